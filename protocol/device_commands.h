@@ -1,0 +1,75 @@
+#pragma once
+// The Send, Sync and display-format sequences, written once against the port
+// control, the waiter and a progress-and-result interface, so the window and
+// the command line run the same code.
+
+#include <string>
+#include <vector>
+
+namespace quorlane {
+
+class CMSComm;
+class Clock;
+class Profile;
+class ProgressView;
+class Waiter;
+
+inline constexpr const char* kSendCaption = "Send Clock";
+inline constexpr const char* kSyncCaption = "Sync Clock";
+inline constexpr const char* kSendSuccess = "Quorlane Sending Success!";
+inline constexpr const char* kSendError = "Error occur between sending!";
+inline constexpr const char* kSyncFinished = "Sync Clock Finished!";
+inline constexpr const char* kSettingSuccess = "Quorlane Setting Success!";
+
+enum class Outcome {
+    Success,          // every message acknowledged (or sent, for Sync)
+    NotAcknowledged,  // the device did not acknowledge
+    Refused,          // bad input found before the port was opened
+    PortFailed,       // the port could not be opened or failed
+    Unchanged,        // nothing to do (format already stored)
+};
+
+// A box the operator sees: caption, text and whether it is an error.
+struct ResultMessage {
+    std::string caption;
+    std::string text;
+    bool error = false;
+};
+
+// Shows result boxes; the window as message boxes, the command line as text.
+class ResultSink {
+public:
+    virtual ~ResultSink() = default;
+    virtual void showResult(const ResultMessage& message) = 0;
+};
+
+struct DeviceContext {
+    Profile& profile;
+    const Clock& clock;
+    CMSComm& comm;
+    Waiter& waiter;
+    ProgressView& progress;
+    ResultSink& results;
+};
+
+// The port settings text: [Send] Baud (as text, default "9600") + ",N,8,1".
+std::string portSettingsText(const Profile& profile);
+
+// Every message that Send would transmit now, in order.
+std::vector<std::string> sendMessages(const Profile& profile, const Clock& clock,
+                                      const std::vector<std::string>& display);
+
+// Send: clear memory, then ten city-year messages per Display entry. The
+// result box comes while the port is still open; a port error is shown after
+// the port is closed and the progress hidden.
+Outcome sendCities(DeviceContext& ctx, const std::vector<std::string>& display);
+
+// Sync: one time-set message from the UTC time read once; no acknowledgement.
+// Returns Success or PortFailed (the error is shown through the sink).
+Outcome SyncClock(DeviceContext& ctx);
+
+// Sends the format-set message when `format` differs from [Display] Format,
+// and stores it only when acknowledged.
+Outcome sendFormatIfChanged(DeviceContext& ctx, int format);
+
+}  // namespace quorlane

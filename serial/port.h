@@ -1,0 +1,53 @@
+#pragma once
+// The port seam: exactly the operations the link needs. The real one wraps
+// QSerialPort; tests use a scripted fake or a pseudo-terminal.
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace quorlane {
+
+// Line settings parsed from a text such as "9600,N,8,1".
+struct LineSettings {
+    int baud = 9600;
+    char parity = 'N';  // 'N', 'E' or 'O'
+    int dataBits = 8;
+    int stopBits = 1;
+};
+std::optional<LineSettings> parseLineSettings(std::string_view text);
+
+// A failure of the port, carrying the device path and a plain reason.
+class PortError : public std::runtime_error {
+public:
+    PortError(std::string device, std::string reason);
+    const std::string& device() const { return m_device; }
+    const std::string& reason() const { return m_reason; }
+
+private:
+    std::string m_device;
+    std::string m_reason;
+};
+
+class SerialPort {
+public:
+    virtual ~SerialPort() = default;
+    // Configures and opens `device`; throws PortError.
+    virtual void open(const std::string& device, const LineSettings& settings) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // Drops bytes still queued for output.
+    virtual void discardOutput() = 0;
+    // Queues all bytes at once; throws PortError.
+    virtual void writeAll(std::string_view bytes) = 0;
+    // Bytes still to be sent; throws PortError when the device has gone.
+    virtual std::size_t bytesToWrite() = 0;
+    // Received bytes not yet read; throws PortError when the device has gone.
+    virtual std::size_t bytesAvailable() = 0;
+    // Takes every received byte; throws PortError when the device has gone.
+    virtual std::string readAll() = 0;
+};
+
+}  // namespace quorlane

@@ -1,0 +1,40 @@
+#include "temp_settings.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace quorlane::test {
+
+TempSettings::TempSettings() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorlane-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    m_dir = pattern;
+}
+
+TempSettings::TempSettings(const std::string& content) : TempSettings() { write(content); }
+
+TempSettings::~TempSettings() {
+    std::error_code ec;
+    // A test may have made the folder read-only; make it writable so it can go.
+    std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(m_dir, ec);
+}
+
+std::string TempSettings::read() const {
+    std::ifstream in(path(), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void TempSettings::write(const std::string& content) const {
+    std::ofstream out(path(), std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+bool TempSettings::exists() const { return std::filesystem::exists(path()); }
+
+}  // namespace quorlane::test
