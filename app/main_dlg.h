@@ -1,0 +1,94 @@
+#pragma once
+// The main window: the city box, the DST table, the Display list and every
+// command. Handlers stay thin: read settings, call a core function, write
+// settings, update a widget. Split over main_dlg.cpp (start-up, Display list,
+// DST table), main_dlg_city.cpp (Add, Edit, Delete, per-year editor) and
+// main_dlg_device.cpp (Send, Sync, timer, Option).
+
+#include <QDialog>
+#include <QIcon>
+#include <QString>
+
+#include "ms_comm.h"
+#include "sync_timer.h"
+
+class QComboBox;
+class QListWidget;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace quorlane {
+
+class CProgressDlg;
+class Clock;
+class Profile;
+class Prompter;
+class SerialPort;
+class Waiter;
+struct WriteResult;
+
+class CMainDlg : public QDialog {
+    Q_OBJECT
+public:
+    // Everything below the application object comes in from outside, so tests
+    // give a temporary settings file, a pinned clock, a recording prompter, a
+    // fake port and a virtual-time waiter.
+    CMainDlg(Profile& profile, const Clock& clock, Prompter& prompter, SerialPort& port, Waiter& waiter,
+             QWidget* parent = nullptr);
+    ~CMainDlg() override;
+
+    // Commands (the window's buttons, keys and timer lead here).
+    void ShowDstTable();
+    void OnAddToDisplay();
+    void OnAddCity();
+    void OnEditCity();
+    void OnDeleteCity();
+    void OnDstListDblClk(QTreeWidgetItem* item);
+    void OnSend();
+    void OnSync();
+    void OnOption();
+    void OnTimer(int id);
+    bool SyncClock();
+
+    // The controls, named as the commands know them; tests reach them too.
+    CProgressDlg* m_wndProgress = nullptr;
+    QListWidget* m_listDisplay = nullptr;
+    QTreeWidget* m_listDst = nullptr;
+    QComboBox* m_comboCity = nullptr;
+    CMSComm m_comm;
+    QIcon m_hIcon;
+    QPushButton* m_btnAdd = nullptr;
+    QPushButton* m_btnEdit = nullptr;
+    QPushButton* m_btnDelete = nullptr;
+    QPushButton* m_btnAddToDisplay = nullptr;
+    QPushButton* m_btnSend = nullptr;
+    QPushButton* m_btnSync = nullptr;
+    QPushButton* m_btnOption = nullptr;
+    SyncTimer m_syncTimer;  // timer id 1
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void OnInitDialog();
+    // Up, Down or Delete on the Display list (on each key-down, before the
+    // list's own handling).
+    void displayKeyAction(int key);
+    // Queues a Delete key-down for the Display list, handled after the
+    // current command returns.
+    void queueDisplayDelete();
+    // Shows a box naming the file and the reason when a settings write failed.
+    // Returns whether the write succeeded.
+    bool checkWrite(const WriteResult& result);
+
+    Profile& m_profile;
+    const Clock& m_clock;
+    Prompter& m_prompter;
+    Waiter& m_waiter;
+    bool m_deviceBusy = false;   // a device command holds the port
+    bool m_syncPending = false;  // a timer tick came while the port was held
+};
+
+}  // namespace quorlane

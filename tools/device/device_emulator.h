@@ -1,0 +1,76 @@
+#pragma once
+// A clock emulator: answers messages as the device does (or stays silent,
+// chatters, answers late, drops or hangs up, for fault tests) and decodes what
+// it receives. The command-line program and the tests share it.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace quorlane {
+
+struct EmulatorOptions {
+    int id = -1;          // answer only this device number; -1 answers every number
+    int delayMs = 0;      // wait before answering
+    bool silent = false;  // never answer
+    bool garbage = false; // noise before the acknowledgement
+    bool chatter = false; // never stop sending
+    int drop = 0;         // ignore the first N messages
+    int closeAfter = -1;  // hang up (like a pulled cable) after N messages; -1 never
+};
+
+// Plain-words description of one message (without its CR LF), e.g.
+// "clear memory (device 01)".
+std::string decodeMessage(std::string_view message);
+
+// Splits a byte stream into CR LF terminated messages and decides the replies.
+class DeviceLogic {
+public:
+    explicit DeviceLogic(EmulatorOptions options) : m_options(options) {}
+    // Takes received bytes; returns the complete messages they finished.
+    std::vector<std::string> feed(std::string_view bytes);
+    // The reply to one message ("" for none), counting it against drop/closeAfter.
+    std::string replyTo(const std::string& message);
+    // Whether the device should hang up now.
+    bool shouldClose() const;
+    const EmulatorOptions& options() const { return m_options; }
+
+private:
+    EmulatorOptions m_options;
+    std::string m_pending;
+    int m_count = 0;
+};
+
+// The emulator on a pseudo-terminal, served by a thread of its own.
+class PtyDevice {
+public:
+    explicit PtyDevice(EmulatorOptions options = {});
+    ~PtyDevice();
+    PtyDevice(const PtyDevice&) = delete;
+    PtyDevice& operator=(const PtyDevice&) = delete;
+
+    // The path a program opens as its serial port (e.g. /dev/pts/5).
+    const std::string& path() const { return m_path; }
+    // Every complete message received so far, without CR LF.
+    std::vector<std::string> messages() const;
+    // Closes the device side at once, like a pulled cable.
+    void hangUp();
+
+private:
+    void serve();
+
+    EmulatorOptions m_options;
+    int m_master = -1;
+    int m_slave = -1;
+    std::string m_path;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_messages;
+    std::thread m_thread;
+};
+
+}  // namespace quorlane
