@@ -1,1 +1,295 @@
-// placeholder
+#include "cli.h"
+
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <system_error>
+
+#include "city_list.h"
+#include "clock.h"
+#include "device_commands.h"
+#include "dst_rule.h"
+#include "dst_table.h"
+#include "ms_comm.h"
+#include "port.h"
+#include "profile.h"
+#include "progress_view.h"
+#include "waiter.h"
+
+namespace quorlane {
+namespace {
+
+const std::map<std::string, std::string>& commandHelp() {
+    static const std::map<std::string, std::string> help = {
+        {"cities", "cities\n  Lists every city in the order it was added: name, Attr, Rule (tab-separated).\n"},
+        {"display", "display\n  Lists the cities the clock shows, in slot order, one per line.\n"},
+        {"table", "table CITY\n  Shows the city's ten-year DST table as the window does: year, start, end.\n"},
+        {"apply-rule",
+         "apply-rule CITY\n  Recomputes the city's ten year entries from its rule, as Add and Edit do.\n"},
+        {"messages", "messages\n  Prints every message Send would transmit now, one per line; opens no port.\n"},
+        {"send",
+         "send\n  Loads the clock: clears its memory, then sends ten years of DST dates for every shown city.\n"},
+        {"sync", "sync\n  Sets the clock's time from this computer's clock (UTC).\n"},
+        {"format", "format 12|24\n  Sets the clock's display format; sent and stored only when it changes and\n"
+                   "  only when the clock acknowledges it.\n"},
+        {"help", "help [COMMAND]\n  Shows this help, or the help of one command.\n"},
+    };
+    return help;
+}
+
+const char* const kUsageHead =
+    "Usage: quorlane-cli [--settings FILE] [--device PATH] COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Prepares and loads the multi-city clock without a window, from the same Setting.ini\n"
+    "as the window (beside this program unless --settings names another file).\n"
+    "--device PATH uses that serial device for this run instead of the configured port.\n"
+    "\n"
+    "Commands:\n";
+
+const char* const kUsageTail =
+    "\n"
+    "Exit status: 0 success; 1 the clock did not acknowledge; 2 bad usage or input\n"
+    "(unknown city, a settings file that cannot be read or written); 3 the port could\n"
+    "not be opened or failed.\n"
+    "\n"
+    "Keeping the clock's time right from a timer:\n"
+    "  cron (every hour):\n"
+    "    0 * * * * /usr/local/bin/quorlane-cli --settings /etc/quorlane/Setting.ini sync\n"
+    "  systemd: /etc/systemd/system/quorlane-sync.service\n"
+    "    [Service]\n"
+    "    Type=oneshot\n"
+    "    ExecStart=/usr/local/bin/quorlane-cli --settings /etc/quorlane/Setting.ini sync\n"
+    "  and /etc/systemd/system/quorlane-sync.timer\n"
+    "    [Timer]\n"
+    "    OnCalendar=hourly\n"
+    "    Persistent=true\n"
+    "    [Install]\n"
+    "    WantedBy=timers.target\n"
+    "  then: systemctl enable --now quorlane-sync.timer\n";
+
+// The progress of a device command, on standard error.
+class StreamProgress final : public ProgressView {
+public:
+    explicit StreamProgress(std::ostream& err) : m_err(err) {}
+    void showCentred() override {}
+    void hide() override {}
+    void ShowProgress(const std::string& step) override {
+        m_step = step;
+        m_err << step << '\n';
+    }
+    void setStatus(const std::string& status) override {
+        if (!status.empty()) m_err << m_step << " --- " << status << '\n';
+    }
+    void repaint(bool) override { m_err.flush(); }
+
+private:
+    std::ostream& m_err;
+    std::string m_step;
+};
+
+// Result texts on standard output, errors on standard error.
+class StreamResults final : public ResultSink {
+public:
+    StreamResults(std::ostream& out, std::ostream& err) : m_out(out), m_err(err) {}
+    void showResult(const ResultMessage& message) override {
+        (message.error ? m_err : m_out) << message.text << std::endl;
+    }
+
+private:
+    std::ostream& m_out;
+    std::ostream& m_err;
+};
+
+int exitCodeFor(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Success:
+    case Outcome::Unchanged: return kExitOk;
+    case Outcome::NotAcknowledged: return kExitNotAcknowledged;
+    case Outcome::Refused: return kExitUsage;
+    case Outcome::PortFailed: return kExitPort;
+    }
+    return kExitUsage;
+}
+
+struct Options {
+    std::filesystem::path settings;
+    bool settingsGiven = false;
+    std::string device;
+    std::vector<std::string> words;  // command and its arguments
+};
+
+// A settings file named on the command line must exist and be readable; the
+// default one may be missing (everything then reads its default).
+std::string settingsProblem(const Options& options) {
+    std::error_code ec;
+    bool exists = std::filesystem::exists(options.settings, ec);
+    if (!exists) {
+        if (options.settingsGiven) return options.settings.string() + ": no such file";
+        return {};
+    }
+    std::ifstream in(options.settings, std::ios::binary);
+    if (!in) return options.settings.string() + ": cannot be read (" + std::generic_category().message(errno) + ")";
+    return {};
+}
+
+class Cli {
+public:
+    Cli(const Options& options, CliEnv& env) : m_options(options), m_env(env), m_profile(options.settings) {}
+
+    int run() {
+        const std::string& cmd = m_options.words[0];
+        std::size_t argc = m_options.words.size() - 1;
+        if (cmd == "cities" && argc == 0) return cities();
+        if (cmd == "display" && argc == 0) return display();
+        if (cmd == "table" && argc == 1) return table(m_options.words[1]);
+        if (cmd == "apply-rule" && argc == 1) return applyRule(m_options.words[1]);
+        if (cmd == "messages" && argc == 0) return messages();
+        if (cmd == "send" && argc == 0) return device([&](DeviceContext& ctx) { return sendCities(ctx, displayNames(m_profile)); });
+        if (cmd == "sync" && argc == 0) return device([&](DeviceContext& ctx) { return SyncClock(ctx); }, kSyncFinished);
+        if (cmd == "format" && argc == 1) return format(m_options.words[1]);
+        return usageError(commandHelp().count(cmd) ? "wrong arguments for '" + cmd + "'" : "unknown command '" + cmd + "'");
+    }
+
+private:
+    int usageError(const std::string& what) {
+        m_env.err << "quorlane-cli: " << what << "\nRun 'quorlane-cli --help' for usage.\n";
+        return kExitUsage;
+    }
+
+    int cities() {
+        for (const std::string& name : cityNames(m_profile))
+            m_env.out << name << '\t' << m_profile.GetProfileString(name, kAttrKey) << '\t'
+                      << m_profile.GetProfileString(name, kRuleKey) << '\n';
+        return kExitOk;
+    }
+
+    int display() {
+        for (const std::string& name : displayNames(m_profile)) m_env.out << name << '\n';
+        return kExitOk;
+    }
+
+    // The stored spelling of a typed city name, or empty after reporting it.
+    std::string city(const std::string& typed) {
+        std::string name = findCity(m_profile, typed);
+        if (name.empty()) m_env.err << "quorlane-cli: no city named '" << typed << "' in " << m_profile.path().string() << '\n';
+        return name;
+    }
+
+    int table(const std::string& typed) {
+        std::string name = city(typed);
+        if (name.empty()) return kExitUsage;
+        auto rows = dstTableRows(m_profile, name, m_env.clock.localYear());
+        if (rows.empty()) m_env.err << name << " does not apply daylight-saving time.\n";
+        for (const DstRow& row : rows) m_env.out << row.year << '\t' << row.start << '\t' << row.end << '\n';
+        return kExitOk;
+    }
+
+    int applyRule(const std::string& typed) {
+        std::string name = city(typed);
+        if (name.empty()) return kExitUsage;
+        WriteResult result = ApplyDstRule(m_profile, m_env.clock, name);
+        if (!result) {
+            m_env.err << "quorlane-cli: " << result.error << '\n';
+            return kExitUsage;
+        }
+        return kExitOk;
+    }
+
+    int messages() {
+        for (std::string message : sendMessages(m_profile, m_env.clock, displayNames(m_profile))) {
+            if (message.size() >= 2 && message.compare(message.size() - 2, 2, "\r\n") == 0) message.resize(message.size() - 2);
+            m_env.out << message << '\n';
+        }
+        return kExitOk;
+    }
+
+    int format(const std::string& word) {
+        if (word != "12" && word != "24") return usageError("the format is 12 or 24, not '" + word + "'");
+        int format = word == "12" ? 0 : 1;
+        int code = device([&](DeviceContext& ctx) { return sendFormatIfChanged(ctx, format); });
+        if (code == kExitOk && m_lastOutcome == Outcome::Unchanged)
+            m_env.out << "The clock already shows the " << word << " hour format.\n";
+        return code;
+    }
+
+    template <typename Command>
+    int device(Command command, const char* successText = nullptr) {
+        std::unique_ptr<SerialPort> port = m_env.makePort();
+        CMSComm comm(*port, m_profile);
+        if (!m_options.device.empty()) comm.setDeviceOverride(m_options.device);
+        StreamProgress progress(m_env.err);
+        StreamResults results(m_env.out, m_env.err);
+        DeviceContext ctx{m_profile, m_env.clock, comm, m_env.waiter, progress, results};
+        m_lastOutcome = command(ctx);
+        if (successText && m_lastOutcome == Outcome::Success) m_env.out << successText << '\n';
+        return exitCodeFor(m_lastOutcome);
+    }
+
+    const Options& m_options;
+    CliEnv& m_env;
+    Profile m_profile;
+    Outcome m_lastOutcome = Outcome::Success;
+};
+
+}  // namespace
+
+std::string cliHelp(const std::string& command) {
+    const auto& help = commandHelp();
+    if (!command.empty()) {
+        auto it = help.find(command);
+        return it == help.end() ? std::string() : it->second;
+    }
+    std::string text = kUsageHead;
+    for (const char* name : {"cities", "display", "table", "apply-rule", "messages", "send", "sync", "format", "help"})
+        text += "  " + help.at(name).substr(0, help.at(name).find('\n')) + '\n';
+    return text + kUsageTail;
+}
+
+int runCli(const std::vector<std::string>& args, CliEnv& env) {
+    Options options;
+    options.settings = env.defaultSettings;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            env.out << cliHelp("");
+            return kExitOk;
+        }
+        if ((a == "--settings" || a == "--device") && i + 1 < args.size()) {
+            if (a == "--settings") {
+                options.settings = args[++i];
+                options.settingsGiven = true;
+            } else {
+                options.device = args[++i];
+            }
+        } else if (a.rfind("--", 0) == 0 && options.words.empty()) {
+            env.err << "quorlane-cli: unknown or incomplete option '" << a << "'\nRun 'quorlane-cli --help' for usage.\n";
+            return kExitUsage;
+        } else {
+            options.words.push_back(a);
+        }
+    }
+    if (options.words.empty()) {
+        env.err << cliHelp("");
+        return kExitUsage;
+    }
+    if (options.words[0] == "help") {
+        if (options.words.size() == 1) {
+            env.out << cliHelp("");
+            return kExitOk;
+        }
+        std::string text = cliHelp(options.words[1]);
+        if (text.empty()) {
+            env.err << "quorlane-cli: unknown command '" << options.words[1] << "'\n";
+            return kExitUsage;
+        }
+        env.out << text;
+        return kExitOk;
+    }
+    if (std::string problem = settingsProblem(options); !problem.empty()) {
+        env.err << "quorlane-cli: " << problem << '\n';
+        return kExitUsage;
+    }
+    return Cli(options, env).run();
+}
+
+}  // namespace quorlane

@@ -1,1 +1,18 @@
-int main() { return 0; }
+#include <QCoreApplication>
+#include <iostream>
+
+#include "cli.h"
+#include "clock.h"
+#include "qt_serial_port.h"
+#include "waiter.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);  // the serial port moves its bytes in the event loop
+    quorlane::SystemClock clock;
+    quorlane::EventLoopWaiter waiter;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    quorlane::CliEnv env{std::cout, std::cerr,
+                         std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "Setting.ini",
+                         clock, [] { return std::make_unique<quorlane::QtSerialPort>(); }, waiter};
+    return quorlane::runCli(args, env);
+}

@@ -1,0 +1,3 @@
+quorlane_gtest(test_cli quorlane_cli_core quorlane_device_core)
+target_compile_definitions(test_cli PRIVATE QUORLANE_CLI_PATH="$<TARGET_FILE:quorlane-cli>")
+add_dependencies(test_cli quorlane-cli)

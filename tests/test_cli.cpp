@@ -1,0 +1,208 @@
+// The command line end to end: the real quorlane-cli against the clock
+// emulator on a pseudo-terminal, plus the in-process commands on a pinned clock.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "cli.h"
+#include "clock.h"
+#include "device_emulator.h"
+#include "messages.h"
+#include "port.h"
+#include "temp_settings.h"
+#include "waiter.h"
+
+using namespace quorlane;
+using namespace std::chrono;
+
+namespace {
+
+const std::string kTwoCities =
+    "[City]\nName=Paris,Rome\nDisplay=Rome,Paris\n"
+    "[Paris]\nAttr=+010010100\nRule=14002010040090200\n2007=0325010010280200\n"
+    "[Rome]\nAttr=+010000000\n"
+    "[Send]\nDelay=200\nCharDelay=20\n";
+
+struct Run {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the real program with `args` (already quoted where needed).
+Run runProgram(const test::TempSettings& dir, const std::string& args) {
+    std::string out = (dir.dir() / "out.txt").string(), err = (dir.dir() / "err.txt").string();
+    std::string command = std::string(QUORLANE_CLI_PATH) + " --settings '" + dir.path().string() + "' " + args +
+                          " >'" + out + "' 2>'" + err + "' </dev/null";
+    Run run;
+    int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = slurp(out);
+    run.err = slurp(err);
+    return run;
+}
+
+class NoPort final : public SerialPort {
+public:
+    void open(const std::string& device, const LineSettings&) override { throw PortError(device, "not in this test"); }
+    void close() override {}
+    bool isOpen() const override { return false; }
+    void discardOutput() override {}
+    void writeAll(std::string_view) override {}
+    std::size_t bytesToWrite() override { return 0; }
+    std::size_t bytesAvailable() override { return 0; }
+    std::string readAll() override { return {}; }
+};
+
+class NoWait final : public Waiter {
+public:
+    void sleep(int) override {}
+};
+
+// Runs the command line in-process on a clock pinned to 15 March 2007, UTC+08:00.
+Run runInProcess(const test::TempSettings& dir, std::vector<std::string> args) {
+    FixedClock clock(sys_days{2007y / March / 15} + 14h + 5min + 9s, hours(8));
+    NoWait waiter;
+    std::ostringstream out, err;
+    CliEnv env{out, err, dir.path(), clock, [] { return std::make_unique<NoPort>(); }, waiter};
+    Run run;
+    run.status = runCli(args, env);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+}  // namespace
+
+TEST(Cli, MessagesAreWhatTheBuildersMake) {
+    test::TempSettings dir(kTwoCities);
+    Run run = runInProcess(dir, {"messages"});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+
+    std::string expected = clearMemoryMessage(0);
+    const std::string rome = "+010000000", paris = "+010010100";
+    for (int k = 0; k < 10; ++k) expected += cityYearMessage(0, 1, 2007 + k, rome, "", "");
+    for (int k = 0; k < 10; ++k)
+        expected += cityYearMessage(0, 2, 2007 + k, paris, k == 0 ? "0325010010280200" : "0101000001010000",
+                                    "0325010010280200");
+    std::string printed;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) printed += line + "\r\n";
+    EXPECT_EQ(printed, expected);
+}
+
+TEST(Cli, ReadsListsAndTableCaseInsensitively) {
+    test::TempSettings dir(kTwoCities);
+    EXPECT_EQ(runInProcess(dir, {"cities"}).out, "Paris\t+010010100\t14002010040090200\nRome\t+010000000\t\n");
+    EXPECT_EQ(runInProcess(dir, {"display"}).out, "Rome\nParis\n");
+    Run table = runInProcess(dir, {"table", "PARIS"});
+    ASSERT_EQ(table.status, kExitOk);
+    EXPECT_EQ(table.out.substr(0, table.out.find('\n')), " 2007 \tMar 25, 01:00\tOct 28, 02:00");
+    EXPECT_EQ(std::count(table.out.begin(), table.out.end(), '\n'), 10);
+}
+
+TEST(Cli, UsageErrorsExitTwo) {
+    test::TempSettings dir(kTwoCities);
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {}, {"frobnicate"}, {"table"}, {"table", "Atlantis"}, {"format", "13"}, {"--bogus", "cities"}}) {
+        Run run = runInProcess(dir, args);
+        EXPECT_EQ(run.status, kExitUsage) << (args.empty() ? "(none)" : args[0]);
+        EXPECT_FALSE(run.err.empty());
+    }
+    test::TempSettings empty;
+    EXPECT_EQ(runInProcess(empty, {"--settings", (empty.dir() / "missing.ini").string(), "cities"}).status, kExitUsage);
+}
+
+TEST(Cli, HelpShowsTimerExamples) {
+    test::TempSettings dir;
+    Run run = runInProcess(dir, {"--help"});
+    EXPECT_EQ(run.status, kExitOk);
+    EXPECT_NE(run.out.find("OnCalendar="), std::string::npos);
+    EXPECT_NE(run.out.find("* * * *"), std::string::npos);
+    EXPECT_EQ(runInProcess(dir, {"help", "send"}).status, kExitOk);
+}
+
+TEST(CliWithDevice, SendSyncAndFormat) {
+    PtyDevice device;
+    test::TempSettings dir(kTwoCities);
+    std::string dev = " --device " + device.path();
+
+    Run send = runProgram(dir, dev + " send");
+    EXPECT_EQ(send.status, kExitOk) << send.err;
+    EXPECT_EQ(send.out, "Quorlane Sending Success!\n");
+    EXPECT_NE(send.err.find("Send Rome Year"), std::string::npos);
+    EXPECT_EQ(device.messages().size(), 21u);
+
+    Run sync = runProgram(dir, dev + " sync");
+    EXPECT_EQ(sync.status, kExitOk) << sync.err;
+    EXPECT_EQ(sync.out, "Sync Clock Finished!\n");
+    ASSERT_EQ(device.messages().size(), 22u);
+    EXPECT_EQ(device.messages().back().substr(0, 2), "<T");
+
+    Run format = runProgram(dir, dev + " format 24");
+    EXPECT_EQ(format.status, kExitOk) << format.err;
+    EXPECT_EQ(format.out, "Quorlane Setting Success!\n");
+    EXPECT_EQ(device.messages().back(), "<ID00><H2>");
+    EXPECT_NE(dir.read().find("[Display]\nFormat=1"), std::string::npos);
+
+    Run again = runProgram(dir, dev + " format 24");
+    EXPECT_EQ(again.status, kExitOk);
+    EXPECT_EQ(device.messages().size(), 23u);  // unchanged: nothing sent
+}
+
+TEST(CliWithDevice, SilentDeviceExitsOneAndKeepsTheFormat) {
+    EmulatorOptions silent;
+    silent.silent = true;
+    PtyDevice device(silent);
+    test::TempSettings dir(kTwoCities);
+    Run run = runProgram(dir, "--device " + device.path() + " format 24");
+    EXPECT_EQ(run.status, kExitNotAcknowledged);
+    EXPECT_EQ(run.out, "Error occur between sending!\n");
+    EXPECT_EQ(dir.read(), kTwoCities);
+}
+
+TEST(CliWithDevice, MissingPortExitsThreeNamingTheDevice) {
+    test::TempSettings dir(kTwoCities);
+    Run run = runProgram(dir, "--device /dev/quorlane-no-such-port sync");
+    EXPECT_EQ(run.status, kExitPort);
+    EXPECT_NE(run.err.find("/dev/quorlane-no-such-port"), std::string::npos);
+    EXPECT_EQ(run.out, "");
+}
+
+TEST(CliWithDevice, ReadOnlySettingsExitTwoWithFileUnchanged) {
+    test::TempSettings dir(kTwoCities);
+    // Root ignores permission bits, so the folder is made immutable instead.
+    bool root = geteuid() == 0;
+    std::string dirArg = "'" + dir.dir().string() + "'";
+    if (root) {
+        if (std::system(("chattr +i " + dirArg + " 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no chattr here";
+    } else {
+        chmod(dir.dir().c_str(), 0555);
+    }
+    std::string out = "/tmp/quorlane-cli-ro-" + std::to_string(getpid());
+    std::string command = std::string(QUORLANE_CLI_PATH) + " --settings '" + dir.path().string() +
+                          "' apply-rule Paris >" + out + ".out 2>" + out + ".err";
+    int raw = std::system(command.c_str());
+    if (root) std::system(("chattr -i " + dirArg).c_str());
+    else chmod(dir.dir().c_str(), 0755);
+    std::string err = slurp(out + ".err");
+    std::remove((out + ".out").c_str());
+    std::remove((out + ".err").c_str());
+
+    EXPECT_EQ(WEXITSTATUS(raw), kExitUsage);
+    EXPECT_NE(err.find(dir.path().string()), std::string::npos) << err;
+    EXPECT_EQ(dir.read(), kTwoCities);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// quorlane-cli: the window's work without a window. Every command calls the
+// same functions the window calls.
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorlane {
+
+class Clock;
+class SerialPort;
+class Waiter;
+
+// Exit status of the command line.
+enum ExitCode {
+    kExitOk = 0,
+    kExitNotAcknowledged = 1,
+    kExitUsage = 2,
+    kExitPort = 3,
+};
+
+// What the command line takes from its surroundings; tests replace parts.
+struct CliEnv {
+    std::ostream& out;
+    std::ostream& err;
+    std::filesystem::path defaultSettings;  // Setting.ini beside the executable
+    const Clock& clock;
+    std::function<std::unique_ptr<SerialPort>()> makePort;
+    Waiter& waiter;
+};
+
+int runCli(const std::vector<std::string>& args, CliEnv& env);
+
+// The usage text of one command, or of all when `command` is empty.
+std::string cliHelp(const std::string& command);
+
+}  // namespace quorlane
