@@ -1,1 +1,210 @@
-// placeholder
+// The clock's side of the line: splitting received bytes into messages,
+// deciding each reply, and serving a pseudo-terminal from a thread.
+
+#include "device_emulator.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+
+namespace quorlane {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+// Noise never holds '<', so it can never be mistaken for a device header.
+constexpr std::string_view kGarbage = "xx?#";
+constexpr std::string_view kChatter = "~#~.";
+constexpr auto kChatterInterval = std::chrono::milliseconds(20);
+// A sender that never ends a line must not make the device hoard memory.
+constexpr std::size_t kMaxPending = 64 * 1024;
+constexpr int kPollMs = 10;
+constexpr auto kReplyWriteTimeout = std::chrono::seconds(1);
+
+// "<IDnn>": the header that names the device a message is for. Returns the
+// device number, -1 when the header is there but its digits are not, and -2
+// when the message has no header at all (the time-set message, noise).
+int headerDevice(const std::string& message)
+{
+    if (message.size() < 6 || message.compare(0, 3, "<ID") != 0 || message[5] != '>')
+        return -2;
+    const char tens = message[3], units = message[4];
+    if (tens < '0' || tens > '9' || units < '0' || units > '9')
+        return -1;
+    return (tens - '0') * 10 + (units - '0');
+}
+
+}  // namespace
+
+std::vector<std::string> DeviceLogic::feed(std::string_view bytes)
+{
+    m_pending.append(bytes);
+    std::vector<std::string> messages;
+    std::size_t start = 0;
+    for (std::size_t end; (end = m_pending.find(kLineEnd, start)) != std::string::npos; start = end + kLineEnd.size())
+        messages.emplace_back(m_pending, start, end - start);
+    m_pending.erase(0, start);
+    if (m_pending.size() > kMaxPending)
+        m_pending.erase(0, m_pending.size() - kMaxPending);
+    return messages;
+}
+
+std::string DeviceLogic::replyTo(const std::string& message)
+{
+    ++m_count;
+    if (m_count <= m_options.drop || m_options.silent)
+        return {};
+    if (m_options.closeAfter >= 0 && m_count > m_options.closeAfter)
+        return {};  // the cable is already out
+    const int device = headerDevice(message);
+    if (device == -2)
+        return {};  // the time-set message is never answered
+    if (m_options.id >= 0 && device != m_options.id)
+        return {};
+    std::string reply = m_options.garbage ? std::string(kGarbage) : std::string();
+    reply += message.substr(0, 6);
+    reply += "ACK";
+    reply += kLineEnd;
+    return reply;
+}
+
+bool DeviceLogic::shouldClose() const
+{
+    return m_options.closeAfter >= 0 && m_count >= m_options.closeAfter;
+}
+
+PtyDevice::PtyDevice(EmulatorOptions options) : PtyDevice(options, MessageHandler{}) {}
+
+PtyDevice::PtyDevice(EmulatorOptions options, MessageHandler onMessage)
+    : m_options(options), m_onMessage(std::move(onMessage))
+{
+    char name[256] = {};
+    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
+        throw std::system_error(errno, std::generic_category(), "openpty");
+    m_path = name;
+
+    // Raw: no echo of our replies back to us, no line editing, no CR/LF mapping.
+    termios tio{};
+    if (::tcgetattr(m_slave, &tio) == 0) {
+        ::cfmakeraw(&tio);
+        ::tcsetattr(m_slave, TCSANOW, &tio);
+    }
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    // m_slave stays open: when the program on the other side closes and
+    // reopens the port, the master side must not see a hang-up.
+    m_thread = std::thread([this] { serve(); });
+}
+
+PtyDevice::~PtyDevice()
+{
+    hangUp();
+}
+
+std::vector<std::string> PtyDevice::messages() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_messages;
+}
+
+void PtyDevice::hangUp()
+{
+    m_stop = true;
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
+    closeFds();
+}
+
+void PtyDevice::closeFds()
+{
+    // Marked first, so whoever sees the line drop also sees the device closed.
+    m_closed = true;
+    if (m_master >= 0)
+        ::close(m_master);
+    if (m_slave >= 0)
+        ::close(m_slave);
+    m_master = m_slave = -1;
+}
+
+bool PtyDevice::pause(int ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!m_stop && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, kPollMs)));
+    return !m_stop;
+}
+
+void PtyDevice::writeAll(std::string_view bytes)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kReplyWriteTimeout;
+    while (!bytes.empty() && !m_stop && std::chrono::steady_clock::now() < deadline) {
+        const ssize_t n = ::write(m_master, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            return;
+        } else {
+            pollfd p{m_master, POLLOUT, 0};
+            ::poll(&p, 1, kPollMs);
+        }
+    }
+}
+
+void PtyDevice::answer(DeviceLogic& logic, const std::string& message)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_messages.push_back(message);
+    }
+    const std::string reply = logic.replyTo(message);
+    if (!reply.empty() && m_options.delayMs > 0 && !pause(m_options.delayMs))
+        return;
+    if (!reply.empty())
+        writeAll(reply);
+    if (m_onMessage)
+        m_onMessage(message, reply);
+    if (logic.shouldClose() && !m_stop) {
+        // A pulled cable: the other side's next read or write fails.
+        m_stop = true;
+        closeFds();
+    }
+}
+
+void PtyDevice::serve()
+{
+    DeviceLogic logic(m_options);
+    if (logic.shouldClose()) {
+        m_stop = true;
+        closeFds();
+        return;
+    }
+    auto nextChatter = std::chrono::steady_clock::now();
+    while (!m_stop) {
+        pollfd p{m_master, POLLIN, 0};
+        if (::poll(&p, 1, kPollMs) > 0 && (p.revents & POLLIN)) {
+            char buffer[4096];
+            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            if (n > 0) {
+                for (const std::string& message : logic.feed(std::string_view(buffer, static_cast<std::size_t>(n)))) {
+                    answer(logic, message);
+                    if (m_stop)
+                        return;
+                }
+            }
+        } else if (p.revents & (POLLHUP | POLLERR)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));  // no reader: do not spin
+        }
+        if (m_options.chatter && std::chrono::steady_clock::now() >= nextChatter) {
+            // Best effort: with nobody reading, the noise is simply lost.
+            [[maybe_unused]] const ssize_t n = ::write(m_master, kChatter.data(), kChatter.size());
+            nextChatter = std::chrono::steady_clock::now() + kChatterInterval;
+        }
+    }
+}
+
+}  // namespace quorlane

@@ -4,6 +4,7 @@
 // it receives. The command-line program and the tests share it.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,6 +28,10 @@ struct EmulatorOptions {
 // "clear memory (device 01)".
 std::string decodeMessage(std::string_view message);
 
+// The bytes as text a person can read: CR, LF and other control bytes escaped
+// (\r, \n, \x1b).
+std::string escapeBytes(std::string_view bytes);
+
 // Splits a byte stream into CR LF terminated messages and decides the replies.
 class DeviceLogic {
 public:
@@ -48,7 +53,12 @@ private:
 // The emulator on a pseudo-terminal, served by a thread of its own.
 class PtyDevice {
 public:
+    // Called on the serving thread for every complete message (without CR LF)
+    // with the reply sent to it ("" for none).
+    using MessageHandler = std::function<void(const std::string& message, const std::string& reply)>;
+
     explicit PtyDevice(EmulatorOptions options = {});
+    PtyDevice(EmulatorOptions options, MessageHandler onMessage);
     ~PtyDevice();
     PtyDevice(const PtyDevice&) = delete;
     PtyDevice& operator=(const PtyDevice&) = delete;
@@ -59,15 +69,23 @@ public:
     std::vector<std::string> messages() const;
     // Closes the device side at once, like a pulled cable.
     void hangUp();
+    // Whether the device side is closed (hangUp, or the close-after count reached).
+    bool closed() const { return m_closed.load(); }
 
 private:
     void serve();
+    void answer(DeviceLogic& logic, const std::string& message);
+    void writeAll(std::string_view bytes);
+    bool pause(int ms);  // false when asked to stop meanwhile
+    void closeFds();
 
     EmulatorOptions m_options;
     int m_master = -1;
     int m_slave = -1;
     std::string m_path;
+    MessageHandler m_onMessage;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_closed{false};
     mutable std::mutex m_mutex;
     std::vector<std::string> m_messages;
     std::thread m_thread;

@@ -1,1 +1,121 @@
-int main() { return 0; }
+// quorlane-device: a clock on a pseudo-terminal. Prints the port path first,
+// then every message it receives, decoded, with its raw bytes and the reply.
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "device_emulator.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void onSignal(int)
+{
+    g_interrupted = 1;
+}
+
+constexpr const char* kUsage =
+    "Usage: quorlane-device [options]\n"
+    "A clock device on a pseudo-terminal. Prints the port path on the first line,\n"
+    "then each message received, decoded, with its raw bytes.\n"
+    "\n"
+    "  --id N           answer only device number N (default: every number)\n"
+    "  --delay MS       wait MS milliseconds before each answer\n"
+    "  --silent         never answer\n"
+    "  --garbage        send noise before each acknowledgement\n"
+    "  --chatter        send noise all the time\n"
+    "  --drop N         ignore the first N messages\n"
+    "  --close-after N  hang up, like a pulled cable, after N messages\n"
+    "  --help           show this text\n";
+
+// A non-negative decimal number, or nothing.
+std::optional<int> parseCount(const char* text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || value < 0 || value > 1'000'000'000)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+// Fills `options` from the arguments; returns an exit code to stop with, or -1 to run.
+int parseArguments(int argc, char** argv, quorlane::EmulatorOptions& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (arg == "--silent") { options.silent = true; continue; }
+        if (arg == "--garbage") { options.garbage = true; continue; }
+        if (arg == "--chatter") { options.chatter = true; continue; }
+        int* target = arg == "--id" ? &options.id
+                    : arg == "--delay" ? &options.delayMs
+                    : arg == "--drop" ? &options.drop
+                    : arg == "--close-after" ? &options.closeAfter
+                    : nullptr;
+        if (!target) {
+            std::cerr << "quorlane-device: unknown option " << arg << "\n" << kUsage;
+            return 2;
+        }
+        const std::optional<int> value = i + 1 < argc ? parseCount(argv[i + 1]) : std::nullopt;
+        if (!value || (target == &options.id && *value > 99)) {
+            std::cerr << "quorlane-device: " << arg << " needs a number"
+                      << (target == &options.id ? " from 0 to 99" : " of zero or more") << "\n";
+            return 2;
+        }
+        *target = *value;
+        ++i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    quorlane::EmulatorOptions options;
+    if (const int code = parseArguments(argc, argv, options); code >= 0)
+        return code;
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+
+    std::mutex outputMutex;
+    auto print = [&](const std::string& message, const std::string& reply) {
+        std::lock_guard lock(outputMutex);
+        std::cout << quorlane::decodeMessage(message) << "\n"
+                  << "  raw:   " << quorlane::escapeBytes(message + "\r\n") << "\n"
+                  << "  reply: " << (reply.empty() ? "(none)" : quorlane::escapeBytes(reply)) << std::endl;
+    };
+
+    try {
+        quorlane::PtyDevice device(options, print);
+        {
+            std::lock_guard lock(outputMutex);
+            std::cout << device.path() << std::endl;
+        }
+        while (!g_interrupted && !device.closed())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (device.closed() && !g_interrupted) {
+            std::lock_guard lock(outputMutex);
+            std::cout << "hung up after " << options.closeAfter << " message(s)" << std::endl;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "quorlane-device: cannot open a pseudo-terminal: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,232 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "device_emulator.h"
+
+namespace quorlane {
+namespace {
+
+struct LogicCase {
+    const char* name;
+    EmulatorOptions options;
+    std::vector<std::string> chunks;   // bytes as they arrive
+    std::vector<std::string> replies;  // one per complete message, in order
+    bool closesAtEnd = false;
+};
+
+EmulatorOptions with(void (*set)(EmulatorOptions&))
+{
+    EmulatorOptions o;
+    set(o);
+    return o;
+}
+
+class DeviceLogicTable : public ::testing::TestWithParam<LogicCase> {};
+
+TEST_P(DeviceLogicTable, RepliesAndHangsUpAsConfigured)
+{
+    const LogicCase& c = GetParam();
+    DeviceLogic logic(c.options);
+    std::vector<std::string> replies;
+    for (const std::string& chunk : c.chunks)
+        for (const std::string& message : logic.feed(chunk))
+            replies.push_back(logic.replyTo(message));
+    EXPECT_EQ(replies, c.replies);
+    EXPECT_EQ(logic.shouldClose(), c.closesAtEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeviceLogicTable,
+    ::testing::Values(
+        LogicCase{"EchoesHeaderAndAck", {}, {"<ID01><Z*>\r\n"}, {"<ID01>ACK\r\n"}},
+        LogicCase{"CityYearAcknowledged", {},
+                  {"<ID01><Z01>07,+,0100,*, ,0100,03250100,10280100\r\n"}, {"<ID01>ACK\r\n"}},
+        LogicCase{"TimeSetNeverAnswered", {}, {"<T0703143235959>\r\n"}, {""}},
+        LogicCase{"NoiseWithoutHeaderNotAnswered", {}, {"hello\r\n"}, {""}},
+        LogicCase{"IdFilterAnswersOwnNumberOnly", with([](EmulatorOptions& o) { o.id = 7; }),
+                  {"<ID01><H2>\r\n<ID07><H2>\r\n<ID:7><H2>\r\n"}, {"", "<ID07>ACK\r\n", ""}},
+        LogicCase{"EveryHeaderAnsweredWithoutFilter", {}, {"<ID:7><H2>\r\n"}, {"<ID:7>ACK\r\n"}},
+        LogicCase{"DropIgnoresFirstMessages", with([](EmulatorOptions& o) { o.drop = 2; }),
+                  {"<ID01><Z*>\r\n<ID01><Z*>\r\n<ID01><Z*>\r\n"}, {"", "", "<ID01>ACK\r\n"}},
+        LogicCase{"SilentNeverAnswers", with([](EmulatorOptions& o) { o.silent = true; }),
+                  {"<ID01><Z*>\r\n"}, {""}},
+        LogicCase{"GarbageBeforeAck", with([](EmulatorOptions& o) { o.garbage = true; }),
+                  {"<ID02><Z*>\r\n"}, {"xx?#<ID02>ACK\r\n"}},
+        LogicCase{"CloseAfterAnswersThenHangsUp", with([](EmulatorOptions& o) { o.closeAfter = 2; }),
+                  {"<ID01><Z*>\r\n<ID01><Z*>\r\n<ID01><Z*>\r\n"}, {"<ID01>ACK\r\n", "<ID01>ACK\r\n", ""}, true},
+        LogicCase{"CloseAfterNotYetReached", with([](EmulatorOptions& o) { o.closeAfter = 2; }),
+                  {"<ID01><Z*>\r\n"}, {"<ID01>ACK\r\n"}, false},
+        LogicCase{"MessageSplitAcrossReads", {}, {"<ID0", "3><Z", "*>\r", "\n<ID04><H1>", "\r\n"},
+                  {"<ID03>ACK\r\n", "<ID04>ACK\r\n"}},
+        LogicCase{"LoneLineFeedDoesNotEndMessage", {}, {"<ID01><Z*>\n", "<ID02><Z*>\r\n"}, {"<ID01>ACK\r\n"}},
+        LogicCase{"UnfinishedMessageWaits", {}, {"<ID01><Z*>"}, {}}),
+    [](const ::testing::TestParamInfo<LogicCase>& info) { return std::string(info.param.name); });
+
+TEST(DeviceLogic, CloseAfterZeroHangsUpAtOnce)
+{
+    EmulatorOptions o;
+    o.closeAfter = 0;
+    EXPECT_TRUE(DeviceLogic(o).shouldClose());
+    EXPECT_FALSE(DeviceLogic({}).shouldClose());
+}
+
+struct DecodeCase {
+    std::string message;
+    std::string words;
+};
+
+class DecodeTable : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeTable, DescribesMessageInPlainWords)
+{
+    EXPECT_EQ(decodeMessage(GetParam().message), GetParam().words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, DecodeTable,
+    ::testing::Values(
+        DecodeCase{"<ID01><Z*>", "clear memory (device 01)"},
+        DecodeCase{"<ID01><Z01>07,+,0100,*, ,0100,03250100,10280100",
+                   "city year (device 01): slot 01, year 07, offset +01:00, DST applied, DST within the year, "
+                   "advance 01:00, start Mar 25 01:00, end Oct 28 01:00 standard time"},
+        DecodeCase{"<ID01><Z02>07,+,1000,*,*,0100,10280200,03250200",
+                   "city year (device 01): slot 02, year 07, offset +10:00, DST applied, DST over the turn of the "
+                   "year, advance 01:00, start Oct 28 02:00, end Mar 25 02:00 standard time"},
+        DecodeCase{"<ID01><Z03>07,-,0500, , ,0000,01010000,01010000",
+                   "city year (device 01): slot 03, year 07, offset -05:00, no DST, DST within the year, "
+                   "advance 00:00, start Jan 01 00:00, end Jan 01 00:00 standard time"},
+        DecodeCase{"<ID01><Z01>07,+,0100,*, ,0100,13250100,10280100",
+                   "city year (device 01): slot 01, year 07, offset +01:00, DST applied, DST within the year, "
+                   "advance 01:00, start month 13 25 01:00, end Oct 28 01:00 standard time"},
+        DecodeCase{"<T0703143235959>", "time set: Wed 14 Mar 2007, 23:59:59 UTC"},
+        DecodeCase{"<T1101020000005>", "time set: Sun 02 Jan 2011, 00:00:05 UTC"},
+        DecodeCase{"<ID01><H1>", "display format (device 01): 12 hour"},
+        DecodeCase{"<ID07><H2>", "display format (device 07): 24 hour"},
+        DecodeCase{"<ID01><H0>", "display format (device 01): unknown format '0'"},
+        DecodeCase{"<ID01><Z01>07,+,0100", "unrecognised message: <ID01><Z01>07,+,0100"},
+        DecodeCase{"", "unrecognised message: "},
+        DecodeCase{"\x1b<T\r", "unrecognised message: \\x1b<T\\r"}));
+
+TEST(EscapeBytes, ShowsLineEndAndControlBytes)
+{
+    EXPECT_EQ(escapeBytes("<ID01><Z*>\r\n"), "<ID01><Z*>\\r\\n");
+    EXPECT_EQ(escapeBytes(std::string("a\0\\\xff", 4)), "a\\x00\\\\\\xff");
+}
+
+// The other side of the line, opened the way any program opens a serial port.
+class PortSide {
+public:
+    explicit PortSide(const std::string& path) : m_fd(::open(path.c_str(), O_RDWR | O_NOCTTY))
+    {
+        if (m_fd < 0)
+            return;
+        termios tio{};
+        ::tcgetattr(m_fd, &tio);
+        ::cfmakeraw(&tio);
+        ::tcsetattr(m_fd, TCSANOW, &tio);
+    }
+    ~PortSide()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isOpen() const { return m_fd >= 0; }
+    bool send(const std::string& bytes) { return ::write(m_fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()); }
+    // Reads until `ending` arrives, the line hangs up, or a generous bound passes.
+    std::string readUntil(const std::string& ending)
+    {
+        std::string got;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (got.find(ending) == std::string::npos && std::chrono::steady_clock::now() < giveUp) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            char buffer[256];
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                m_hungUp = true;
+                break;
+            }
+            got.append(buffer, std::size_t(n));
+        }
+        return got;
+    }
+    bool hungUp() const { return m_hungUp; }
+
+private:
+    int m_fd;
+    bool m_hungUp = false;
+};
+
+TEST(PtyDevice, AcknowledgesOverThePseudoTerminal)
+{
+    PtyDevice device;
+    PortSide port(device.path());
+    ASSERT_TRUE(port.isOpen());
+    ASSERT_TRUE(port.send("<ID01><Z*>\r\n"));
+    EXPECT_EQ(port.readUntil("\r\n"), "<ID01>ACK\r\n");
+    EXPECT_EQ(device.messages(), std::vector<std::string>{"<ID01><Z*>"});
+}
+
+TEST(PtyDevice, KeepsServingWhenThePortIsClosedAndReopened)
+{
+    PtyDevice device;
+    {
+        PortSide first(device.path());
+        ASSERT_TRUE(first.send("<ID01><H1>\r\n"));
+        EXPECT_EQ(first.readUntil("\r\n"), "<ID01>ACK\r\n");
+    }
+    PortSide second(device.path());
+    ASSERT_TRUE(second.send("<ID02><H2>\r\n"));
+    EXPECT_EQ(second.readUntil("\r\n"), "<ID02>ACK\r\n");
+    EXPECT_FALSE(device.closed());
+}
+
+TEST(PtyDevice, CloseAfterHangsUpLikeAPulledCable)
+{
+    EmulatorOptions o;
+    o.closeAfter = 1;
+    std::vector<std::string> seen;
+    PtyDevice device(o, [&](const std::string& message, const std::string& reply) { seen.push_back(message + "|" + reply); });
+    PortSide port(device.path());
+    ASSERT_TRUE(port.send("<ID01><Z*>\r\n"));
+    port.readUntil("never arrives");
+    EXPECT_TRUE(port.hungUp());
+    EXPECT_TRUE(device.closed());
+    EXPECT_EQ(seen, std::vector<std::string>{"<ID01><Z*>|<ID01>ACK\r\n"});
+}
+
+TEST(PtyDevice, HangUpEndsTheLine)
+{
+    PtyDevice device;
+    PortSide port(device.path());
+    ASSERT_TRUE(port.isOpen());
+    device.hangUp();
+    port.readUntil("never arrives");
+    EXPECT_TRUE(port.hungUp());
+    EXPECT_TRUE(device.closed());
+}
+
+TEST(PtyDevice, ChatterKeepsTheLineBusyAndStillAcknowledges)
+{
+    EmulatorOptions o;
+    o.chatter = true;
+    PtyDevice device(o);
+    PortSide port(device.path());
+    ASSERT_TRUE(port.send("<ID05><Z*>\r\n"));
+    const std::string got = port.readUntil("<ID05>ACK\r\n");
+    EXPECT_NE(got.find("<ID05>ACK\r\n"), std::string::npos);
+    EXPECT_NE(port.readUntil("~"), "");  // the noise goes on afterwards
+}
+
+}  // namespace
+}  // namespace quorlane
