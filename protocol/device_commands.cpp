@@ -1,1 +1,181 @@
-// placeholder
+#include "device_commands.h"
+
+#include <cstdio>
+
+#include "city_record.h"
+#include "clock.h"
+#include "messages.h"
+#include "ms_comm.h"
+#include "profile.h"
+#include "progress_view.h"
+#include "send_with_ack.h"
+
+namespace quorlane {
+
+namespace {
+
+constexpr std::string_view kSendSection = "Send";
+constexpr std::string_view kDisplaySection = "Display";
+constexpr std::string_view kFormatKey = "Format";
+
+int deviceId(const Profile& profile) { return profile.GetProfileInt(kSendSection, "ID", 0); }
+
+std::string idRefusal(int id) {
+    return "The device number ([Send] ID) is " + std::to_string(id) + ", but the clock accepts 0 to " +
+           std::to_string(kMaxDeviceId) + ". Choose a number in that range under Option.";
+}
+
+// The city-year message for Display position `slot` (1-based) and the year
+// `k` years after the current one. The base year is taken now, so a run that
+// crosses midnight at the end of a year moves on with the calendar.
+std::string buildCityYear(const Profile& profile, const Clock& clock, int id, int slot, const std::string& city,
+                          int k, int& year) {
+    const int base = clock.localYear();
+    year = base + k;
+    const std::string attr = profile.GetProfileString(city, kAttrKey, "");
+    const std::string entry = profile.GetProfileString(city, yearKey(year), kDefaultYearEntry);
+    const std::string current = profile.GetProfileString(city, yearKey(base), kDefaultYearEntry);
+    return cityYearMessage(id, slot, year, attr, entry, current);
+}
+
+std::string sendStep(const std::string& city, int year) {
+    char text[32];
+    std::snprintf(text, sizeof text, " Year %d", year);
+    return "Send " + city + text;
+}
+
+void openPort(DeviceContext& ctx) {
+    ctx.comm.SetCommPort(ctx.profile.GetProfileInt(kSendSection, "Com", 1));
+    ctx.comm.SetSettings(portSettingsText(ctx.profile));
+    ctx.comm.SetPortOpen(true);
+}
+
+// Ends a command: the port is closed (a failing close must not hide the
+// error that brought us here) and the progress window hidden.
+void release(DeviceContext& ctx) {
+    try {
+        if (ctx.comm.GetPortOpen()) ctx.comm.SetPortOpen(false);
+    } catch (const PortError&) {
+    }
+    ctx.progress.hide();
+}
+
+Outcome portFailed(DeviceContext& ctx, const char* caption, const PortError& error) {
+    release(ctx);
+    ctx.results.showResult({caption, error.what(), true});
+    return Outcome::PortFailed;
+}
+
+// The ten city-year messages of one Display entry; `success` collects the acknowledgements.
+void sendCity(DeviceContext& ctx, int id, std::size_t position, const std::string& city, bool& success) {
+    for (int k = 0; k < 10; ++k) {
+        int year = 0;
+        std::string message = buildCityYear(ctx.profile, ctx.clock, id, static_cast<int>(position) + 1, city, k, year);
+        ctx.progress.ShowProgress(sendStep(city, year));
+        success = SendWithAck(ctx.comm, ctx.waiter, ctx.progress, ctx.profile, message, true) && success;
+    }
+}
+
+void showInfo(DeviceContext& ctx, const char* text) { ctx.results.showResult({kSendCaption, text, false}); }
+
+}  // namespace
+
+std::string portSettingsText(const Profile& profile) {
+    return profile.GetProfileString(kSendSection, "Baud", "9600") + ",N,8,1";
+}
+
+std::string sendRefusal(const Profile& profile, const std::vector<std::string>& display) {
+    if (display.size() > static_cast<std::size_t>(kMaxSlots))
+        return "The Display list holds " + std::to_string(display.size()) + " cities, but the clock has room for " +
+               std::to_string(kMaxSlots) + ". Remove some from the Display list and send again.";
+    const int id = deviceId(profile);
+    if (id < 0 || id > kMaxDeviceId) return idRefusal(id);
+    return {};
+}
+
+std::vector<std::string> sendMessages(const Profile& profile, const Clock& clock,
+                                      const std::vector<std::string>& display) {
+    if (!sendRefusal(profile, display).empty()) return {};
+    const int id = deviceId(profile);
+    std::vector<std::string> messages{clearMemoryMessage(id)};
+    for (std::size_t i = 0; i < display.size(); ++i) {
+        for (int k = 0; k < 10; ++k) {
+            int year = 0;
+            messages.push_back(buildCityYear(profile, clock, id, static_cast<int>(i) + 1, display[i], k, year));
+        }
+    }
+    return messages;
+}
+
+Outcome sendCities(DeviceContext& ctx, const std::vector<std::string>& display) {
+    // The slot and the device number have two digits on the wire: anything
+    // larger would load the device with garbage, so nothing is sent.
+    if (std::string refusal = sendRefusal(ctx.profile, display); !refusal.empty()) {
+        ctx.results.showResult({kSendCaption, refusal, true});
+        return Outcome::Refused;
+    }
+    const int id = deviceId(ctx.profile);
+    ctx.progress.showCentred();
+    try {
+        openPort(ctx);
+        ctx.progress.ShowProgress("Clear Memory");
+        const bool cleared = SendWithAck(ctx.comm, ctx.waiter, ctx.progress, ctx.profile, clearMemoryMessage(id), true);
+        bool success = cleared;
+        // An unanswered clear-memory message ends the run, but the operator
+        // is told rather than seeing the window vanish without a word. After
+        // it, one unanswered message does not stop the rest.
+        for (std::size_t i = 0; cleared && i < display.size(); ++i) sendCity(ctx, id, i, display[i], success);
+        showInfo(ctx, success ? kSendSuccess : kSendError);
+        release(ctx);
+        return success ? Outcome::Success : Outcome::NotAcknowledged;
+    } catch (const PortError& error) {
+        return portFailed(ctx, kSendCaption, error);
+    }
+}
+
+Outcome SyncClock(DeviceContext& ctx) {
+    const std::string message = timeSetMessage(ctx.clock.nowUtc());
+    ctx.progress.showCentred();
+    try {
+        openPort(ctx);
+        ctx.progress.ShowProgress("Set Clock");
+        SendWithAck(ctx.comm, ctx.waiter, ctx.progress, ctx.profile, message, false);
+        release(ctx);
+        return Outcome::Success;
+    } catch (const PortError& error) {
+        return portFailed(ctx, kSyncCaption, error);
+    }
+}
+
+Outcome sendFormatIfChanged(DeviceContext& ctx, int format) {
+    if (ctx.profile.GetProfileInt(kDisplaySection, kFormatKey, 0) == format) return Outcome::Unchanged;
+    const int id = deviceId(ctx.profile);
+    if (id < 0 || id > kMaxDeviceId) {
+        ctx.results.showResult({kSendCaption, idRefusal(id), true});
+        return Outcome::Refused;
+    }
+    ctx.progress.showCentred();
+    ctx.progress.ShowProgress("Set Format");
+    try {
+        openPort(ctx);
+        const bool acknowledged =
+            SendWithAck(ctx.comm, ctx.waiter, ctx.progress, ctx.profile, formatSetMessage(id, format), true);
+        Outcome outcome = acknowledged ? Outcome::Success : Outcome::NotAcknowledged;
+        if (acknowledged) {
+            showInfo(ctx, kSettingSuccess);
+            // The device already shows the new format: a failed write must be
+            // reported, or the next Option would silently send it again.
+            if (WriteResult written = ctx.profile.WriteProfileInt(kDisplaySection, kFormatKey, format); !written) {
+                ctx.results.showResult({kSendCaption, "The display format could not be stored: " + written.error, true});
+            }
+        } else {
+            showInfo(ctx, kSendError);
+        }
+        release(ctx);
+        return outcome;
+    } catch (const PortError& error) {
+        return portFailed(ctx, kSendCaption, error);
+    }
+}
+
+}  // namespace quorlane

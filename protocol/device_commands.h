@@ -55,7 +55,11 @@ struct DeviceContext {
 // The port settings text: [Send] Baud (as text, default "9600") + ",N,8,1".
 std::string portSettingsText(const Profile& profile);
 
-// Every message that Send would transmit now, in order.
+// Why Send must not run with this Display list and [Send] ID (more than 99
+// cities, or a device number outside 0..99), or "" when it may.
+std::string sendRefusal(const Profile& profile, const std::vector<std::string>& display);
+
+// Every message that Send would transmit now, in order (none when refused).
 std::vector<std::string> sendMessages(const Profile& profile, const Clock& clock,
                                       const std::vector<std::string>& display);
 
