@@ -1,1 +1,180 @@
-// placeholder
+#include "profile.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "city_record.h"
+#include "ini_document.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace quorlane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What identifies one version of the file: a change by any program alters at
+// least one of these (a rename gives a new inode, a write new times or size).
+struct FileStamp {
+    bool exists = false;
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modifiedNs = 0, changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of `path`, or the errno that kept us from it (ENOENT = missing).
+int stampOf(const fs::path& path, FileStamp& stamp) {
+    stamp = {};
+#ifdef _WIN32
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    if (!fs::exists(status)) return ENOENT;
+    stamp.exists = true;
+    stamp.size = fs::file_size(path, ec);
+    const auto written = fs::last_write_time(path, ec);
+    stamp.modifiedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::file_clock::to_sys(written).time_since_epoch())
+                           .count();
+    return ec ? ec.value() : 0;
+#else
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno;
+    stamp.exists = true;
+    stamp.device = std::uint64_t(st.st_dev);
+    stamp.inode = std::uint64_t(st.st_ino);
+    stamp.size = std::uint64_t(st.st_size);
+    stamp.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    stamp.changedNs = std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+    return 0;
+#endif
+}
+
+std::int64_t nowNs() {
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// File times advance in ticks (a few ms; whole seconds on some file systems),
+// so a change within the tick of our read may leave the stamp as it was. Such
+// a "racy" parse is not trusted: the next read reads the file again.
+bool isRacy(const FileStamp& stamp, std::int64_t readAtNs) {
+    const bool coarse = stamp.modifiedNs % 1'000'000'000 == 0;
+    const std::int64_t window = coarse ? 2'000'000'000 : 50'000'000;
+    return readAtNs - stamp.modifiedNs < window || readAtNs - stamp.changedNs < window;
+}
+
+std::optional<std::string> readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return std::move(bytes).str();
+}
+
+std::optional<std::string> refusal(std::string_view section, std::string_view key, std::string_view value) {
+    const auto hasBreak = [](std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; };
+    const auto hasEdgeBlank = [](std::string_view text) {
+        return !text.empty() && (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t');
+    };
+    if (section.empty()) return "the section name is empty";
+    if (key.empty()) return "the key name is empty";
+    if (hasBreak(section) || hasBreak(key) || hasBreak(value))
+        return "a section name, key name or value cannot contain a line break";
+    if (section.find(']') != std::string_view::npos) return "a section name cannot contain \"]\"";
+    // The rest would be read back as another key, a comment or a section.
+    if (key.find('=') != std::string_view::npos) return "a key name cannot contain \"=\"";
+    if (key.front() == ';' || key.front() == '[') return "a key name cannot begin with \";\" or \"[\"";
+    if (hasEdgeBlank(section) || hasEdgeBlank(key)) return "a section or key name cannot begin or end with a blank";
+    return std::nullopt;
+}
+
+}  // namespace
+
+struct Profile::Cache {
+    FileStamp stamp;
+    int error = 0;       // why the file could not be read (0: read, or missing)
+    bool racy = false;
+    IniDocument document;
+};
+
+Profile::Profile(fs::path file, FileWriter writer) : m_path(std::move(file)), m_writer(std::move(writer)) {}
+
+Profile::~Profile() = default;
+
+const Profile::Cache& Profile::load() const {
+    FileStamp stamp;
+    const int statError = stampOf(m_path, stamp);
+    if (m_cache && !m_cache->racy && m_cache->error == 0 && m_cache->stamp == stamp) return *m_cache;
+
+    auto cache = std::make_unique<Cache>();
+    if (statError == ENOENT) {
+        cache->stamp = stamp;
+    } else if (statError != 0) {
+        cache->error = statError;
+    } else {
+        // Read until the file holds still, so the stamp belongs to these bytes.
+        for (int attempt = 0;; ++attempt) {
+            const std::int64_t readAt = nowNs();
+            std::optional<std::string> bytes = readAll(m_path);
+            FileStamp after;
+            const int afterError = stampOf(m_path, after);
+            if (!bytes || afterError != 0) {
+                cache->error = afterError != 0 ? afterError : (errno != 0 ? errno : EIO);
+                break;
+            }
+            if (after == stamp || attempt == 3) {
+                cache->stamp = after;
+                cache->racy = after != stamp || isRacy(after, readAt);
+                cache->document = IniDocument(std::move(*bytes));
+                break;
+            }
+            stamp = after;
+        }
+    }
+    m_cache = std::move(cache);
+    return *m_cache;
+}
+
+bool Profile::exists() const {
+    FileStamp stamp;
+    return stampOf(m_path, stamp) == 0;
+}
+
+std::string Profile::GetProfileString(std::string_view section, std::string_view key, std::string_view def) const {
+    const std::optional<std::string_view> value = load().document.find(section, key);
+    return std::string(value ? *value : def);
+}
+
+int Profile::GetProfileInt(std::string_view section, std::string_view key, int def) const {
+    const std::optional<std::string_view> value = load().document.find(section, key);
+    if (!value || value->empty()) return def;
+    return leadingNumber(*value);
+}
+
+WriteResult Profile::WriteProfileString(std::string_view section, std::string_view key, std::string_view value) {
+    if (std::optional<std::string> problem = refusal(section, key, value))
+        return {m_path.string() + ": " + *problem};
+    const Cache& cache = load();
+    // Never replace a file we could not read: its content would be lost.
+    if (cache.error != 0) return {m_path.string() + ": " + std::strerror(cache.error)};
+
+    std::string bytes = cache.document.withValue(section, key, value);
+    if (cache.stamp.exists && bytes == cache.document.bytes()) return {};
+    WriteResult result = m_writer(m_path, bytes);
+    m_cache.reset();  // the next read sees whatever is on disk now
+    return result;
+}
+
+WriteResult Profile::WriteProfileInt(std::string_view section, std::string_view key, int value) {
+    return WriteProfileString(section, key, std::to_string(value));
+}
+
+}  // namespace quorlane

@@ -1,0 +1,137 @@
+// writeFileAtomically: the new content goes to a temporary file beside the old
+// one, reaches the disk, and only then replaces the old file by a rename, so a
+// crash or power loss leaves either the old file or the new one.
+
+#include "profile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#ifdef _WIN32
+#include <fstream>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace quorlane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A symbolic link is followed, so the file it names is replaced, not the link.
+fs::path realTarget(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+    fs::path target = fs::weakly_canonical(path, ec);
+    return ec ? path : target;
+}
+
+fs::path temporaryBeside(const fs::path& target) {
+    static std::atomic<unsigned> counter{0};
+#ifdef _WIN32
+    const long pid = 0;
+#else
+    const long pid = long(getpid());
+#endif
+    return fs::path(target).concat(".tmp-" + std::to_string(pid) + "-" + std::to_string(counter++));
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+WriteResult writeFileAtomically(const fs::path& path, const std::string& bytes) {
+    const fs::path target = realTarget(path);
+    const fs::path temp = temporaryBeside(target);
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        out.flush();
+        if (!out) {
+            std::error_code ignored;
+            fs::remove(temp, ignored);
+            return {path.string() + ": cannot write the file"};
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, target, ec);  // MoveFileEx with MOVEFILE_REPLACE_EXISTING
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return {path.string() + ": " + ec.message()};
+    }
+    return {};
+}
+
+#else
+
+namespace {
+
+WriteResult failure(const fs::path& path, int error) { return {path.string() + ": " + std::strerror(error)}; }
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+// Makes the rename itself durable. File systems that cannot sync a folder say EINVAL.
+int syncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+}  // namespace
+
+WriteResult writeFileAtomically(const fs::path& path, const std::string& bytes) {
+    const fs::path target = realTarget(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const fs::path temp = temporaryBeside(target);
+
+    // A file made read-only stays unchanged, although the rename could replace it.
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && ::access(target.c_str(), W_OK) != 0) return failure(path, errno);
+
+    // A new file gets 0666 less the umask, as any other program's would.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return failure(path, errno);
+
+    bool ok = !exists || ::fchmod(fd, old.st_mode & 07777) == 0;
+    ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return failure(path, error);
+    }
+    if (const int syncError = syncFolder(folder)) return failure(path, syncError);
+    return {};
+}
+
+#endif
+
+}  // namespace quorlane
