@@ -1,1 +1,55 @@
-// placeholder
+#include "dst_table.h"
+
+#include <array>
+#include <cstdio>
+
+#include "city_record.h"
+#include "profile.h"
+
+namespace quorlane {
+namespace {
+
+constexpr int kTableYears = 10;
+constexpr std::size_t kDstFlagPosition = 5;
+
+}  // namespace
+
+std::string formatDstTime(int month, int day, int hour, int minute)
+{
+    // Fixed English names: the table reads the same whatever the host's locale.
+    static constexpr std::array<const char*, 12> names{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char text[64];
+    if (month >= 1 && month <= 12)
+        std::snprintf(text, sizeof text, "%s %.2d, %.2d:%.2d", names[month - 1], day, hour, minute);
+    else
+        std::snprintf(text, sizeof text, "(%d) %.2d, %.2d:%.2d", month, day, hour, minute);
+    return text;
+}
+
+bool cityAppliesDst(const Profile& profile, std::string_view name)
+{
+    if (name.empty())
+        return false;
+    return fieldNumber(profile.GetProfileString(name, kAttrKey), kDstFlagPosition, 1) != 0;
+}
+
+std::vector<DstRow> dstTableRows(const Profile& profile, std::string_view name, int currentYear)
+{
+    std::vector<DstRow> rows;
+    if (!cityAppliesDst(profile, name))
+        return rows;
+    for (int year = currentYear; year < currentYear + kTableYears; ++year) {
+        const YearEntry e = YearEntry::parse(profile.GetProfileString(name, yearKey(year), kDefaultYearEntry));
+        rows.push_back({" " + std::to_string(year) + " ", formatDstTime(e.startMonth, e.startDay, e.startHour, e.startMinute),
+                        formatDstTime(e.endMonth, e.endDay, e.endHour, e.endMinute)});
+    }
+    return rows;
+}
+
+std::string rowYearKey(std::string_view rowYearText)
+{
+    return std::string(fieldText(rowYearText, 1, 4));
+}
+
+}  // namespace quorlane

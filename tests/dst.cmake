@@ -1,0 +1,3 @@
+# Rule evaluation and the DST table rows.
+quorlane_gtest(test_dst_rule quorlane_dst)
+quorlane_gtest(test_dst_table quorlane_dst)

@@ -1,0 +1,114 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dst_table.h"
+#include "profile.h"
+#include "temp_settings.h"
+
+namespace quorlane {
+namespace {
+
+struct TimeCase {
+    int month, day, hour, minute;
+    const char* text;
+};
+
+class FormatDstTime : public ::testing::TestWithParam<TimeCase> {};
+
+TEST_P(FormatDstTime, ShowsFieldsAsStored)
+{
+    const TimeCase& c = GetParam();
+    EXPECT_EQ(formatDstTime(c.month, c.day, c.hour, c.minute), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FormatDstTime,
+    ::testing::Values(TimeCase{3, 25, 1, 0, "Mar 25, 01:00"}, TimeCase{1, 1, 0, 0, "Jan 01, 00:00"},
+                      TimeCase{12, 31, 23, 59, "Dec 31, 23:59"}, TimeCase{2, 29, 2, 0, "Feb 29, 02:00"},
+                      TimeCase{5, 9, 7, 5, "May 09, 07:05"}, TimeCase{9, 30, 12, 30, "Sep 30, 12:30"},
+                      // impossible values written by hand: shown, never a crash
+                      TimeCase{4, 31, 24, 0, "Apr 31, 24:00"}, TimeCase{13, 5, 1, 0, "(13) 05, 01:00"},
+                      TimeCase{0, 0, 0, 0, "(0) 00, 00:00"}, TimeCase{-1, 99, 99, 99, "(-1) 99, 99:99"}));
+
+std::vector<std::string> flatten(const std::vector<DstRow>& rows)
+{
+    std::vector<std::string> out;
+    for (const DstRow& r : rows)
+        out.push_back(r.year + "|" + r.start + "|" + r.end);
+    return out;
+}
+
+constexpr const char* kCities =
+    "[Paris]\nAttr=+010010100\n2007=0325010010280200\n2008=0330010010260200\n"
+    "[Sydney]\nAttr=+100010100\n2007=1028020003250300\n"
+    "[Delhi]\nAttr=+053000000\n2007=0325010010280200\n"
+    "[Lost]\nRule=14002010040090200\n2007=0325010010280200\n"
+    "[Short]\nAttr=+0100\n"
+    "[Odd]\nAttr=+010010100\n2007=1331240002300000\n2008=0325\n";
+
+TEST(DstTableRows, TenRowsFromTheCurrentYear)
+{
+    test::TempSettings settings(kCities);
+    const Profile profile(settings.path());
+    const std::vector<std::string> rows = flatten(dstTableRows(profile, "Paris", 2007));
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(rows[0], " 2007 |Mar 25, 01:00|Oct 28, 02:00");
+    EXPECT_EQ(rows[1], " 2008 |Mar 30, 01:00|Oct 26, 02:00");
+    // years never written show the default entry
+    EXPECT_EQ(rows[2], " 2009 |Jan 01, 00:00|Jan 01, 00:00");
+    EXPECT_EQ(rows[9], " 2016 |Jan 01, 00:00|Jan 01, 00:00");
+}
+
+TEST(DstTableRows, EndEarlierThanStartShownAsStored)
+{
+    test::TempSettings settings(kCities);
+    EXPECT_EQ(flatten(dstTableRows(Profile(settings.path()), "sydney", 2007)).front(),
+              " 2007 |Oct 28, 02:00|Mar 25, 03:00");
+}
+
+TEST(DstTableRows, ViewedLaterShowsOnlyTheYearsStillAhead)
+{
+    test::TempSettings settings(kCities);
+    const std::vector<std::string> rows = flatten(dstTableRows(Profile(settings.path()), "Paris", 2008));
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(rows[0], " 2008 |Mar 30, 01:00|Oct 26, 02:00");
+    EXPECT_EQ(rows[9], " 2017 |Jan 01, 00:00|Jan 01, 00:00");
+}
+
+TEST(DstTableRows, ImpossibleAndShortEntriesShownAsStored)
+{
+    test::TempSettings settings(kCities);
+    const std::vector<std::string> rows = flatten(dstTableRows(Profile(settings.path()), "Odd", 2007));
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(rows[0], " 2007 |(13) 31, 24:00|Feb 30, 00:00");
+    EXPECT_EQ(rows[1], " 2008 |Mar 25, 00:00|(0) 00, 00:00");
+}
+
+TEST(DstTableRows, DisabledCitiesHaveNoRows)
+{
+    test::TempSettings settings(kCities);
+    const Profile profile(settings.path());
+    for (const char* name : {"Delhi", "Lost", "Short", "Unknown", ""}) {
+        EXPECT_FALSE(cityAppliesDst(profile, name)) << name;
+        EXPECT_TRUE(dstTableRows(profile, name, 2007).empty()) << name;
+    }
+    EXPECT_TRUE(cityAppliesDst(profile, "Paris"));
+}
+
+TEST(DstTableRows, MissingFileHasNoRows)
+{
+    test::TempSettings settings;
+    EXPECT_TRUE(dstTableRows(Profile(settings.path()), "Paris", 2007).empty());
+}
+
+TEST(RowYearKey, TakesTheFourCharactersAfterTheBlank)
+{
+    EXPECT_EQ(rowYearKey(" 2007 "), "2007");
+    EXPECT_EQ(rowYearKey(" 12"), "12");
+    EXPECT_EQ(rowYearKey(""), "");
+}
+
+}  // namespace
+}  // namespace quorlane
