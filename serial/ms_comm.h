@@ -40,6 +40,8 @@ public:
     std::string devicePath() const;
 
 private:
+    void requireOpen() const;  // throws PortError when the port is closed
+
     SerialPort& m_port;
     const Profile& m_profile;
     int m_com = 1;

@@ -1,1 +1,87 @@
-// placeholder
+#include "progress_dlg.h"
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+namespace quorlane {
+
+namespace {
+
+// Converts the window's layout, drawn in dialog units (a quarter of the average
+// character width, an eighth of the line height), to pixels for the current font.
+class DialogUnits {
+public:
+    explicit DialogUnits(const QFontMetrics& metrics)
+        : m_x(metrics.averageCharWidth()), m_y(metrics.height()) {}
+    QRect rect(int x, int y, int width, int height) const {
+        return {x * m_x / 4, y * m_y / 8, width * m_x / 4, height * m_y / 8};
+    }
+
+private:
+    int m_x;
+    int m_y;
+};
+
+QLabel* centredLabel(QWidget* parent, const QString& text, const QRect& geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setGeometry(geometry);
+    return label;
+}
+
+}  // namespace
+
+CProgressDlg::CProgressDlg(QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::Tool | Qt::FramelessWindowHint) {
+    setAttribute(Qt::WA_ShowWithoutActivating);  // the operator's focus stays where it was
+    const DialogUnits units(fontMetrics());
+    setFixedSize(units.rect(0, 0, 187, 23).size());
+
+    auto* frame = new QFrame(this);  // the dialog frame of a window without a caption
+    frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    frame->setGeometry(rect());
+
+    m_staticProgress = centredLabel(this, QString(), units.rect(10, 5, 119, 13));
+    centredLabel(this, QStringLiteral("---"), units.rect(129, 5, 9, 13));
+    m_staticStatus = centredLabel(this, QString(), units.rect(138, 5, 39, 13));
+}
+
+void CProgressDlg::showCentred() {
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    QRect area;
+    if (over && over->isVisible())
+        area = over->frameGeometry();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    QRect placed(QPoint(), size());
+    placed.moveCenter(area.center());
+    move(placed.topLeft());
+    show();
+    raise();
+    QWidget::repaint();
+}
+
+void CProgressDlg::hide() { QWidget::hide(); }
+
+void CProgressDlg::ShowProgress(const std::string& step) {
+    m_staticProgress->setText(QString::fromStdString(step));
+    QWidget::repaint();
+}
+
+void CProgressDlg::setStatus(const std::string& status) {
+    m_staticStatus->setText(QString::fromStdString(status));
+}
+
+void CProgressDlg::repaint(bool alsoMainWindow) {
+    QWidget::repaint();
+    if (alsoMainWindow && parentWidget()) parentWidget()->window()->repaint();
+}
+
+QString CProgressDlg::stepText() const { return m_staticProgress->text(); }
+
+QString CProgressDlg::statusText() const { return m_staticStatus->text(); }
+
+}  // namespace quorlane

@@ -1,1 +1,184 @@
-// placeholder
+#include "qt_serial_port.h"
+
+#include <QSerialPort>
+
+#ifdef Q_OS_UNIX
+#include <grp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
+namespace quorlane {
+
+namespace {
+
+constexpr const char* kMissing = "the device does not exist (is it plugged in?)";
+constexpr const char* kBusy = "the device is busy: another program is using it";
+constexpr const char* kGone = "the device has gone (unplugged?)";
+
+std::string qtReason(const QSerialPort& port) { return port.errorString().toStdString(); }
+
+#ifdef Q_OS_UNIX
+std::string permissionReason(gid_t gid) {
+    const group* owner = ::getgrgid(gid);
+    const std::string name = owner ? std::string("\"") + owner->gr_name + "\"" : "with id " + std::to_string(gid);
+    return "permission denied: your user must be in the group " + name +
+           " that owns the device (add yourself to it, then log in again)";
+}
+
+// Why the device cannot be used, found before opening it; empty when no reason shows.
+std::string precheck(const std::string& device) {
+    struct stat info {};
+    if (::stat(device.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return kMissing;
+        return std::strerror(errno);
+    }
+    if (::access(device.c_str(), R_OK | W_OK) != 0 && errno == EACCES) return permissionReason(info.st_gid);
+    return {};
+}
+
+// Whether the device under an open descriptor has vanished (pulled cable,
+// closed pseudo-terminal): such a tty reports a hang-up and refuses ioctls.
+bool deviceGone(int fd) {
+    if (fd < 0) return true;
+    pollfd probe{fd, 0, 0};  // hang-up and error are reported without asking
+    if (::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL))) return true;
+    termios attributes {};
+    if (::tcgetattr(fd, &attributes) != 0 && (errno == EIO || errno == ENXIO || errno == EBADF || errno == ENODEV))
+        return true;
+    return false;
+}
+#endif
+
+// The reason an open failed, in words the operator can act on.
+std::string openFailureReason(const QSerialPort& port, const std::string& device) {
+    switch (port.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return kMissing;
+    case QSerialPort::PermissionError: {
+        // Qt reports a held lock file and a device opened exclusively elsewhere as permission errors too.
+#ifdef Q_OS_UNIX
+        const std::string why = precheck(device);
+        if (!why.empty()) return why;
+        if (port.errorString().contains(QLatin1String("creating lock file")))
+            return "cannot create a lock file for the device (" + qtReason(port) + ")";
+#else
+        (void)device;
+#endif
+        return kBusy;
+    }
+    case QSerialPort::UnsupportedOperationError:
+        return "not a serial port (" + qtReason(port) + ")";
+    default:
+        return qtReason(port);
+    }
+}
+
+}  // namespace
+
+QtSerialPort::QtSerialPort() : m_port(std::make_unique<QSerialPort>()) {
+    QObject::connect(m_port.get(), &QSerialPort::errorOccurred, m_port.get(), [this](QSerialPort::SerialPortError error) {
+        switch (error) {
+        case QSerialPort::ResourceError: m_failure = kGone; break;
+        case QSerialPort::ReadError: m_failure = "reading failed: " + qtReason(*m_port); break;
+        case QSerialPort::WriteError: m_failure = "writing failed: " + qtReason(*m_port); break;
+        default: break;  // open and setting failures are reported where they happen
+        }
+    });
+}
+
+QtSerialPort::~QtSerialPort() { close(); }
+
+void QtSerialPort::open(const std::string& device, const LineSettings& settings) {
+    close();
+    m_device = device;
+#ifdef Q_OS_UNIX
+    if (const std::string why = precheck(device); !why.empty()) throw PortError(device, why);
+#endif
+    m_port->setPortName(QString::fromStdString(device));
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        const std::string why = openFailureReason(*m_port, device);
+        close();
+        throw PortError(device, why);
+    }
+    configure(settings);
+    // Bytes left from before this command belong to nobody.
+    m_port->clear(QSerialPort::AllDirections);
+    m_failure.clear();
+}
+
+void QtSerialPort::configure(const LineSettings& settings) {
+    const auto parity = settings.parity == 'E'   ? QSerialPort::EvenParity
+                        : settings.parity == 'O' ? QSerialPort::OddParity
+                                                 : QSerialPort::NoParity;
+    if (!m_port->setBaudRate(settings.baud))
+        fail("the port refuses the speed " + std::to_string(settings.baud) + " (" + qtReason(*m_port) + ")");
+    if (!m_port->setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits)))
+        fail("the port refuses " + std::to_string(settings.dataBits) + " data bits");
+    if (!m_port->setParity(parity)) fail(std::string("the port refuses parity ") + settings.parity);
+    if (!m_port->setStopBits(settings.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop))
+        fail("the port refuses " + std::to_string(settings.stopBits) + " stop bits");
+    if (!m_port->setFlowControl(QSerialPort::NoFlowControl)) fail("the port refuses to run without handshaking");
+}
+
+void QtSerialPort::close() {
+    if (m_port->isOpen()) m_port->close();
+    m_failure.clear();
+}
+
+bool QtSerialPort::isOpen() const { return m_port->isOpen(); }
+
+void QtSerialPort::requireHealthy() {
+    if (!m_port->isOpen()) throw PortError(m_device, "the port is not open");
+#ifdef Q_OS_UNIX
+    if (deviceGone(static_cast<int>(m_port->handle()))) fail(kGone);
+#endif
+    if (!m_failure.empty()) fail(m_failure);
+}
+
+void QtSerialPort::fail(const std::string& reason) {
+    close();
+    throw PortError(m_device, reason);
+}
+
+void QtSerialPort::discardOutput() {
+    requireHealthy();
+    m_port->clear(QSerialPort::Output);
+}
+
+void QtSerialPort::writeAll(std::string_view bytes) {
+    requireHealthy();
+    const auto size = static_cast<qint64>(bytes.size());
+    if (m_port->write(bytes.data(), size) != size) fail("writing failed: " + qtReason(*m_port));
+}
+
+std::size_t QtSerialPort::bytesToWrite() {
+    requireHealthy();
+    auto pending = static_cast<std::size_t>(m_port->bytesToWrite());
+#ifdef Q_OS_UNIX
+    // Bytes the driver holds are not sent yet either.
+    int queued = 0;
+    if (::ioctl(static_cast<int>(m_port->handle()), TIOCOUTQ, &queued) == 0 && queued > 0)
+        pending += static_cast<std::size_t>(queued);
+#endif
+    return pending;
+}
+
+std::size_t QtSerialPort::bytesAvailable() {
+    requireHealthy();
+    return static_cast<std::size_t>(m_port->bytesAvailable());
+}
+
+std::string QtSerialPort::readAll() {
+    requireHealthy();
+    const QByteArray bytes = m_port->readAll();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+}  // namespace quorlane

@@ -2,6 +2,7 @@
 // One message out, and (when asked) its acknowledgement in: the device echoes
 // the message's first six bytes followed by at least two more.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@ class Waiter;
 // Bounds that keep a device that never stops sending from hanging the program.
 inline constexpr std::size_t kMaxReplyBytes = 4096;
 inline constexpr int kMaxCollectMs = 2000;
+// A port whose output queue does not shrink for this long is reported as stuck.
+inline constexpr int kMaxDrainStallMs = 3000;
 
 // Searches `reply` for `header` (6 bytes) followed by at least 2 more bytes.
 // Bytes before a failed search's last 7 are dropped, as are the skipped ones;

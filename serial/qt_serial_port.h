@@ -1,0 +1,44 @@
+#pragma once
+// The real port: QSerialPort, with the checks that turn every failure into a
+// PortError naming the device and the reason. Its bytes move while the event
+// loop runs (the waiter runs it).
+
+#include <memory>
+#include <string>
+
+#include "port.h"
+
+class QSerialPort;
+
+namespace quorlane {
+
+class QtSerialPort final : public SerialPort {
+public:
+    QtSerialPort();
+    ~QtSerialPort() override;
+    QtSerialPort(const QtSerialPort&) = delete;
+    QtSerialPort& operator=(const QtSerialPort&) = delete;
+
+    void open(const std::string& device, const LineSettings& settings) override;
+    void close() override;
+    bool isOpen() const override;
+    void discardOutput() override;
+    void writeAll(std::string_view bytes) override;
+    std::size_t bytesToWrite() override;
+    std::size_t bytesAvailable() override;
+    std::string readAll() override;
+
+private:
+    void configure(const LineSettings& settings);
+    // Throws PortError when the port is closed, the device has gone or the
+    // port reported a failure since the last call.
+    void requireHealthy();
+    // Closes the port (so a dead device cannot keep waking the event loop) and throws.
+    [[noreturn]] void fail(const std::string& reason);
+
+    std::unique_ptr<QSerialPort> m_port;
+    std::string m_device;
+    std::string m_failure;  // the last failure the port reported, if any
+};
+
+}  // namespace quorlane
