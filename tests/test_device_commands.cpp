@@ -1,0 +1,218 @@
+// Send, Sync and the display format against a scripted port on a virtual clock.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "clock.h"
+#include "device_commands.h"
+#include "device_test_fakes.h"
+#include "messages.h"
+#include "ms_comm.h"
+#include "profile.h"
+#include "temp_settings.h"
+
+using namespace quorlane;
+using namespace std::chrono;
+using test::FakePort;
+
+namespace {
+
+const std::string kTwoCities =
+    "[City]\nName=Paris,Rome\nDisplay=Rome,Paris\n"
+    "[Rome]\nAttr=+010000000\n"
+    "[Paris]\nAttr=+010010100\n2007=0325010010280200\n"
+    "[Send]\nID=1\n";
+
+// Thursday 15 March 2007, 14:05:09 UTC, in a UTC+08:00 zone.
+const SysSeconds kNow = sys_days{2007y / March / 15} + 14h + 5min + 9s;
+
+struct Rig {
+    explicit Rig(const std::string& settings) : dir(settings) {}
+    test::TempSettings dir;
+    Profile profile{dir.path()};
+    FixedClock clock{kNow, 8h};
+    FakePort port;
+    CMSComm comm{port, profile};
+    test::VirtualWaiter waiter;
+    test::RecordingProgress progress;
+    test::RecordingResults results{port, progress};
+    DeviceContext ctx{profile, clock, comm, waiter, progress, results};
+
+    std::vector<std::string> display() const { return {"Rome", "Paris"}; }
+    std::string onlyBoxText() const {
+        EXPECT_EQ(results.shown.size(), 1u);
+        return results.shown.empty() ? std::string() : results.shown.front().message.text;
+    }
+};
+
+std::vector<std::string> twoCityMessages() {
+    std::vector<std::string> out{"<ID01><Z*>\r\n"};
+    for (int k = 0; k < 10; ++k) out.push_back(cityYearMessage(1, 1, 2007 + k, "+010000000", "", ""));
+    for (int k = 0; k < 10; ++k)
+        out.push_back(cityYearMessage(1, 2, 2007 + k, "+010010100", k == 0 ? "0325010010280200" : "0101000001010000",
+                                      "0325010010280200"));
+    return out;
+}
+
+}  // namespace
+
+TEST(SendCities, TwoCitiesGiveTwentyOneMessagesInOrder) {
+    Rig rig(kTwoCities);
+    EXPECT_EQ(sendCities(rig.ctx, rig.display()), Outcome::Success);
+
+    EXPECT_EQ(rig.port.written, twoCityMessages());
+    EXPECT_EQ(rig.port.written[11], "<ID01><Z02>07,+,0100,*, ,0100,03250100,10280100\r\n");
+    EXPECT_EQ(rig.port.openedDevice, portDeviceName(rig.profile, 1));
+    EXPECT_EQ(rig.port.openedSettings.baud, 9600);
+    EXPECT_EQ(sendMessages(rig.profile, rig.clock, rig.display()), rig.port.written);
+
+    auto steps = rig.progress.steps();
+    ASSERT_EQ(steps.size(), 21u);
+    EXPECT_EQ(steps[0], "Clear Memory");
+    EXPECT_EQ(steps[1], "Send Rome Year 2007");
+    EXPECT_EQ(steps[20], "Send Paris Year 2016");
+
+    // The box comes while the port is still open; then the port closes and the window hides.
+    ASSERT_EQ(rig.results.shown.size(), 1u);
+    const auto& box = rig.results.shown[0];
+    EXPECT_EQ(box.message.caption, "Send Clock");
+    EXPECT_EQ(box.message.text, "Quorlane Sending Success!");
+    EXPECT_FALSE(box.message.error);
+    EXPECT_TRUE(box.portOpen);
+    EXPECT_TRUE(box.progressShown);
+    EXPECT_FALSE(rig.port.isOpen());
+    EXPECT_EQ(rig.progress.events.front(), "show");
+    EXPECT_EQ(rig.progress.events.back(), "hide");
+}
+
+TEST(SendCities, EmptyListSendsOnlyClearMemory) {
+    Rig rig(kTwoCities);
+    EXPECT_EQ(sendCities(rig.ctx, {}), Outcome::Success);
+    EXPECT_EQ(rig.port.written, std::vector<std::string>{"<ID01><Z*>\r\n"});
+    EXPECT_EQ(rig.onlyBoxText(), "Quorlane Sending Success!");
+}
+
+TEST(SendCities, SilentDeviceStopsAfterClearMemoryWithTheErrorBox) {
+    Rig rig(kTwoCities + "Repeat=2\n");
+    rig.port.script = FakePort::silent();
+    EXPECT_EQ(sendCities(rig.ctx, rig.display()), Outcome::NotAcknowledged);
+    EXPECT_EQ(rig.port.written, std::vector<std::string>(3, "<ID01><Z*>\r\n"));
+    EXPECT_EQ(rig.onlyBoxText(), "Error occur between sending!");
+    EXPECT_TRUE(rig.results.shown[0].portOpen);
+    EXPECT_FALSE(rig.port.isOpen());
+    EXPECT_FALSE(rig.progress.shown);
+}
+
+TEST(SendCities, OneUnansweredMessageStillLetsTheRestGo) {
+    for (std::size_t missed : {1u, 10u, 20u}) {
+        Rig rig(kTwoCities);
+        rig.port.script = FakePort::ignoring({missed});
+        EXPECT_EQ(sendCities(rig.ctx, rig.display()), Outcome::NotAcknowledged) << missed;
+        EXPECT_EQ(rig.port.written, twoCityMessages()) << missed;
+        EXPECT_EQ(rig.onlyBoxText(), "Error occur between sending!");
+    }
+}
+
+TEST(SendCities, RefusesWhatTheWireCannotCarry) {
+    struct Case {
+        const char* name;
+        std::string settings;
+        std::size_t cities;
+    };
+    for (const Case& c : {Case{"100 cities", kTwoCities, 100}, Case{"ID 100", "[Send]\nID=100\n", 1},
+                          Case{"ID -1", "[Send]\nID=-1\n", 1}}) {
+        Rig rig(c.settings);
+        EXPECT_EQ(sendCities(rig.ctx, std::vector<std::string>(c.cities, "Rome")), Outcome::Refused) << c.name;
+        EXPECT_EQ(rig.port.opens, 0) << c.name;
+        EXPECT_TRUE(rig.progress.events.empty()) << c.name;
+        ASSERT_EQ(rig.results.shown.size(), 1u) << c.name;
+        EXPECT_TRUE(rig.results.shown[0].message.error);
+        EXPECT_TRUE(sendMessages(rig.profile, rig.clock, std::vector<std::string>(c.cities, "Rome")).empty());
+    }
+    Rig ninetyNine(kTwoCities);
+    EXPECT_EQ(sendCities(ninetyNine.ctx, std::vector<std::string>(99, "Rome")), Outcome::Success);
+    EXPECT_EQ(ninetyNine.port.written.back().substr(0, 11), "<ID01><Z99>");
+}
+
+TEST(SendCities, PortThatWillNotOpenIsReportedAfterClosing) {
+    Rig rig(kTwoCities + "Com=3\n");
+    rig.port.failOpen = true;
+    EXPECT_EQ(sendCities(rig.ctx, rig.display()), Outcome::PortFailed);
+    EXPECT_TRUE(rig.port.written.empty());
+    ASSERT_EQ(rig.results.shown.size(), 1u);
+    const auto& box = rig.results.shown[0];
+    EXPECT_EQ(box.message.caption, "Send Clock");
+    EXPECT_TRUE(box.message.error);
+    EXPECT_NE(box.message.text.find(portDeviceName(rig.profile, 3)), std::string::npos) << box.message.text;
+    EXPECT_FALSE(box.portOpen);
+    EXPECT_FALSE(box.progressShown);
+}
+
+TEST(SendCities, RunOverNewYearTakesTheNewYearAsBase) {
+    Rig rig(kTwoCities);
+    // 23:59:59 local on 31 December 2007; the clock moves with every wait.
+    rig.clock.set(sys_days{2007y / December / 31} + 15h + 59min + 59s);
+    rig.waiter.onWait = [&](int ms) { rig.clock.advance(seconds(ms / 1000 + 1)); };
+    EXPECT_EQ(sendCities(rig.ctx, rig.display()), Outcome::Success);
+    EXPECT_EQ(rig.port.written[1].substr(11, 2), "07");
+    EXPECT_EQ(rig.port.written.back().substr(11, 2), "17");  // 2008 + 9
+}
+
+TEST(SyncClock, SendsTheUtcTimeOnceWithoutReading) {
+    Rig rig("[Send]\nBaud=19200\n");
+    rig.port.script = FakePort::silent();
+    EXPECT_EQ(SyncClock(rig.ctx), Outcome::Success);
+    EXPECT_EQ(rig.port.written, std::vector<std::string>{"<T0703154140509>\r\n"});
+    EXPECT_EQ(rig.port.openedSettings.baud, 19200);
+    EXPECT_EQ(rig.progress.steps(), std::vector<std::string>{"Set Clock"});
+    EXPECT_TRUE(rig.results.shown.empty());
+    EXPECT_FALSE(rig.port.isOpen());
+    EXPECT_FALSE(rig.progress.shown);
+}
+
+TEST(SyncClock, PortFailureIsShownWithTheSyncCaption) {
+    Rig rig("");
+    rig.port.failOpen = true;
+    EXPECT_EQ(SyncClock(rig.ctx), Outcome::PortFailed);
+    ASSERT_EQ(rig.results.shown.size(), 1u);
+    EXPECT_EQ(rig.results.shown[0].message.caption, "Sync Clock");
+    EXPECT_TRUE(rig.results.shown[0].message.error);
+    EXPECT_FALSE(rig.progress.shown);
+}
+
+TEST(FormatSet, ChangeIsSentAndStoredOnlyWhenAcknowledged) {
+    Rig acked("[Send]\nID=7\n");
+    EXPECT_EQ(sendFormatIfChanged(acked.ctx, 1), Outcome::Success);
+    EXPECT_EQ(acked.port.written, std::vector<std::string>{"<ID07><H2>\r\n"});
+    EXPECT_EQ(acked.onlyBoxText(), "Quorlane Setting Success!");
+    EXPECT_EQ(acked.results.shown[0].message.caption, "Send Clock");
+    EXPECT_TRUE(acked.results.shown[0].portOpen);
+    EXPECT_EQ(acked.profile.GetProfileInt("Display", "Format", 9), 1);
+    EXPECT_EQ(acked.progress.steps(), std::vector<std::string>{"Set Format"});
+    EXPECT_FALSE(acked.port.isOpen());
+
+    Rig silent("[Display]\nFormat=1\n");
+    silent.port.script = FakePort::silent();
+    EXPECT_EQ(sendFormatIfChanged(silent.ctx, 0), Outcome::NotAcknowledged);
+    EXPECT_EQ(silent.port.written, std::vector<std::string>{"<ID00><H1>\r\n"});
+    EXPECT_EQ(silent.onlyBoxText(), "Error occur between sending!");
+    EXPECT_EQ(silent.dir.read(), "[Display]\nFormat=1\n");
+}
+
+TEST(FormatSet, UnchangedFormatSendsNothing) {
+    for (auto [settings, format] : {std::pair<std::string, int>{"", 0}, {"[Display]\nformat=1\n", 1}}) {
+        Rig rig(settings);
+        EXPECT_EQ(sendFormatIfChanged(rig.ctx, format), Outcome::Unchanged);
+        EXPECT_EQ(rig.port.opens, 0);
+        EXPECT_TRUE(rig.results.shown.empty());
+        EXPECT_TRUE(rig.progress.events.empty());
+    }
+}
+
+TEST(FormatSet, NeitherButtonSendsFormatCharacterZeroAndStoresMinusOne) {
+    Rig rig("[Display]\nFormat=5\n[Send]\nID=1\n");
+    EXPECT_EQ(sendFormatIfChanged(rig.ctx, -1), Outcome::Success);
+    EXPECT_EQ(rig.port.written, std::vector<std::string>{"<ID01><H0>\r\n"});
+    EXPECT_EQ(rig.profile.GetProfileInt("Display", "Format", 9), -1);
+}
