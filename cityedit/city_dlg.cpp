@@ -1,1 +1,223 @@
-// placeholder
+#include "city_dlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStringList>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "city_record.h"
+#include "picker_values.h"
+
+namespace quorlane {
+
+namespace {
+
+const QStringList kWeeks{"1", "2", "3", "4", "Last"};
+const QStringList kWeekdays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const QStringList kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const QStringList kSigns{"+", "-"};
+
+// The boxes offer only their items: typed text could give an empty sign or
+// a day code without a valid value.
+QComboBox* makeBox(const QStringList& items, const QString& name) {
+    auto* box = new QComboBox;
+    box->setEditable(false);
+    box->addItems(items);
+    box->setObjectName(name);
+    return box;
+}
+
+QTimeEdit* makeTimePicker(const QString& name) {
+    auto* edit = new QTimeEdit;
+    edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    edit->setAlignment(Qt::AlignRight);
+    edit->setObjectName(name);
+    return edit;
+}
+
+// Only hour and minute reach the city record.
+QTime pickerTime(const QTimeEdit* edit) { return QTime(edit->time().hour(), edit->time().minute()); }
+
+void setPickerTime(QTimeEdit* edit, const QTime& t) {
+    edit->setTime(t.isValid() ? clampedTime(t.hour(), t.minute()) : QTime(0, 0));
+}
+
+// Selects the boxes from a day code; digits outside the lists (hand-edited
+// files) select the nearest item.
+void selectDayCode(int code, QComboBox* week, QComboBox* weekday, QComboBox* month) {
+    week->setCurrentIndex(clampedIndex(code / 1000, week->count()));
+    weekday->setCurrentIndex(clampedIndex(code / 100 % 10, weekday->count()));
+    month->setCurrentIndex(clampedIndex(code % 100, month->count()));
+}
+
+std::uint16_t packDayCode(const QComboBox* week, const QComboBox* weekday, const QComboBox* month) {
+    const DayCode day{week->currentIndex(), weekday->currentIndex(), month->currentIndex()};
+    return static_cast<std::uint16_t>(day.pack());
+}
+
+}  // namespace
+
+CCityDlg::CCityDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Input Dialog"));
+    buildControls();
+}
+
+void CCityDlg::buildControls() {
+    m_editName = new QLineEdit;
+    m_editName->setObjectName(QStringLiteral("cityName"));
+    m_comboSign = makeBox(kSigns, QStringLiteral("sign"));
+    m_timeAdjust = makeTimePicker(QStringLiteral("timeAdjust"));
+    m_timeDstAdvance = makeTimePicker(QStringLiteral("dstAdvance"));
+    m_checkUseRules = new QCheckBox(QStringLiteral("Use rules"));
+    m_checkUseRules->setObjectName(QStringLiteral("useRules"));
+    m_comboStartWeek = makeBox(kWeeks, QStringLiteral("startWeek"));
+    m_comboStartWeekday = makeBox(kWeekdays, QStringLiteral("startWeekday"));
+    m_comboStartMonth = makeBox(kMonths, QStringLiteral("startMonth"));
+    m_timeRuleStart = makeTimePicker(QStringLiteral("ruleStartTime"));
+    m_comboEndWeek = makeBox(kWeeks, QStringLiteral("endWeek"));
+    m_comboEndWeekday = makeBox(kWeekdays, QStringLiteral("endWeekday"));
+    m_comboEndMonth = makeBox(kMonths, QStringLiteral("endMonth"));
+    m_timeRuleEnd = makeTimePicker(QStringLiteral("ruleEndTime"));
+
+    auto* top = new QGridLayout;
+    top->addWidget(new QLabel(QStringLiteral("City Name")), 0, 0);
+    top->addWidget(m_editName, 0, 1, 1, 2);
+    top->addWidget(new QLabel(QStringLiteral("Time adjustment")), 1, 0);
+    top->addWidget(m_comboSign, 1, 1);
+    top->addWidget(m_timeAdjust, 1, 2);
+
+    // A group with a blank title whose top edge carries the "DST Applied"
+    // check box. Not a checkable group: ticking must not disable the rest.
+    auto* group = new QGroupBox;
+    m_checkDstApplied = new QCheckBox(QStringLiteral("DST Applied"), group);
+    m_checkDstApplied->setObjectName(QStringLiteral("dstApplied"));
+    m_checkDstApplied->setAutoFillBackground(true);
+    m_checkDstApplied->adjustSize();
+    m_checkDstApplied->move(8, 0);
+
+    auto* rows = new QGridLayout(group);
+    rows->setContentsMargins(9, m_checkDstApplied->sizeHint().height() + 4, 9, 9);
+    auto* advanceLabel = new QLabel(QStringLiteral("DST Advance"));
+    advanceLabel->setObjectName(QStringLiteral("dstAdvanceLabel"));
+    rows->addWidget(advanceLabel, 0, 0);
+    rows->addWidget(m_timeDstAdvance, 0, 1, 1, 2);
+    rows->addWidget(m_checkUseRules, 1, 0, 1, 7);
+    const auto addRuleRow = [rows](int row, const QString& label, QComboBox* week, QComboBox* weekday,
+                                   QComboBox* month, QTimeEdit* time) {
+        rows->addWidget(new QLabel(label), row, 0);
+        rows->addWidget(week, row, 1);
+        rows->addWidget(weekday, row, 2);
+        rows->addWidget(new QLabel(QStringLiteral("/")), row, 3);
+        rows->addWidget(month, row, 4);
+        rows->addWidget(new QLabel(QStringLiteral("/")), row, 5);
+        rows->addWidget(time, row, 6);
+    };
+    addRuleRow(2, QStringLiteral("Start"), m_comboStartWeek, m_comboStartWeekday, m_comboStartMonth, m_timeRuleStart);
+    addRuleRow(3, QStringLiteral("End"), m_comboEndWeek, m_comboEndWeekday, m_comboEndMonth, m_timeRuleEnd);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(top);
+    outer->addWidget(group);
+    outer->addWidget(buttons);
+
+    connect(m_checkDstApplied, &QCheckBox::clicked, this, &CCityDlg::OnDstApplied);
+}
+
+void CCityDlg::OnInitDialog() {
+    m_editName->setText(m_strName);
+    m_checkDstApplied->setChecked(m_bDstApplied != 0);
+    setPickerTime(m_timeDstAdvance, m_DstAdvance);
+    setPickerTime(m_timeAdjust, m_TimeAdjust);
+    // An empty or unknown sign has no encoding in Attr; it opens as "+".
+    const int sign = m_strSign.isEmpty() ? -1 : m_comboSign->findText(m_strSign, Qt::MatchStartsWith);
+    m_comboSign->setCurrentIndex(sign < 0 ? 0 : sign);
+    setPickerTime(m_timeRuleStart, m_RuleStartTime);
+    setPickerTime(m_timeRuleEnd, m_RuleEndTime);
+    m_checkUseRules->setChecked(m_bUseRules != 0);
+    selectDayCode(m_nStartDay, m_comboStartWeek, m_comboStartWeekday, m_comboStartMonth);
+    selectDayCode(m_nEndDay, m_comboEndWeek, m_comboEndWeekday, m_comboEndMonth);
+    saveFields();
+}
+
+void CCityDlg::saveFields() {
+    m_strName = m_editName->text();
+    m_bDstApplied = m_checkDstApplied->isChecked() ? 1 : 0;
+    m_DstAdvance = pickerTime(m_timeDstAdvance);
+    m_TimeAdjust = pickerTime(m_timeAdjust);
+    m_strSign = m_comboSign->currentText();
+    m_RuleStartTime = pickerTime(m_timeRuleStart);
+    m_RuleEndTime = pickerTime(m_timeRuleEnd);
+    m_bUseRules = m_checkUseRules->isChecked() ? 1 : 0;
+    m_nStartDay = packDayCode(m_comboStartWeek, m_comboStartWeekday, m_comboStartMonth);
+    m_nEndDay = packDayCode(m_comboEndWeek, m_comboEndWeekday, m_comboEndMonth);
+}
+
+// Clicking "DST Applied" only records the state; nothing is enabled or disabled.
+void CCityDlg::OnDstApplied() { saveFields(); }
+
+void CCityDlg::done(int result) {
+    saveFields();
+    QDialog::done(result);
+}
+
+void CCityDlg::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+namespace {
+
+std::uint16_t storedDayCode(const DayCode& day) { return static_cast<std::uint16_t>(std::clamp(day.pack(), 0, 9999)); }
+
+}  // namespace
+
+void presetCityDlg(CCityDlg& dlg, const QString& name, const Attr& attr, const Rule& rule) {
+    dlg.m_strName = name;
+    dlg.m_strSign = attr.sign == '\0' ? QString() : QString(QChar::fromLatin1(attr.sign));
+    dlg.m_TimeAdjust = clampedTime(attr.adjustHours, attr.adjustMinutes);
+    dlg.m_bDstApplied = attr.dstApplied;
+    dlg.m_DstAdvance = clampedTime(attr.advanceHours, attr.advanceMinutes);
+    dlg.m_bUseRules = rule.useRules;
+    dlg.m_nStartDay = storedDayCode(rule.start.day);
+    dlg.m_nEndDay = storedDayCode(rule.end.day);
+    dlg.m_RuleStartTime = clampedTime(rule.start.hour, rule.start.minute);
+    dlg.m_RuleEndTime = clampedTime(rule.end.hour, rule.end.minute);
+}
+
+Attr attrOf(const CCityDlg& dlg) {
+    Attr attr;
+    attr.sign = dlg.m_strSign.isEmpty() ? '+' : dlg.m_strSign.at(0).toLatin1();
+    attr.adjustHours = dlg.m_TimeAdjust.hour();
+    attr.adjustMinutes = dlg.m_TimeAdjust.minute();
+    attr.dstApplied = dlg.m_bDstApplied;
+    attr.advanceHours = dlg.m_DstAdvance.hour();
+    attr.advanceMinutes = dlg.m_DstAdvance.minute();
+    return attr;
+}
+
+Rule ruleOf(const CCityDlg& dlg) {
+    Rule rule;
+    rule.useRules = dlg.m_bUseRules;
+    rule.start = {DayCode::unpack(dlg.m_nStartDay), dlg.m_RuleStartTime.hour(), dlg.m_RuleStartTime.minute()};
+    rule.end = {DayCode::unpack(dlg.m_nEndDay), dlg.m_RuleEndTime.hour(), dlg.m_RuleEndTime.minute()};
+    return rule;
+}
+
+}  // namespace quorlane

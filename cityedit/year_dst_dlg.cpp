@@ -1,1 +1,116 @@
-// placeholder
+#include "year_dst_dlg.h"
+
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include "picker_values.h"
+
+namespace quorlane {
+
+QDateTime calendarDateTime(const QDate& date, const QTime& time) { return QDateTime(date, time, Qt::UTC); }
+
+namespace {
+
+QDateEdit* makeDatePicker(const QString& name) {
+    auto* edit = new QDateEdit;
+    edit->setTimeSpec(Qt::UTC);
+    edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    edit->setCalendarPopup(true);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QTimeEdit* makeTimePicker(const QString& name) {
+    auto* edit = new QTimeEdit;
+    edit->setTimeSpec(Qt::UTC);
+    edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    edit->setObjectName(name);
+    return edit;
+}
+
+QGroupBox* makeGroup(const QString& title, QDateEdit* date, QTimeEdit* time) {
+    auto* group = new QGroupBox(title);
+    auto* row = new QHBoxLayout(group);
+    row->addWidget(date);
+    row->addWidget(time);
+    return group;
+}
+
+QDateTime pickedDate(const QDateEdit* edit) { return calendarDateTime(edit->date(), QTime(0, 0)); }
+
+// Seconds are never stored.
+QDateTime pickedTime(const QTimeEdit* edit) {
+    return calendarDateTime(edit->date(), QTime(edit->time().hour(), edit->time().minute()));
+}
+
+}  // namespace
+
+CYearDstDlg::CYearDstDlg(const QString& title, QWidget* parent) : QDialog(parent), m_strTitle(title) {
+    setWindowTitle(QStringLiteral("Dialog"));
+    m_dateStart = makeDatePicker(QStringLiteral("startDate"));
+    m_timeStart = makeTimePicker(QStringLiteral("startTime"));
+    m_dateEnd = makeDatePicker(QStringLiteral("endDate"));
+    m_timeEnd = makeTimePicker(QStringLiteral("endTime"));
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(makeGroup(QStringLiteral("Start (Normal Time)"), m_dateStart, m_timeStart));
+    layout->addWidget(makeGroup(QStringLiteral("End (DST Time)"), m_dateEnd, m_timeEnd));
+    layout->addWidget(buttons);
+}
+
+void CYearDstDlg::OnInitDialog() {
+    if (m_StartDate.isValid()) m_dateStart->setDate(m_StartDate.date());
+    if (m_StartTime.isValid()) m_timeStart->setTime(m_StartTime.time());
+    if (m_EndDate.isValid()) m_dateEnd->setDate(m_EndDate.date());
+    if (m_EndTime.isValid()) m_timeEnd->setTime(m_EndTime.time());
+    setWindowTitle(m_strTitle);
+}
+
+void CYearDstDlg::saveFields() {
+    m_StartDate = pickedDate(m_dateStart);
+    m_StartTime = pickedTime(m_timeStart);
+    m_EndDate = pickedDate(m_dateEnd);
+    m_EndTime = pickedTime(m_timeEnd);
+}
+
+void CYearDstDlg::done(int result) {
+    if (result == QDialog::Accepted) saveFields();
+    QDialog::done(result);
+}
+
+void CYearDstDlg::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+void presetYearDstDlg(CYearDstDlg& dlg, const YearEntry& e, int year) {
+    dlg.m_StartDate = dlg.m_StartTime =
+        calendarDateTime(clampedDate(year, e.startMonth, e.startDay), clampedTime(e.startHour, e.startMinute));
+    dlg.m_EndDate = dlg.m_EndTime =
+        calendarDateTime(clampedDate(year, e.endMonth, e.endDay), clampedTime(e.endHour, e.endMinute));
+}
+
+YearEntry yearEntryOf(const CYearDstDlg& dlg) {
+    const QDate start = dlg.m_StartDate.date();
+    const QTime startTime = dlg.m_StartTime.time();
+    const QDate end = dlg.m_EndDate.date();
+    const QTime endTime = dlg.m_EndTime.time();
+    return YearEntry{start.month(), start.day(), startTime.hour(), startTime.minute(),
+                     end.month(),   end.day(),   endTime.hour(),   endTime.minute()};
+}
+
+}  // namespace quorlane
