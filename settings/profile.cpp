@@ -11,7 +11,9 @@
 #include "ini_document.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace quorlane {
@@ -70,13 +72,35 @@ bool isRacy(const FileStamp& stamp, std::int64_t readAtNs) {
     return readAtNs - stamp.modifiedNs < window || readAtNs - stamp.changedNs < window;
 }
 
+// The file's bytes, or nothing with errno telling why.
 std::optional<std::string> readAll(const fs::path& path) {
+#ifdef _WIN32
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream bytes;
     bytes << in.rdbuf();
     if (in.bad()) return std::nullopt;
     return std::move(bytes).str();
+#else
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, std::size_t(n));
+    }
+    ::close(fd);
+    return bytes;
+#endif
 }
 
 std::optional<std::string> refusal(std::string_view section, std::string_view key, std::string_view value) {
@@ -124,10 +148,11 @@ const Profile::Cache& Profile::load() const {
         for (int attempt = 0;; ++attempt) {
             const std::int64_t readAt = nowNs();
             std::optional<std::string> bytes = readAll(m_path);
+            const int readError = errno;
             FileStamp after;
             const int afterError = stampOf(m_path, after);
             if (!bytes || afterError != 0) {
-                cache->error = afterError != 0 ? afterError : (errno != 0 ? errno : EIO);
+                cache->error = afterError != 0 ? afterError : (readError != 0 ? readError : EIO);
                 break;
             }
             if (after == stamp || attempt == 3) {
