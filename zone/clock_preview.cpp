@@ -1,0 +1,73 @@
+#include "clock_preview.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "city_list.h"
+#include "profile.h"
+
+namespace quorlane {
+
+namespace {
+
+using namespace std::chrono;
+
+inline constexpr std::string_view kFormatSection = "Display";
+inline constexpr std::string_view kFormatKey = "Format";
+
+// A stored month, day, hour and minute of `year` as a wall time. Hand-edited
+// months and days out of range are held to 1-12 and 1-31; a day past the end
+// of its month carries into the next, as the hour and minute do.
+LocalSeconds wallTime(int year, int month, int day, int hour, int minute) {
+    const auto first = local_days{std::chrono::year{year} / std::clamp(month, 1, 12) / 1};
+    return first + days{std::clamp(day, 1, 31) - 1} + hours{hour} + minutes{minute};
+}
+
+}  // namespace
+
+bool insideDstPeriod(const YearEntry& e, int year, LocalSeconds standardTime, int advanceMinutes) {
+    const LocalSeconds start = wallTime(year, e.startMonth, e.startDay, e.startHour, e.startMinute);
+    const LocalSeconds end = wallTime(year, e.endMonth, e.endDay, e.endHour, e.endMinute) - minutes{advanceMinutes};
+    if (start <= end) return start <= standardTime && standardTime < end;
+    return standardTime >= start || standardTime < end;
+}
+
+ShownTime cityShownTime(const Profile& profile, std::string_view name, SysSeconds utc) {
+    const Attr attr = Attr::parse(profile.GetProfileString(name, kAttrKey));
+    const minutes adjust{(attr.sign == '-' ? -1 : 1) * (attr.adjustHours * 60 + attr.adjustMinutes)};
+    const LocalSeconds standard{utc.time_since_epoch() + adjust};
+    ShownTime shown{standard, false};
+    if (attr.dstApplied == 0) return shown;
+    const int year = int(year_month_day{floor<days>(standard)}.year());
+    const YearEntry entry = YearEntry::parse(profile.GetProfileString(name, yearKey(year), kDefaultYearEntry));
+    const int advance = attr.advanceHours * 60 + attr.advanceMinutes;
+    if (insideDstPeriod(entry, year, standard, advance)) shown = {standard + minutes{advance}, true};
+    return shown;
+}
+
+std::string formatShownTime(LocalSeconds time, bool twentyFourHour) {
+    const auto day = floor<days>(time);
+    const year_month_day date{day};
+    const hh_mm_ss tod{time - day};
+    const int hour = int(tod.hours().count()), minute = int(tod.minutes().count());
+    char buffer[40];
+    const int y = int(date.year());
+    const unsigned m = unsigned(date.month()), d = unsigned(date.day());
+    if (twentyFourHour)
+        std::snprintf(buffer, sizeof buffer, "%.4d-%.2u-%.2u %.2d:%.2d", y, m, d, hour, minute);
+    else
+        std::snprintf(buffer, sizeof buffer, "%.4d-%.2u-%.2u %.2d:%.2d %s", y, m, d, hour % 12 == 0 ? 12 : hour % 12,
+                      minute, hour < 12 ? "AM" : "PM");
+    return buffer;
+}
+
+bool clockShows24Hour(const Profile& profile) { return profile.GetProfileInt(kFormatSection, kFormatKey, 0) == 1; }
+
+std::vector<PreviewLine> previewDisplay(const Profile& profile, SysSeconds utc) {
+    std::vector<PreviewLine> lines;
+    int slot = 0;
+    for (const std::string& name : displayNames(profile)) lines.push_back({++slot, name, cityShownTime(profile, name, utc)});
+    return lines;
+}
+
+}  // namespace quorlane

@@ -1,0 +1,52 @@
+#pragma once
+// What the clock shows for each city of the Display list at a given instant:
+// UTC plus the city's time adjustment, plus its DST advance while the instant
+// lies inside the stored DST period of that year. Computed from the stored
+// record alone, as the clock computes it from what Send gave it.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "city_record.h"
+#include "clock.h"
+
+namespace quorlane {
+
+class Profile;
+
+// Whether `standardTime` (the city's standard wall time, in `entry`'s year
+// `year`) lies in the entry's DST period: from the start (standard time) to
+// the end (daylight time, so `advanceMinutes` earlier in standard time). A
+// period whose end comes before its start runs over the turn of the year:
+// inside is then after the start or before the end. Equal start and end (the
+// default entry) is no period at all.
+bool insideDstPeriod(const YearEntry& entry, int year, LocalSeconds standardTime, int advanceMinutes);
+
+struct ShownTime {
+    LocalSeconds time;  // the city's wall time on the clock
+    bool inDst = false;
+};
+
+// What the clock shows for city `name` at `utc`.
+ShownTime cityShownTime(const Profile& profile, std::string_view name, SysSeconds utc);
+
+// "YYYY-MM-DD HH:MM" in 24-hour form; in 12-hour form "YYYY-MM-DD hh:MM AM"
+// (or PM), with 12 for the hour after midnight and after noon.
+std::string formatShownTime(LocalSeconds time, bool twentyFourHour);
+
+// Whether the clock is set to the 24-hour format ([Display] Format 1; 0,
+// the default, is 12 hour).
+bool clockShows24Hour(const Profile& profile);
+
+struct PreviewLine {
+    int slot = 0;        // 1 for the first Display entry
+    std::string name;
+    ShownTime shown;
+};
+
+// One line per Display entry, in slot order.
+std::vector<PreviewLine> previewDisplay(const Profile& profile, SysSeconds utc);
+
+}  // namespace quorlane

@@ -1,0 +1,41 @@
+#include "zone_check.h"
+
+#include "city_list.h"
+#include "zone_city.h"
+
+namespace quorlane {
+
+ZoneCityCheck checkZoneCity(const Profile& profile, std::string_view city, int startYear) {
+    ZoneCityCheck check;
+    check.city = std::string(city);
+    check.zone = analyseZone(profile.GetProfileString(city, kZoneKey), startYear);
+    if (!check.zone.ok()) return check;
+    check.storedAttr = profile.GetProfileString(city, kAttrKey);
+    const std::string zoneAttr = check.zone.attr().format();
+    check.attrDiffers = check.storedAttr != zoneAttr;
+    if (!check.zone.dstApplies && Attr::parse(check.storedAttr).dstApplied == 0) return check;
+    for (const ZoneYear& y : check.zone.years) {
+        const std::string stored = profile.GetProfileString(city, yearKey(y.year), kDefaultYearEntry);
+        const std::string expected = y.entry.format();
+        if (YearEntry::parse(stored).format() != expected) check.differences.push_back({y.year, stored, expected});
+    }
+    return check;
+}
+
+std::vector<ZoneCityCheck> checkZoneCities(const Profile& profile, int startYear) {
+    std::vector<ZoneCityCheck> checks;
+    for (const std::string& city : cityNames(profile)) {
+        if (!profile.GetProfileString(city, kZoneKey).empty()) checks.push_back(checkZoneCity(profile, city, startYear));
+    }
+    return checks;
+}
+
+WriteResult takeZoneDates(Profile& profile, const ZoneCityCheck& check) {
+    if (!check.zone.ok()) return WriteResult{check.city + ": " + check.zone.error};
+    if (check.attrDiffers) {
+        if (WriteResult r = profile.WriteProfileString(check.city, kAttrKey, check.zone.attr().format()); !r) return r;
+    }
+    return writeZoneYears(profile, check.city, check.zone);
+}
+
+}  // namespace quorlane

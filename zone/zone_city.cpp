@@ -1,0 +1,44 @@
+#include "zone_city.h"
+
+#include "city_list.h"
+#include "clock.h"
+#include "dst_rule.h"
+
+namespace quorlane {
+
+WriteResult writeZoneYears(Profile& profile, std::string_view name, const ZoneAnalysis& zone) {
+    for (const ZoneYear& y : zone.years) {
+        if (WriteResult r = profile.WriteProfileString(name, yearKey(y.year), y.entry.format()); !r) return r;
+    }
+    return {};
+}
+
+WriteResult writeZoneEntries(Profile& profile, const Clock& clock, std::string_view name, const ZoneAnalysis& zone) {
+    const bool fromRule = (!zone.dstApplies || zone.ruleFits) && zone.startYear == clock.localYear();
+    WriteResult r = fromRule ? ApplyDstRule(profile, clock, name) : writeZoneYears(profile, name, zone);
+    if (!r) return r;
+    return profile.WriteProfileString(name, kZoneKey, zone.zoneId);
+}
+
+ZoneCityOutcome writeCityFromZone(Profile& profile, const Clock& clock, std::string_view name, const ZoneAnalysis& zone) {
+    ZoneCityOutcome outcome;
+    if (!zone.ok()) {
+        outcome.result.error = zone.error;
+        return outcome;
+    }
+    outcome.name = findCity(profile, name);
+    if (outcome.name.empty()) {
+        if (auto problem = cityNameProblem(name)) {
+            outcome.result.error = *problem;
+            return outcome;
+        }
+        outcome.name = std::string(name);
+        outcome.created = true;
+        if (outcome.result = appendCityName(profile, outcome.name); !outcome.result) return outcome;
+    }
+    if (outcome.result = writeCityRecord(profile, outcome.name, zone.attr(), zone.rule); !outcome.result) return outcome;
+    outcome.result = writeZoneEntries(profile, clock, outcome.name, zone);
+    return outcome;
+}
+
+}  // namespace quorlane
