@@ -1,1 +1,121 @@
-// placeholder
+#include "messages.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace quorlane {
+namespace {
+
+using namespace std::chrono;
+
+constexpr std::string_view kDefaultAttr = "+000000000";
+constexpr std::string_view kDefaultEntry = "0101000001010000";
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A stored value brought to its full width: a character that is missing or is
+// not a digit (the sign of Attr: not '+' or '-') is taken from `fallback`.
+// The messages then always keep their length and stay printable.
+std::string normalised(std::string_view stored, std::string_view fallback)
+{
+    std::string out(fallback);
+    for (std::size_t i = 0; i < out.size() && i < stored.size(); ++i) {
+        const bool ok = fallback[i] == '+' ? (stored[i] == '+' || stored[i] == '-') : isDigit(stored[i]);
+        if (ok)
+            out[i] = stored[i];
+    }
+    return out;
+}
+
+// Two digits of a normalised text, as a number.
+int twoDigits(const std::string& text, std::size_t pos)
+{
+    return (text[pos] - '0') * 10 + (text[pos + 1] - '0');
+}
+
+int clampedDevice(int deviceId)
+{
+    return std::clamp(deviceId, 0, kMaxDeviceId);
+}
+
+// "<IDnn>": the device header every answered message starts with.
+std::string deviceHeader(int deviceId)
+{
+    const int id = clampedDevice(deviceId);
+    std::string header = "<ID";
+    header += char('0' + id / 10);
+    header += char('0' + id % 10);
+    header += '>';
+    return header;
+}
+
+std::string endInStandardTime(int year, const std::string& entry, const std::string& attr)
+{
+    const seconds advance = hours(twoDigits(attr, 6)) + minutes(twoDigits(attr, 8));
+    // Month and day are carried as plain arithmetic, so a hand-edited month 13
+    // or April 31 becomes a real date instead of an invalid one.
+    const year_month firstMonth = std::chrono::year{std::clamp(year, 1, 9999)} / January + months(twoDigits(entry, 8) - 1);
+    const sys_seconds end = sys_days{firstMonth / 1} + days(twoDigits(entry, 10) - 1) + hours(twoDigits(entry, 12)) +
+                            minutes(twoDigits(entry, 14)) - advance;
+    const sys_days date = floor<days>(end);
+    const year_month_day ymd{date};
+    const hh_mm_ss time{end - date};
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2u%.2u%.2d%.2d", unsigned(ymd.month()), unsigned(ymd.day()),
+                  int(time.hours().count()), int(time.minutes().count()));
+    return text;
+}
+
+}  // namespace
+
+std::string clearMemoryMessage(int deviceId)
+{
+    return deviceHeader(deviceId) + "<Z*>\r\n";
+}
+
+std::string cityYearMessage(int deviceId, int slot, int year, std::string_view attrText, std::string_view yearEntryText,
+                            std::string_view currentYearEntryText)
+{
+    const std::string attr = normalised(attrText, kDefaultAttr);
+    const std::string entry = normalised(yearEntryText, kDefaultEntry);
+    const std::string current = normalised(currentYearEntryText, kDefaultEntry);
+    // A daylight-saving period over the turn of the year starts later in the
+    // year than it ends; the halves sort as text because they are zero-padded.
+    const bool overNewYear = current.compare(0, 8, current, 8, 8) > 0;
+
+    char text[64];
+    std::snprintf(text, sizeof text, "%s<Z%.2d>%.2d,%c,%.4s,%c,%c,%.4s,%.8s,%s\r\n", deviceHeader(deviceId).c_str(),
+                  std::clamp(slot, 0, kMaxSlots), (year % 100 + 100) % 100, attr[0], attr.c_str() + 1,
+                  attr[5] == '1' ? '*' : ' ', overNewYear ? '*' : ' ', attr.c_str() + 6, entry.c_str(),
+                  endInStandardTime(year, entry, attr).c_str());
+    return text;
+}
+
+std::string dstEndInStandardTime(int year, std::string_view yearEntry, std::string_view attr)
+{
+    return endInStandardTime(year, normalised(yearEntry, kDefaultEntry), normalised(attr, kDefaultAttr));
+}
+
+std::string timeSetMessage(std::chrono::sys_seconds utc)
+{
+    const sys_days date = floor<days>(utc);
+    const year_month_day ymd{date};
+    const hh_mm_ss time{utc - date};
+    char text[32];
+    std::snprintf(text, sizeof text, "<T%.2d%.2u%.2u%u%.2d%.2d%.2d>\r\n", (int(ymd.year()) % 100 + 100) % 100,
+                  unsigned(ymd.month()), unsigned(ymd.day()), weekday(date).c_encoding(), int(time.hours().count()),
+                  int(time.minutes().count()), int(time.seconds().count()));
+    return text;
+}
+
+std::string formatSetMessage(int deviceId, int format)
+{
+    // The dialog gives 0, 1 or -1 (no choice, sent as '0'); anything else is
+    // kept a digit so the message stays printable.
+    return deviceHeader(deviceId) + "<H" + char('1' + std::clamp(format, -1, 8)) + ">\r\n";
+}
+
+}  // namespace quorlane

@@ -1,0 +1,2 @@
+# The device messages, byte for byte.
+quorlane_gtest(test_messages quorlane_protocol)
