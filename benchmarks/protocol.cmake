@@ -1,0 +1,2 @@
+add_executable(bench_messages bench_messages.cpp)
+target_link_libraries(bench_messages PRIVATE quorlane_protocol quorlane_settings benchmark::benchmark benchmark::benchmark_main)
