@@ -1,11 +1,14 @@
 #include "cli.h"
 
+#include <cstdio>
 #include <fstream>
+#include <optional>
 #include <map>
 #include <ostream>
 #include <system_error>
 
 #include "city_list.h"
+#include "clock_preview.h"
 #include "clock.h"
 #include "device_commands.h"
 #include "dst_rule.h"
@@ -15,6 +18,9 @@
 #include "profile.h"
 #include "progress_view.h"
 #include "waiter.h"
+#include "zone_analysis.h"
+#include "zone_check.h"
+#include "zone_city.h"
 
 namespace quorlane {
 namespace {
@@ -32,6 +38,15 @@ const std::map<std::string, std::string>& commandHelp() {
         {"sync", "sync\n  Sets the clock's time from this computer's clock (UTC).\n"},
         {"format", "format 12|24\n  Sets the clock's display format; sent and stored only when it changes and\n"
                    "  only when the clock acknowledges it.\n"},
+        {"zone", "zone CITY ZONE\n  Creates the city (or updates it, keeping its place in the lists) from a time zone\n"
+                 "  such as Europe/Paris: offset, DST advance, rule and ten year entries, as the\n"
+                 "  city editor's Zone... does. When no weekday rule fits the zone's dates, the year\n"
+                 "  entries come from the zone's transitions and a note says so.\n"},
+        {"preview", "preview [--at YYYY-MM-DDTHH:MM:SSZ]\n  Shows what the clock displays now (or at the given UTC time) for every shown city:\n"
+                    "  slot, name and date and time as YYYY-MM-DD HH:MM, tab-separated, in 24-hour form.\n"},
+        {"check", "check [--take]\n  Compares the cities taken from a time zone with the zone: one line per difference,\n"
+                  "  city, zone, year (or Attr), stored value, zone's value, tab-separated. Exit status 0\n"
+                  "  when all agree, 1 when some differ. --take writes the zone's values instead.\n"},
         {"help", "help [COMMAND]\n  Shows this help, or the help of one command.\n"},
     };
     return help;
@@ -48,7 +63,8 @@ const char* const kUsageHead =
 
 const char* const kUsageTail =
     "\n"
-    "Exit status: 0 success; 1 the clock did not acknowledge; 2 bad usage or input\n"
+    "Exit status: 0 success; 1 the clock did not acknowledge (check: a city differs\n"
+    "from its time zone); 2 bad usage or input\n"
     "(unknown city, a settings file that cannot be read or written); 3 the port could\n"
     "not be opened or failed.\n"
     "\n"
@@ -100,6 +116,21 @@ private:
     std::ostream& m_err;
 };
 
+// check: some city differs from its time zone.
+constexpr int kExitDifferences = 1;
+
+// "YYYY-MM-DDTHH:MM:SSZ", a valid UTC date and time, or nothing.
+std::optional<SysSeconds> parseUtcTime(const std::string& text) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, used = 0;
+    if (text.size() != 20 || std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ%n", &y, &mo, &d, &h, &mi, &s, &used) != 6 ||
+        used != 20)
+        return std::nullopt;
+    const std::chrono::year_month_day date{std::chrono::year{y}, std::chrono::month(unsigned(mo)), std::chrono::day(unsigned(d))};
+    if (!date.ok() || h > 23 || mi > 59 || s > 59 || h < 0 || mi < 0 || s < 0) return std::nullopt;
+    return SysSeconds{std::chrono::sys_days{date}} + std::chrono::hours{h} + std::chrono::minutes{mi} +
+           std::chrono::seconds{s};
+}
+
 int exitCodeFor(Outcome outcome) {
     switch (outcome) {
     case Outcome::Success:
@@ -147,6 +178,11 @@ public:
         if (cmd == "send" && argc == 0) return device([&](DeviceContext& ctx) { return sendCities(ctx, displayNames(m_profile)); });
         if (cmd == "sync" && argc == 0) return device([&](DeviceContext& ctx) { return SyncClock(ctx); }, kSyncFinished);
         if (cmd == "format" && argc == 1) return format(m_options.words[1]);
+        if (cmd == "zone" && argc == 2) return zone(m_options.words[1], m_options.words[2]);
+        if (cmd == "preview" && argc == 0) return preview(m_env.clock.nowUtc());
+        if (cmd == "preview" && argc == 2 && m_options.words[1] == "--at") return previewAt(m_options.words[2]);
+        if (cmd == "check" && argc == 0) return check(false);
+        if (cmd == "check" && argc == 1 && m_options.words[1] == "--take") return check(true);
         return usageError(commandHelp().count(cmd) ? "wrong arguments for '" + cmd + "'" : "unknown command '" + cmd + "'");
     }
 
@@ -212,6 +248,59 @@ private:
         return code;
     }
 
+    int zone(const std::string& typed, const std::string& zoneId) {
+        const ZoneAnalysis analysis = analyseZone(zoneId, m_env.clock.localYear());
+        const ZoneCityOutcome outcome = writeCityFromZone(m_profile, m_env.clock, typed, analysis);
+        if (!outcome.result) {
+            m_env.err << "quorlane-cli: " << outcome.result.error << '\n';
+            return kExitUsage;
+        }
+        m_env.out << (outcome.created ? "Created " : "Updated ") << outcome.name << " from " << analysis.zoneId << ": Attr "
+                  << analysis.attr().format() << ", Rule " << analysis.rule.format() << '\n';
+        for (const std::string& note : analysis.notes) m_env.err << analysis.zoneId << ": " << note << '\n';
+        return kExitOk;
+    }
+
+    int preview(SysSeconds utc) {
+        for (const PreviewLine& line : previewDisplay(m_profile, utc)) {
+            char slot[8];
+            std::snprintf(slot, sizeof slot, "%.2d", line.slot);
+            m_env.out << slot << '\t' << line.name << '\t' << formatShownTime(line.shown.time, true) << '\n';
+        }
+        return kExitOk;
+    }
+
+    int previewAt(const std::string& text) {
+        std::optional<SysSeconds> utc = parseUtcTime(text);
+        if (!utc) return usageError("the time is given as YYYY-MM-DDTHH:MM:SSZ (UTC), not '" + text + "'");
+        return preview(*utc);
+    }
+
+    int check(bool take) {
+        bool differs = false;
+        for (const ZoneCityCheck& c : checkZoneCities(m_profile, m_env.clock.localYear())) {
+            const std::string head = c.city + '\t' + c.zone.zoneId + '\t';
+            if (!c.zone.ok()) {
+                m_env.err << "quorlane-cli: " << c.city << ": " << c.zone.error << '\n';
+                differs = true;
+                continue;
+            }
+            if (c.attrDiffers) m_env.out << head << "Attr\t" << c.storedAttr << '\t' << c.zone.attr().format() << '\n';
+            for (const YearDifference& d : c.differences)
+                m_env.out << head << d.year << '\t' << d.stored << '\t' << d.zone << '\n';
+            if (!c.differs()) continue;
+            if (!take) {
+                differs = true;
+            } else if (WriteResult r = takeZoneDates(m_profile, c); !r) {
+                m_env.err << "quorlane-cli: " << r.error << '\n';
+                return kExitUsage;
+            } else {
+                m_env.out << "Took the zone's values for " << c.city << '\n';
+            }
+        }
+        return differs ? kExitDifferences : kExitOk;
+    }
+
     template <typename Command>
     int device(Command command, const char* successText = nullptr) {
         std::unique_ptr<SerialPort> port = m_env.makePort();
@@ -240,7 +329,7 @@ std::string cliHelp(const std::string& command) {
         return it == help.end() ? std::string() : it->second;
     }
     std::string text = kUsageHead;
-    for (const char* name : {"cities", "display", "table", "apply-rule", "messages", "send", "sync", "format", "help"})
+    for (const char* name : {"cities", "display", "table", "apply-rule", "messages", "send", "sync", "format", "zone", "preview", "check", "help"})
         text += "  " + help.at(name).substr(0, help.at(name).find('\n')) + '\n';
     return text + kUsageTail;
 }
