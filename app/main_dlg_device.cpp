@@ -1,1 +1,125 @@
-// placeholder
+// The main window's device commands: Send, Sync, the sync timer and Option.
+// Each holds the port for its whole run, result box included; a sync timer
+// tick that comes meanwhile is kept and run once the command has ended.
+
+#include <QListWidget>
+#include <QScopeGuard>
+#include <utility>
+
+#include "device_commands.h"
+#include "main_dlg.h"
+#include "option_dlg.h"
+#include "profile.h"
+#include "progress_dlg.h"
+#include "prompter.h"
+
+namespace quorlane {
+
+namespace {
+
+constexpr int kSyncTimerId = 1;
+constexpr std::uint32_t kMsPerMinute = 60000;
+
+// Result boxes of the device commands, owned by the main window.
+class BoxResults final : public ResultSink {
+public:
+    BoxResults(Prompter& prompter, QWidget* owner) : m_prompter(prompter), m_owner(owner) {}
+    void showResult(const ResultMessage& message) override {
+        m_prompter.message(m_owner, QString::fromStdString(message.caption), QString::fromStdString(message.text),
+                           message.error ? Prompter::Icon::Critical : Prompter::Icon::Information);
+    }
+
+private:
+    Prompter& m_prompter;
+    QWidget* m_owner;
+};
+
+std::vector<std::string> displayEntries(const QListWidget& list) {
+    std::vector<std::string> names;
+    for (int i = 0; i < list.count(); ++i) names.push_back(list.item(i)->text().toStdString());
+    return names;
+}
+
+}  // namespace
+
+void CMainDlg::OnSend() {
+    if (m_deviceBusy) return;
+    {
+        m_deviceBusy = true;
+        const auto release = qScopeGuard([this] { m_deviceBusy = false; });
+        BoxResults results(m_prompter, this);
+        DeviceContext ctx{m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results};
+        sendCities(ctx, displayEntries(*m_listDisplay));
+    }
+    if (std::exchange(m_syncPending, false)) OnTimer(kSyncTimerId);
+}
+
+bool CMainDlg::SyncClock() {
+    BoxResults results(m_prompter, this);
+    DeviceContext ctx{m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results};
+    return quorlane::SyncClock(ctx) == Outcome::Success;
+}
+
+void CMainDlg::OnSync() {
+    if (m_deviceBusy) return;
+    {
+        m_deviceBusy = true;
+        const auto release = qScopeGuard([this] { m_deviceBusy = false; });
+        if (SyncClock())
+            m_prompter.message(this, QString::fromLatin1(kSyncCaption), QString::fromLatin1(kSyncFinished),
+                               Prompter::Icon::Information);
+    }
+    if (std::exchange(m_syncPending, false)) OnTimer(kSyncTimerId);
+}
+
+void CMainDlg::OnTimer(int id) {
+    if (id != kSyncTimerId) return;
+    if (m_deviceBusy) {
+        m_syncPending = true;
+        return;
+    }
+    m_deviceBusy = true;
+    const auto release = qScopeGuard([this] { m_deviceBusy = false; });
+    SyncClock();
+    // A tick during our own timed sync (or its port error box) is not owed
+    // another run: the time was just sent, or the operator is just being told
+    // why it could not be. This also keeps such boxes to one at a time.
+    m_syncPending = false;
+}
+
+void CMainDlg::OnOption() {
+    if (m_deviceBusy) return;
+    {
+        m_deviceBusy = true;
+        const auto release = qScopeGuard([this] { m_deviceBusy = false; });
+
+        COptionDlg dlg(m_prompter, m_profile, this);
+        dlg.m_nFormat = m_profile.GetProfileInt("Display", "Format", 0);
+        dlg.m_bAutoSync = m_profile.GetProfileInt("Auto", "AutoSync", 0);
+        dlg.m_nPeriod = static_cast<std::uint32_t>(m_profile.GetProfileInt("Auto", "Period", 0));
+        dlg.m_nCom = static_cast<std::uint32_t>(m_profile.GetProfileInt("Send", "Com", 1));
+        dlg.m_nBaud = static_cast<std::uint32_t>(m_profile.GetProfileInt("Send", "Baud", 9600));
+        dlg.m_nID = static_cast<std::uint32_t>(m_profile.GetProfileInt("Send", "ID", 1));
+        if (!m_prompter.runDialog(dlg)) return;
+
+        // The old timer goes, and with it any tick it left waiting.
+        m_syncTimer.stop();
+        m_syncPending = false;
+        // Stop at the first failed write: one box, and no format sent from
+        // settings that were only partly stored.
+        const bool stored = checkWrite(m_profile.WriteProfileInt("Auto", "AutoSync", dlg.m_bAutoSync)) &&
+                            checkWrite(m_profile.WriteProfileInt("Auto", "Period", static_cast<int>(dlg.m_nPeriod))) &&
+                            checkWrite(m_profile.WriteProfileInt("Send", "Com", static_cast<int>(dlg.m_nCom))) &&
+                            checkWrite(m_profile.WriteProfileInt("Send", "Baud", static_cast<int>(dlg.m_nBaud))) &&
+                            checkWrite(m_profile.WriteProfileInt("Send", "ID", static_cast<int>(dlg.m_nID)));
+        if (dlg.m_bAutoSync != 0) m_syncTimer.start(dlg.m_nPeriod * kMsPerMinute);
+        if (!stored) return;
+
+        BoxResults results(m_prompter, this);
+        DeviceContext ctx{m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results};
+        sendFormatIfChanged(ctx, dlg.m_nFormat);
+    }
+    if (std::exchange(m_syncPending, false)) OnTimer(kSyncTimerId);
+}
+
+}  // namespace quorlane

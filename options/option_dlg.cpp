@@ -1,1 +1,181 @@
-// placeholder
+#include "option_dlg.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <limits>
+
+#include "ms_comm.h"
+#include "prompter.h"
+
+namespace quorlane {
+
+namespace {
+
+const char* const kWholeNumberPrompt = "Please enter a positive whole number.";
+
+QString rangePrompt(std::uint32_t max) {
+    return QStringLiteral("Please enter a whole number between 0 and %1.").arg(max);
+}
+
+QLineEdit* numberEdit(QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    return edit;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> parseUnsignedField(const QString& text) {
+    const QString digits = text.trimmed();
+    if (digits.isEmpty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c.unicode() - u'0');
+        if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+COptionDlg::COptionDlg(Prompter& prompter, const Profile& profile, QWidget* parent)
+    : QDialog(parent), m_prompter(prompter), m_profile(profile) {
+    setWindowTitle(QStringLiteral("Option"));
+    buildControls();
+}
+
+void COptionDlg::buildControls() {
+    auto* comGroup = new QGroupBox(QStringLiteral("Com Setting"), this);
+    m_editCom = numberEdit(comGroup);
+    m_editBaud = numberEdit(comGroup);
+    m_editID = numberEdit(comGroup);
+    m_labelComDevice = new QLabel(comGroup);
+    m_labelComDevice->setObjectName(QStringLiteral("comDevice"));
+    auto* comLayout = new QGridLayout(comGroup);
+    comLayout->addWidget(new QLabel(QStringLiteral("Com"), comGroup), 0, 0);
+    comLayout->addWidget(m_editCom, 0, 1);
+    comLayout->addWidget(new QLabel(QStringLiteral("Baud"), comGroup), 0, 2);
+    comLayout->addWidget(m_editBaud, 0, 3);
+    comLayout->addWidget(new QLabel(QStringLiteral("ID"), comGroup), 0, 4);
+    comLayout->addWidget(m_editID, 0, 5);
+    comLayout->addWidget(m_labelComDevice, 1, 1, 1, 5);
+    connect(m_editCom, &QLineEdit::textChanged, this, &COptionDlg::showComDevice);
+
+    auto* formatGroup = new QGroupBox(QStringLiteral("Display format"), this);
+    m_radio12 = new QRadioButton(QStringLiteral("12 hour"), formatGroup);
+    m_radio24 = new QRadioButton(QStringLiteral("24 hour"), formatGroup);
+    m_groupFormat = new QButtonGroup(this);
+    m_groupFormat->addButton(m_radio12, 0);
+    m_groupFormat->addButton(m_radio24, 1);
+    auto* formatLayout = new QHBoxLayout(formatGroup);
+    formatLayout->addWidget(m_radio12);
+    formatLayout->addWidget(m_radio24);
+
+    m_checkAutoSync = new QCheckBox(this);
+    m_editPeriod = numberEdit(this);
+    auto* syncRow = new QHBoxLayout;
+    syncRow->addWidget(m_checkAutoSync);
+    syncRow->addWidget(new QLabel(QStringLiteral("Use Auto Sync   -   Sync Period"), this));
+    syncRow->addWidget(m_editPeriod);
+    syncRow->addWidget(new QLabel(QStringLiteral("min."), this));
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &COptionDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &COptionDlg::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(comGroup);
+    layout->addWidget(formatGroup);
+    layout->addLayout(syncRow);
+    layout->addWidget(buttons);
+}
+
+void COptionDlg::showEvent(QShowEvent* event) {
+    if (!m_loaded) {
+        m_loaded = true;
+        updateControls();
+        m_editCom->setFocus();
+    }
+    QDialog::showEvent(event);
+}
+
+void COptionDlg::updateControls() {
+    if (m_bAutoSync < 0 || m_bAutoSync > 2) m_bAutoSync = 0;
+    m_checkAutoSync->setChecked(m_bAutoSync != 0);
+    m_editPeriod->setText(QString::number(m_nPeriod));
+    // Clearing both buttons of an exclusive group takes a non-exclusive moment.
+    m_groupFormat->setExclusive(false);
+    m_radio12->setChecked(m_nFormat == 0);
+    m_radio24->setChecked(m_nFormat == 1);
+    m_groupFormat->setExclusive(true);
+    m_editCom->setText(QString::number(m_nCom));
+    m_editBaud->setText(QString::number(m_nBaud));
+    m_editID->setText(QString::number(m_nID));
+    m_loaded = true;
+}
+
+bool COptionDlg::updateFields() {
+    const int autoSync = m_checkAutoSync->isChecked() ? 1 : 0;
+    const auto period = readField(m_editPeriod, kMaxPeriod);
+    if (!period) return false;
+    const int format = m_groupFormat->checkedId();  // -1 when neither is chosen
+    const auto com = readField(m_editCom, std::numeric_limits<std::uint32_t>::max());
+    if (!com) return false;
+    const auto baud = readField(m_editBaud, std::numeric_limits<std::uint32_t>::max());
+    if (!baud) return false;
+    // The device number goes out as two digits: larger numbers would put
+    // other characters on the wire.
+    const auto id = readField(m_editID, kMaxId);
+    if (!id) return false;
+    m_bAutoSync = autoSync;
+    m_nPeriod = *period;
+    m_nFormat = format;
+    m_nCom = *com;
+    m_nBaud = *baud;
+    m_nID = *id;
+    return true;
+}
+
+void COptionDlg::accept() {
+    if (updateFields()) QDialog::accept();
+}
+
+std::optional<std::uint32_t> COptionDlg::readField(QLineEdit* edit, std::uint32_t max) {
+    const auto value = parseUnsignedField(edit->text());
+    if (!value) {
+        refuse(edit, QString::fromLatin1(kWholeNumberPrompt));
+        return std::nullopt;
+    }
+    if (*value > max) {
+        refuse(edit, rangePrompt(max));
+        return std::nullopt;
+    }
+    return value;
+}
+
+void COptionDlg::refuse(QLineEdit* edit, const QString& prompt) {
+    m_prompter.message(this, windowTitle(), prompt, Prompter::Icon::Warning);
+    edit->setFocus();
+    edit->selectAll();
+}
+
+void COptionDlg::showComDevice() {
+    const auto com = parseUnsignedField(m_editCom->text());
+    if (!com || *com > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) {
+        m_labelComDevice->clear();
+        return;
+    }
+    m_labelComDevice->setText(QString::fromStdString(portDeviceName(m_profile, static_cast<int>(*com))));
+}
+
+}  // namespace quorlane

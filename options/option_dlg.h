@@ -1,0 +1,76 @@
+#pragma once
+// The options dialog: port number, line speed, device number, the clock's
+// 12/24-hour format and automatic synchronisation with its period.
+
+#include <QDialog>
+#include <cstdint>
+#include <optional>
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+namespace quorlane {
+
+class Profile;
+class Prompter;
+
+// An unsigned decimal number as typed: blanks and tabs around it ignored, no
+// sign, digits only, not empty, within 32 bits.
+std::optional<std::uint32_t> parseUnsignedField(const QString& text);
+
+class COptionDlg : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr std::uint32_t kMaxPeriod = 70000;
+    static constexpr std::uint32_t kMaxId = 99;
+
+    // `prompter` shows the validation prompts; `profile` names the device a
+    // port number stands for.
+    COptionDlg(Prompter& prompter, const Profile& profile, QWidget* parent = nullptr);
+
+    // Fields; the caller sets them before the dialog opens and reads them after OK.
+    int m_bAutoSync = 0;
+    std::uint32_t m_nPeriod = 0;  // minutes
+    int m_nFormat = -1;           // 0 = 12 hour, 1 = 24 hour, -1 = neither
+    std::uint32_t m_nCom = 0;
+    std::uint32_t m_nBaud = 0;
+    std::uint32_t m_nID = 0;
+
+    // Fields to controls (done when the dialog opens).
+    void updateControls();
+    // Controls to fields, in exchange order, stopping at the first field that
+    // fails: one prompt, focus back on that field with its text selected.
+    bool updateFields();
+
+    void accept() override;
+
+    // The controls, reachable by tests.
+    QCheckBox* m_checkAutoSync = nullptr;
+    QLineEdit* m_editPeriod = nullptr;
+    QRadioButton* m_radio12 = nullptr;
+    QRadioButton* m_radio24 = nullptr;
+    QLineEdit* m_editCom = nullptr;
+    QLineEdit* m_editBaud = nullptr;
+    QLineEdit* m_editID = nullptr;
+    QLabel* m_labelComDevice = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void showComDevice();
+    // Reads one edit; prompts and refocuses on failure.
+    std::optional<std::uint32_t> readField(QLineEdit* edit, std::uint32_t max);
+    void refuse(QLineEdit* edit, const QString& prompt);
+
+    Prompter& m_prompter;
+    const Profile& m_profile;
+    QButtonGroup* m_groupFormat = nullptr;
+    bool m_loaded = false;
+};
+
+}  // namespace quorlane
