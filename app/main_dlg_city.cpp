@@ -1,1 +1,132 @@
-// placeholder
+// Add, Edit and Delete of a city, and the per-year DST editor opened from the
+// DST table. Each keeps [City] Name, the city's section, the city box and the
+// Display list in step.
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QTreeWidget>
+#include <algorithm>
+#include <string>
+
+#include "city_box.h"
+#include "city_dlg.h"
+#include "city_list.h"
+#include "city_record.h"
+#include "clock.h"
+#include "dst_rule.h"
+#include "dst_table.h"
+#include "main_dlg.h"
+#include "profile.h"
+#include "prompter.h"
+#include "year_dst_dlg.h"
+
+namespace quorlane {
+
+namespace {
+
+std::string text(const QString& s) { return s.toStdString(); }
+
+// Runs the editor until it is cancelled or holds a name that can be a city.
+// A refused name reopens the editor with everything the operator typed.
+bool runCityEditor(Prompter& prompter, QWidget* parent, CCityDlg& dlg) {
+    for (;;) {
+        if (!prompter.runDialog(dlg)) return false;
+        const auto problem = cityNameProblem(text(dlg.m_strName));
+        if (!problem) return true;
+        prompter.message(parent, QStringLiteral("Warning"), QString::fromStdString(*problem), Prompter::Icon::Warning);
+    }
+}
+
+void warnDuplicate(Prompter& prompter, QWidget* parent) {
+    prompter.message(parent, QStringLiteral("Warning"), QStringLiteral("City Already Exist"), Prompter::Icon::Warning);
+}
+
+bool listsExactly(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+void CMainDlg::OnAddCity() {
+    CCityDlg dlg(this);
+    if (!runCityEditor(m_prompter, this, dlg)) return;
+    const std::string name = text(dlg.m_strName);
+    if (isDuplicateName(m_profile.GetProfileString(kCitySection, kNameKey, ""), name)) {
+        warnDuplicate(m_prompter, this);
+        return;
+    }
+    if (!checkWrite(appendCityName(m_profile, name))) return;
+    // The name is listed now, so the box shows it even if a later write fails.
+    if (checkWrite(writeCityRecord(m_profile, name, attrOf(dlg), ruleOf(dlg))))
+        checkWrite(ApplyDstRule(m_profile, m_clock, name));
+    m_comboCity->setCurrentIndex(insertCitySorted(*m_comboCity, dlg.m_strName));
+    ShowDstTable();
+}
+
+// An accepted edit deletes the city and adds it again under the edited name:
+// it moves to the end of [City] Name, loses its first Display entry, and its
+// ten year entries are recomputed from the rule.
+void CMainDlg::OnEditCity() {
+    if (m_comboCity->currentIndex() < 0) return;
+    const QString oldName = m_comboCity->itemText(m_comboCity->currentIndex());
+    const std::string old = text(oldName);
+    CCityDlg dlg(this);
+    presetCityDlg(dlg, oldName, Attr::parse(m_profile.GetProfileString(old, kAttrKey)),
+                  Rule::parseForEditor(m_profile.GetProfileString(old, kRuleKey, kDefaultRule)));
+    if (!runCityEditor(m_prompter, this, dlg)) return;
+
+    const std::string name = text(dlg.m_strName);
+    // A change of letter case alone names the same city and is not a duplicate.
+    const bool sameCity = isDuplicateName(old, name);
+    if (!sameCity && isDuplicateName(m_profile.GetProfileString(kCitySection, kNameKey, ""), name)) {
+        warnDuplicate(m_prompter, this);
+        return;
+    }
+
+    OnDeleteCity();
+    if (listsExactly(cityNames(m_profile), old)) return;  // the delete failed and was reported
+
+    if (!checkWrite(appendCityName(m_profile, name))) return;
+    if (checkWrite(writeCityRecord(m_profile, name, attrOf(dlg), ruleOf(dlg))))
+        checkWrite(ApplyDstRule(m_profile, m_clock, name));
+    m_comboCity->setCurrentIndex(insertCitySorted(*m_comboCity, dlg.m_strName));
+    ShowDstTable();
+}
+
+// The city's section stays in the file; only the lists forget it.
+void CMainDlg::OnDeleteCity() {
+    const int index = m_comboCity->currentIndex();
+    if (index < 0) return;
+    const QString name = m_comboCity->itemText(index);
+    if (!checkWrite(removeCityName(m_profile, text(name)))) return;
+
+    for (int row = 0; row < m_listDisplay->count(); ++row) {
+        if (QString::compare(m_listDisplay->item(row)->text(), name, Qt::CaseInsensitive) == 0) {
+            m_listDisplay->setCurrentRow(row);
+            queueDisplayDelete();
+            break;
+        }
+    }
+
+    m_comboCity->removeItem(index);
+    m_comboCity->setCurrentIndex(m_comboCity->count() > 0 ? 0 : -1);
+    ShowDstTable();
+}
+
+// The entry is a calendar value of the city: no time zone enters.
+void CMainDlg::OnDstListDblClk(QTreeWidgetItem* item) {
+    if (!item || m_comboCity->currentIndex() < 0) return;
+    const QString rowText = item->text(0);
+    const std::string city = text(m_comboCity->itemText(m_comboCity->currentIndex()));
+    const std::string key = rowYearKey(text(rowText));
+
+    CYearDstDlg dlg(QStringLiteral("DST for year") + rowText, this);
+    presetYearDstDlg(dlg, YearEntry::parse(m_profile.GetProfileString(city, key, kDefaultYearEntry)),
+                     leadingNumber(text(rowText)));
+    if (!m_prompter.runDialog(dlg)) return;
+
+    checkWrite(m_profile.WriteProfileString(city, key, yearEntryOf(dlg).format()));
+    ShowDstTable();
+}
+
+}  // namespace quorlane
