@@ -1,0 +1,62 @@
+// The progress window: hidden at first, centred over the main window, texts
+// set by the link.
+
+#include <QLabel>
+#include <QTest>
+
+#include "progress_dlg.h"
+
+using quorlane::CProgressDlg;
+
+class TestProgressDlg : public QObject {
+    Q_OBJECT
+private slots:
+    void createdHiddenWithEmptyTexts() {
+        QWidget main;
+        CProgressDlg dlg(&main);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.stepText(), QString());
+        QCOMPARE(dlg.statusText(), QString());
+        QVERIFY(dlg.windowFlags() & Qt::FramelessWindowHint);
+        const auto labels = dlg.findChildren<QLabel*>();
+        QCOMPARE(labels.size(), 3);
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "---"; }));
+    }
+
+    void showCentredPlacesItOverTheMainWindow() {
+        QWidget main;
+        main.setGeometry(100, 100, 600, 400);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        CProgressDlg dlg(&main);
+        dlg.showCentred();
+        QVERIFY(dlg.isVisible());
+        QVERIFY((dlg.frameGeometry().center() - main.frameGeometry().center()).manhattanLength() <= 2);
+        dlg.hide();
+        QVERIFY(!dlg.isVisible());
+    }
+
+    void textsAreSetAndKept() {
+        QWidget main;
+        CProgressDlg dlg(&main);
+        dlg.showCentred();
+        dlg.ShowProgress("Send Paris Year 2007");
+        dlg.setStatus("Repeat");
+        dlg.repaint(true);
+        QCOMPARE(dlg.stepText(), QString("Send Paris Year 2007"));
+        QCOMPARE(dlg.statusText(), QString("Repeat"));
+        dlg.setStatus("");
+        QCOMPARE(dlg.statusText(), QString());
+        QCOMPARE(dlg.stepText(), QString("Send Paris Year 2007"));
+    }
+
+    void worksWithoutAMainWindow() {
+        CProgressDlg dlg;
+        dlg.showCentred();
+        dlg.repaint(true);
+        QVERIFY(dlg.isVisible());
+    }
+};
+
+QTEST_MAIN(TestProgressDlg)
+#include "test_progress_dlg.moc"

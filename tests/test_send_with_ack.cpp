@@ -1,0 +1,264 @@
+// The acknowledged transmit on a virtual clock: the exact transmissions,
+// waits and status texts for each kind of device.
+
+#include "send_with_ack.h"
+
+#include <gtest/gtest.h>
+
+#include "ms_comm.h"
+#include "profile.h"
+#include "serial_fakes.h"
+#include "temp_settings.h"
+
+namespace quorlane {
+namespace {
+
+using test::Reply;
+using Log = std::vector<std::string>;
+
+const std::string kMessage = "<ID01><F2>\r\n";  // 12 bytes, header <ID01>
+const std::string kSent = "write <ID01><F2>\\r\\n";
+const Log kSilentWait = {"sleep 10 x49"};
+
+class SendWithAckTest : public ::testing::Test {
+protected:
+    void useSettings(const std::string& send) { settings.write("[Send]\n" + send); }
+
+    bool send(bool waitForAck = true) { return sendMessage(kMessage, waitForAck); }
+    bool sendMessage(const std::string& message, bool waitForAck = true) {
+        if (!comm.GetPortOpen()) comm.SetPortOpen(true);
+        return SendWithAck(comm, waiter, progress, profile, message, waitForAck);
+    }
+    Log log() const { return events.compact(); }
+    static Log concat(std::initializer_list<Log> parts) {
+        Log out;
+        for (const Log& part : parts) out.insert(out.end(), part.begin(), part.end());
+        return out;
+    }
+
+    test::TempSettings settings{"[Send]\n"};
+    Profile profile{settings.path()};
+    test::EventLog events;
+    test::VirtualWaiter waiter{events};
+    test::RecordingProgress progress{events};
+    test::ScriptedPort port{waiter, events};
+    CMSComm comm{port, profile};
+};
+
+// Every attempt of an unanswered message ends like this; `next` is the status kept up.
+Log unanswered(const std::string& next) {
+    return {"status Timeout", "repaint both", "sleep 100", "status " + next, "repaint both"};
+}
+const Log kAcknowledged = {"status ACK", "repaint", "sleep 100", "status "};
+
+TEST_F(SendWithAckTest, SilentDeviceWithoutRepeatIsOneTransmissionThenFalse) {
+    EXPECT_FALSE(send());
+    EXPECT_EQ(log(), concat({{"discard", kSent}, kSilentWait, unanswered("")}));
+}
+
+TEST_F(SendWithAckTest, ImmediateEchoIsAcknowledgedAfterOneCharDelay) {
+    port.replies = {Reply{0, "<ID01>ACK\r\n"}};
+    EXPECT_TRUE(send());
+    EXPECT_EQ(log(), concat({{"discard", kSent, "read <ID01>ACK\\r\\n", "sleep 50"}, kAcknowledged}));
+}
+
+TEST_F(SendWithAckTest, OutputDrainIsPolledEvery50ms) {
+    port.drainMs = 120;
+    port.replies = {Reply{125, "<ID01>OK\r\n"}};
+    EXPECT_TRUE(send());
+    EXPECT_EQ(log(), concat({{"discard", kSent, "sleep 50 x3", "read <ID01>OK\\r\\n", "sleep 50"}, kAcknowledged}));
+}
+
+TEST_F(SendWithAckTest, ReplyArrivingInPiecesIsCollectedUntilACharDelayBringsNothing) {
+    useSettings("CharDelay=20\n");
+    port.arrive(15, "<ID01>");
+    port.arrive(30, "AC");
+    port.arrive(80, "K\r\n");
+    EXPECT_TRUE(send());
+    EXPECT_EQ(log(), concat({{"discard", kSent, "sleep 10 x2", "read <ID01>", "sleep 20", "read AC", "sleep 20"},
+                             kAcknowledged}));
+    EXPECT_EQ(port.unread(), "K\r\n");
+}
+
+struct RepeatCase {
+    const char* repeat;
+    int transmissions;
+    Log statuses;
+};
+
+class RepeatTest : public SendWithAckTest, public ::testing::WithParamInterface<RepeatCase> {};
+
+TEST_P(RepeatTest, SilentDeviceGetsRepeatPlusOneTransmissionsWithRepeatShownBetween) {
+    useSettings(std::string("Repeat=") + GetParam().repeat + "\n");
+    EXPECT_FALSE(send());
+    EXPECT_EQ(static_cast<int>(port.transmissions.size()), GetParam().transmissions);
+    EXPECT_EQ(events.only("status"), GetParam().statuses);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EightBitCounter, RepeatTest,
+    ::testing::Values(
+        RepeatCase{"0", 1, {"status Timeout", "status "}},
+        RepeatCase{"2", 3,
+                   {"status Timeout", "status Repeat", "status Timeout", "status Repeat", "status Timeout", "status "}},
+        RepeatCase{"256", 1, {"status Timeout", "status "}},
+        RepeatCase{"257", 2, {"status Timeout", "status Repeat", "status Timeout", "status "}}));
+
+TEST_F(SendWithAckTest, RetryRepeatsTheWholeAttempt) {
+    useSettings("Repeat=1\n");
+    EXPECT_FALSE(send());
+    const Log attempt = concat({{"discard", kSent}, kSilentWait});
+    EXPECT_EQ(log(), concat({attempt, unanswered("Repeat"), attempt, unanswered("")}));
+}
+
+struct DelayCase {
+    const char* delay;
+    Log firstByteWait;
+};
+
+class DelayTest : public SendWithAckTest, public ::testing::WithParamInterface<DelayCase> {};
+
+TEST_P(DelayTest, FirstByteIsAwaitedInDelayOver10MinusOneSteps) {
+    useSettings(std::string("Delay=") + GetParam().delay + "\n");
+    EXPECT_FALSE(send());
+    EXPECT_EQ(log(), concat({{"discard", kSent}, GetParam().firstByteWait, unanswered("")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, DelayTest,
+                         ::testing::Values(DelayCase{"19", {}}, DelayCase{"10", {}}, DelayCase{"0", {}},
+                                           DelayCase{"-100", {}}, DelayCase{"20", {"sleep 10"}},
+                                           DelayCase{"29", {"sleep 10"}}, DelayCase{"35", {"sleep 10 x2"}}));
+
+TEST_F(SendWithAckTest, FirstByteWaitStopsAsSoonAsAByteIsWaiting) {
+    port.replies = {Reply{25, "<ID01>ACK\r\n"}};
+    EXPECT_TRUE(send());
+    EXPECT_EQ(log(), concat({{"discard", kSent, "sleep 10 x3", "read <ID01>ACK\\r\\n", "sleep 50"}, kAcknowledged}));
+}
+
+TEST_F(SendWithAckTest, AckSplitAcrossAttemptsIsFoundWithTheKeptBytes) {
+    useSettings("Repeat=1\n");
+    port.replies = {Reply{0, "<ID01>A"}, Reply{0, "CK\r\n"}};
+    EXPECT_TRUE(send());
+    EXPECT_EQ(log(), concat({{"discard", kSent, "read <ID01>A", "sleep 50"},
+                             unanswered("Repeat"),
+                             {"discard", kSent, "read CK\\r\\n", "sleep 50"},
+                             kAcknowledged}));
+}
+
+TEST_F(SendWithAckTest, GarbageBeforeTheHeaderIsSkipped) {
+    port.replies = {Reply{0, "xx<ID01>ACK\r\n"}};
+    EXPECT_TRUE(send());
+}
+
+TEST_F(SendWithAckTest, ReplyOfAnotherDeviceIsNotAnAck) {
+    port.replies = {Reply{0, "<ID02>ACK\r\n"}};
+    EXPECT_FALSE(send());
+    EXPECT_EQ(events.only("status"), (Log{"status Timeout", "status "}));
+}
+
+TEST_F(SendWithAckTest, LateReplyCountsForTheNextMessage) {
+    // Arrives during the "Timeout" display, after collecting has ended.
+    port.replies = {Reply{550, "<ID01>ACK\r\n"}};
+    EXPECT_FALSE(send());
+    events.entries.clear();
+    EXPECT_TRUE(sendMessage("<ID01><Y2008>\r\n"));
+    EXPECT_EQ(log(), concat({{"discard", "write <ID01><Y2008>\\r\\n", "read <ID01>ACK\\r\\n", "sleep 50"},
+                             kAcknowledged}));
+}
+
+TEST_F(SendWithAckTest, WithoutWaitingItReportsFinishedAndReadsNothing) {
+    port.drainMs = 60;
+    port.replies = {Reply{0, "<ID01>ACK\r\n"}};
+    EXPECT_TRUE(send(false));
+    EXPECT_EQ(log(), (Log{"discard", kSent, "sleep 50 x2", "status Finished", "repaint", "sleep 100", "status ",
+                          "repaint"}));
+    EXPECT_EQ(port.unread(), "<ID01>ACK\r\n");
+}
+
+TEST_F(SendWithAckTest, WithoutWaitingRetriesAreNeverUsed) {
+    useSettings("Repeat=3\n");
+    EXPECT_TRUE(send(false));
+    EXPECT_EQ(port.transmissions.size(), 1u);
+}
+
+TEST_F(SendWithAckTest, ChatteringDeviceIsCutOffAfterTheCollectBound) {
+    port.chatterPerMs = 1;
+    EXPECT_FALSE(send());
+    const auto sleeps = events.only("sleep 50");
+    EXPECT_EQ(static_cast<int>(sleeps.size()), kMaxCollectMs / 50);
+    EXPECT_EQ(events.only("status"), (Log{"status Timeout", "status "}));
+}
+
+TEST_F(SendWithAckTest, FastChatterIsCutOffAfterTheByteBound) {
+    port.chatterPerMs = 100;  // 5000 bytes per CharDelay
+    EXPECT_FALSE(send());
+    EXPECT_EQ(events.only("sleep 50").size(), 2u);
+    EXPECT_FALSE(port.unread().empty());  // the rest waits in the port
+}
+
+TEST_F(SendWithAckTest, AckAmidChatterWithinTheBoundIsFound) {
+    port.chatterPerMs = 1;
+    port.replies = {Reply{300, "<ID01>ACK\r\n"}};
+    EXPECT_TRUE(send());
+}
+
+TEST_F(SendWithAckTest, NegativeDelaysCountAsZero) {
+    useSettings("Delay=-100\nCharDelay=-5\n");
+    port.replies = {Reply{0, "<ID01>ACK\r\n"}};
+    EXPECT_TRUE(send());
+    EXPECT_EQ(log(), concat({{"discard", kSent, "read <ID01>ACK\\r\\n", "sleep 0"}, kAcknowledged}));
+}
+
+TEST_F(SendWithAckTest, SlowButMovingOutputIsWaitedFor) {
+    port.drainMs = 12 * 400;  // one byte every 400 ms
+    EXPECT_TRUE(send(false));
+    EXPECT_EQ(events.only("sleep 50").size(), 12u * 8);
+}
+
+TEST_F(SendWithAckTest, OutputThatNeverDrainsIsAPortError) {
+    port.drainStallAfter = 5;
+    comm.SetCommPort(3);
+    try {
+        send();
+        FAIL() << "no error";
+    } catch (const PortError& error) {
+        EXPECT_EQ(error.device(), "/dev/ttyS2");
+        EXPECT_EQ(error.reason(), "output did not drain");
+    }
+    EXPECT_EQ(static_cast<int>(events.only("sleep 50").size()), kMaxDrainStallMs / 50);
+}
+
+TEST_F(SendWithAckTest, PortFailureWhileWaitingEndsTheCall) {
+    port.failure = "the device has gone (unplugged?)";
+    EXPECT_THROW(send(), PortError);
+    EXPECT_TRUE(events.only("status").empty());
+}
+
+TEST_F(SendWithAckTest, ClosedPortIsAPortError) {
+    EXPECT_THROW(SendWithAck(comm, waiter, progress, profile, kMessage, true), PortError);
+}
+
+struct FindCase {
+    const char* reply;
+    bool found;
+    const char* left;
+};
+
+class FindAckTest : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(FindAckTest, SearchesForTheHeaderWithTwoBytesAfter) {
+    std::string reply = GetParam().reply;
+    EXPECT_EQ(findAck(reply, "<ID01>"), GetParam().found);
+    EXPECT_EQ(reply, GetParam().left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, FindAckTest,
+    ::testing::Values(FindCase{"<ID01>ACK\r\n", true, "<ID01>ACK\r\n"}, FindCase{"xx<ID01>AC", true, "<ID01>AC"},
+                      FindCase{"<ID01>A", false, "<ID01>A"}, FindCase{"", false, ""},
+                      FindCase{"<ID02>ACK\r\n", false, "2>ACK\r\n"},
+                      FindCase{"abcdefghijk<ID0", false, "ijk<ID0"},
+                      FindCase{"noise<ID01>A", false, "<ID01>A"}));
+
+}  // namespace
+}  // namespace quorlane
