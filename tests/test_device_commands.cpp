@@ -151,9 +151,10 @@ TEST(SendCities, PortThatWillNotOpenIsReportedAfterClosing) {
 
 TEST(SendCities, RunOverNewYearTakesTheNewYearAsBase) {
     Rig rig(kTwoCities);
-    // 23:59:59 local on 31 December 2007; the clock moves with every wait.
-    rig.clock.set(sys_days{2007y / December / 31} + 15h + 59min + 59s);
-    rig.waiter.onWait = [&](int ms) { rig.clock.advance(seconds(ms / 1000 + 1)); };
+    // 23:59:59 local on 31 December 2007; the clock moves with the virtual waits.
+    const SysSeconds start = sys_days{2007y / December / 31} + 15h + 59min + 59s;
+    rig.clock.set(start);
+    rig.waiter.onWait = [&](int) { rig.clock.set(start + seconds(rig.waiter.elapsedMs / 1000)); };
     EXPECT_EQ(sendCities(rig.ctx, rig.display()), Outcome::Success);
     EXPECT_EQ(rig.port.written[1].substr(11, 2), "07");
     EXPECT_EQ(rig.port.written.back().substr(11, 2), "17");  // 2008 + 9
