@@ -120,12 +120,43 @@ std::optional<std::string> refusal(std::string_view section, std::string_view ke
     return std::nullopt;
 }
 
+// The file's bytes with the stamp they belong to.
+struct Snapshot {
+    int error = 0;
+    FileStamp stamp;
+    bool racy = false;
+    std::string bytes;
+};
+
+// Reads until the file holds still, so the stamp belongs to the bytes.
+Snapshot readSnapshot(const fs::path& path, FileStamp stamp) {
+    Snapshot snapshot;
+    for (int attempt = 0;; ++attempt) {
+        const std::int64_t readAt = nowNs();
+        std::optional<std::string> bytes = readAll(path);
+        const int readError = errno;
+        FileStamp after;
+        const int afterError = stampOf(path, after);
+        if (!bytes || afterError != 0) {
+            snapshot.error = afterError != 0 ? afterError : (readError != 0 ? readError : EIO);
+            return snapshot;
+        }
+        if (after == stamp || attempt == 3) {
+            snapshot.stamp = after;
+            snapshot.racy = after != stamp || isRacy(after, readAt);
+            snapshot.bytes = std::move(*bytes);
+            return snapshot;
+        }
+        stamp = after;
+    }
+}
+
 }  // namespace
 
 struct Profile::Cache {
     FileStamp stamp;
     int error = 0;       // why the file could not be read (0: read, or missing)
-    bool racy = false;
+    bool racy = false;   // the stamp alone cannot vouch for the bytes yet
     IniDocument document;
 };
 
@@ -136,7 +167,8 @@ Profile::~Profile() = default;
 const Profile::Cache& Profile::load() const {
     FileStamp stamp;
     const int statError = stampOf(m_path, stamp);
-    if (m_cache && !m_cache->racy && m_cache->error == 0 && m_cache->stamp == stamp) return *m_cache;
+    const bool sameStamp = m_cache && m_cache->error == 0 && m_cache->stamp == stamp;
+    if (sameStamp && !m_cache->racy) return *m_cache;
 
     auto cache = std::make_unique<Cache>();
     if (statError == ENOENT) {
@@ -144,24 +176,16 @@ const Profile::Cache& Profile::load() const {
     } else if (statError != 0) {
         cache->error = statError;
     } else {
-        // Read until the file holds still, so the stamp belongs to these bytes.
-        for (int attempt = 0;; ++attempt) {
-            const std::int64_t readAt = nowNs();
-            std::optional<std::string> bytes = readAll(m_path);
-            const int readError = errno;
-            FileStamp after;
-            const int afterError = stampOf(m_path, after);
-            if (!bytes || afterError != 0) {
-                cache->error = afterError != 0 ? afterError : (readError != 0 ? readError : EIO);
-                break;
-            }
-            if (after == stamp || attempt == 3) {
-                cache->stamp = after;
-                cache->racy = after != stamp || isRacy(after, readAt);
-                cache->document = IniDocument(std::move(*bytes));
-                break;
-            }
-            stamp = after;
+        Snapshot snapshot = readSnapshot(m_path, stamp);
+        if (snapshot.error != 0) {
+            cache->error = snapshot.error;
+        } else if (sameStamp && snapshot.stamp == stamp && snapshot.bytes == m_cache->document.bytes()) {
+            m_cache->racy = snapshot.racy;  // unchanged after all: keep the parse
+            return *m_cache;
+        } else {
+            cache->stamp = snapshot.stamp;
+            cache->racy = snapshot.racy;
+            cache->document = IniDocument(std::move(snapshot.bytes));
         }
     }
     m_cache = std::move(cache);
@@ -194,7 +218,20 @@ WriteResult Profile::WriteProfileString(std::string_view section, std::string_vi
     std::string bytes = cache.document.withValue(section, key, value);
     if (cache.stamp.exists && bytes == cache.document.bytes()) return {};
     WriteResult result = m_writer(m_path, bytes);
-    m_cache.reset();  // the next read sees whatever is on disk now
+    if (!result) {
+        m_cache.reset();
+        return result;
+    }
+    // Keep the parse of what we wrote; marked racy, the next read still checks
+    // the bytes on disk, but needs no parse when they are ours.
+    auto written = std::make_unique<Cache>();
+    if (stampOf(m_path, written->stamp) == 0) {
+        written->racy = true;
+        written->document = IniDocument(std::move(bytes));
+        m_cache = std::move(written);
+    } else {
+        m_cache.reset();
+    }
     return result;
 }
 

@@ -209,6 +209,20 @@ TEST(Profile, FailedWriteReportsAndLeavesFileAsItWas) {
     EXPECT_EQ(profile.GetProfileString("S", "k"), "1");
 }
 
+TEST(Profile, ReadsWhatIsOnDiskAfterOwnWrite) {
+    TempSettings settings("[S]\nk=1\n");
+    // A writer that reports success but loses the bytes: reads must show the disk.
+    Profile profile(settings.path(), [](const fs::path&, const std::string&) { return WriteResult{}; });
+    ASSERT_TRUE(profile.WriteProfileString("S", "k", "2").ok());
+    EXPECT_EQ(profile.GetProfileString("S", "k"), "1");
+
+    Profile real(settings.path());
+    ASSERT_TRUE(real.WriteProfileString("S", "k", "3").ok());
+    EXPECT_EQ(real.GetProfileString("S", "k"), "3");
+    settings.write("[S]\nk=4\n");
+    EXPECT_EQ(real.GetProfileString("S", "k"), "4");
+}
+
 TEST(Profile, WriteIntoMissingFolderFails) {
     TempSettings settings;
     Profile profile(settings.dir() / "missing" / "Setting.ini");
