@@ -57,9 +57,10 @@ FixedClock pinnedClock() {
 
 // One main window over its own settings file.
 struct World {
-    explicit World(const std::string& ini) : settings(ini) {}
+    explicit World(const std::string& ini, FileWriter writer = writeFileAtomically)
+        : settings(ini), profile(settings.path(), std::move(writer)) {}
     TempSettings settings;
-    Profile profile{settings.path()};
+    Profile profile;
     FixedClock clock = pinnedClock();
     CityEditPrompter prompter;
     UnusedPort port;
@@ -188,6 +189,7 @@ private slots:
     void yearEditor_data();
     void yearEditor();
     void doubleClickOffRowDoesNothing();
+    void failedWriteIsReportedAndStops();
     void settingsFileHoldsExactlyTheValues();
 };
 
@@ -282,6 +284,8 @@ void TestCityCommands::editRenames() {
         return;
     }
     QCOMPARE(w.selectedCity(), newName);
+    // Sections match without regard to case: PARIS rewrites [Paris].
+    if (newName == QStringLiteral("PARIS")) QVERIFY(!QString::fromStdString(w.settings.read()).contains("[PARIS]"));
     // The edited city's entries are computed again; the old section stays.
     const std::string section = newName.toStdString();
     QCOMPARE(w.get(section.c_str(), "Attr"), std::string("+010010100"));
@@ -493,6 +497,26 @@ void TestCityCommands::doubleClickOffRowDoesNothing() {
     World w("[City]\nName=Paris\n[Paris]\nAttr=+010010100\n");
     w.dlg->OnDstListDblClk(nullptr);
     QCOMPARE(w.prompter.dialogsRun, 0);
+}
+
+void TestCityCommands::failedWriteIsReportedAndStops() {
+    const FileWriter diskFull = [](const std::filesystem::path& path, const std::string&) {
+        return WriteResult{path.string() + ": No space left on device"};
+    };
+    World w(kParisRome, diskFull);
+    w.prompter.steps.push_back(typeName(QStringLiteral("Oslo")));
+    w.dlg->OnAddCity();
+    w.selectCity("Rome");
+    w.dlg->OnDeleteCity();
+    runQueuedKeys();
+    QCOMPARE(w.prompter.boxes.size(), std::size_t(2));
+    for (const auto& box : w.prompter.boxes) {
+        QVERIFY(box.text.contains(QStringLiteral("No space left on device")));
+        QVERIFY(box.text.contains(QString::fromStdString(w.settings.path().string())));
+    }
+    QCOMPARE(w.cityBox(), (QStringList{"Paris", "Rome"}));
+    QCOMPARE(w.displayList(), (QStringList{"Paris", "Rome"}));
+    QCOMPARE(w.settings.read(), kParisRome);
 }
 
 // The whole file after adding, editing one year, renaming and deleting.
