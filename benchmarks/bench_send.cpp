@@ -1,0 +1,88 @@
+// Wall time of Send with two displayed cities against the clock emulator on a
+// pseudo-terminal, next to the fixed waits of the link it cannot avoid: the
+// 100 ms status displays, the CharDelay pauses and the 50 ms drain polls.
+// The ratio shows what the port, the emulator and the event loop add on top.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <chrono>
+#include <fstream>
+
+#include "clock.h"
+#include "device_commands.h"
+#include "device_emulator.h"
+#include "ms_comm.h"
+#include "profile.h"
+#include "progress_view.h"
+#include "qt_serial_port.h"
+#include "waiter.h"
+
+using namespace quorlane;
+
+namespace {
+
+// Waits as the program does, adding up what was asked for: the 10 ms polls
+// for a first reply byte apart, since they end as soon as the device answers.
+class TallyingWaiter final : public Waiter {
+public:
+    long long fixedMs = 0;
+    long long replyPollMs = 0;
+    void sleep(int ms) override {
+        (ms == 10 ? replyPollMs : fixedMs) += ms;
+        m_inner.sleep(ms);
+    }
+
+private:
+    EventLoopWaiter m_inner;
+};
+
+class QuietResults final : public ResultSink {
+public:
+    void showResult(const ResultMessage& message) override { ok = message.text == kSendSuccess; }
+    bool ok = false;
+};
+
+void BM_SendTwoCities(benchmark::State& state) {
+    PtyDevice device;
+    QTemporaryDir dir;
+    const std::string settings = (dir.path() + "/Setting.ini").toStdString();
+    std::ofstream(settings) << "[City]\nName=Paris,Rome\nDisplay=Rome,Paris\n[Rome]\nAttr=+010000000\n"
+                               "[Paris]\nAttr=+010010100\n2007=0325010010280200\n[Ports]\nCOM1="
+                            << device.path() << "\n";
+    Profile profile(settings);
+    SystemClock clock;
+    QtSerialPort port;
+    CMSComm comm(port, profile);
+    NullProgressView progress;
+    QuietResults results;
+    long long fixedMs = 0, pollMs = 0;
+    double wallMs = 0;
+    for (auto _ : state) {
+        TallyingWaiter waiter;
+        DeviceContext ctx{profile, clock, comm, waiter, progress, results};
+        const auto start = std::chrono::steady_clock::now();
+        Outcome outcome = sendCities(ctx, {"Rome", "Paris"});
+        wallMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (outcome != Outcome::Success || !results.ok) state.SkipWithError("the emulator did not acknowledge");
+        fixedMs += waiter.fixedMs;
+        pollMs += waiter.replyPollMs;
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["wall_ms"] = wallMs / runs;
+    state.counters["fixed_wait_ms"] = static_cast<double>(fixedMs) / runs;
+    state.counters["reply_poll_ms"] = static_cast<double>(pollMs) / runs;
+    state.counters["wall_over_fixed"] = wallMs / static_cast<double>(fixedMs);
+}
+BENCHMARK(BM_SendTwoCities)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
