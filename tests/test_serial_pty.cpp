@@ -1,0 +1,154 @@
+// The real port over a pseudo-terminal with the clock emulator on the other
+// side: acknowledgement, silence, chatter, a pulled cable and a missing or
+// busy device, all through the same calls the commands make.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "device_emulator.h"
+#include "ms_comm.h"
+#include "profile.h"
+#include "progress_view.h"
+#include "qt_serial_port.h"
+#include "send_with_ack.h"
+#include "temp_settings.h"
+#include "waiter.h"
+
+namespace quorlane {
+namespace {
+
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "test_serial_pty";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)app;
+}
+
+const std::string kMessage = "<ID01><F2>\r\n";
+
+class SerialPtyTest : public ::testing::Test {
+protected:
+    void SetUp() override { ensureApplication(); }
+
+    // Settings naming `device` as COM1, with short waits so silent devices cost little.
+    void configure(const std::string& device, const std::string& send = "Delay=100\nCharDelay=20\n") {
+        settings.write("[Ports]\nCOM1=" + device + "\n[Send]\n" + send);
+    }
+    void open(const std::string& device, const std::string& send = "Delay=100\nCharDelay=20\n") {
+        configure(device, send);
+        comm.SetCommPort(1);
+        comm.SetSettings("9600,N,8,1");
+        comm.SetPortOpen(true);
+    }
+    bool send(bool waitForAck = true) {
+        return SendWithAck(comm, waiter, progress, profile, kMessage, waitForAck);
+    }
+    PortError openError(const std::string& device) {
+        try {
+            open(device);
+        } catch (const PortError& error) {
+            return error;
+        }
+        ADD_FAILURE() << "opened " << device;
+        return PortError(device, "");
+    }
+
+    test::TempSettings settings;
+    Profile profile{settings.path()};
+    QtSerialPort port;
+    CMSComm comm{port, profile};
+    EventLoopWaiter waiter;
+    NullProgressView progress;
+};
+
+TEST_F(SerialPtyTest, EmulatorAcknowledges) {
+    PtyDevice device;
+    open(device.path());
+    EXPECT_TRUE(send());
+    comm.SetPortOpen(false);
+    EXPECT_EQ(device.messages(), std::vector<std::string>{"<ID01><F2>"});
+}
+
+TEST_F(SerialPtyTest, SilentEmulatorGetsRepeatPlusOneTransmissions) {
+    PtyDevice device(EmulatorOptions{.silent = true});
+    open(device.path(), "Repeat=2\nDelay=50\nCharDelay=10\n");
+    EXPECT_FALSE(send());
+    comm.SetPortOpen(false);
+    EXPECT_EQ(device.messages().size(), 3u);
+}
+
+TEST_F(SerialPtyTest, SendingWithoutWaitingReturnsTrueFromASilentEmulator) {
+    PtyDevice device(EmulatorOptions{.silent = true});
+    open(device.path());
+    EXPECT_TRUE(send(false));
+}
+
+TEST_F(SerialPtyTest, ChatteringEmulatorIsCutOff) {
+    PtyDevice device(EmulatorOptions{.id = 7, .chatter = true});  // answers nothing to <ID01>
+    open(device.path(), "Delay=100\nCharDelay=50\n");  // every pause finds more noise
+    EXPECT_FALSE(send());
+    EXPECT_EQ(device.messages().size(), 1u);
+}
+
+TEST_F(SerialPtyTest, HangUpMidExchangeIsAPortErrorNamingTheDevice) {
+    PtyDevice device(EmulatorOptions{.silent = true});
+    open(device.path(), "Delay=5000\n");
+    QTimer::singleShot(100, [&device] { device.hangUp(); });
+    try {
+        send();
+        FAIL() << "no error";
+    } catch (const PortError& error) {
+        EXPECT_EQ(error.device(), device.path());
+        EXPECT_EQ(error.reason(), "the device has gone (unplugged?)");
+    }
+    comm.SetPortOpen(false);
+    EXPECT_FALSE(comm.GetPortOpen());
+}
+
+TEST_F(SerialPtyTest, EmulatorDroppingTheLineAfterAMessageIsAPortError) {
+    PtyDevice device(EmulatorOptions{.silent = true, .closeAfter = 1});
+    open(device.path(), "Repeat=3\nDelay=2000\n");
+    EXPECT_THROW(send(), PortError);
+    EXPECT_EQ(device.messages().size(), 1u);
+    comm.SetPortOpen(false);
+}
+
+TEST_F(SerialPtyTest, MissingDeviceIsAPortErrorNamingThePath) {
+    const std::string missing = "/dev/serial/by-id/usb-quorlane-missing-if00";
+    const PortError error = openError(missing);
+    EXPECT_EQ(error.device(), missing);
+    EXPECT_EQ(error.reason(), "the device does not exist (is it plugged in?)");
+    EXPECT_FALSE(comm.GetPortOpen());
+}
+
+TEST_F(SerialPtyTest, DeviceOpenElsewhereIsBusy) {
+    PtyDevice device;
+    QtSerialPort holder;
+    holder.open(device.path(), LineSettings{});
+    const PortError error = openError(device.path());
+    EXPECT_EQ(error.reason(), "the device is busy: another program is using it");
+}
+
+TEST_F(SerialPtyTest, NonSerialDeviceIsRefused) {
+    const PortError error = openError("/dev/null");
+    EXPECT_EQ(error.reason().rfind("not a serial port", 0), 0u) << error.reason();
+}
+
+TEST_F(SerialPtyTest, DeniedDeviceNamesTheOwningGroup) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may open anything";
+    const auto file = settings.dir() / "ttyDenied";
+    std::ofstream(file).put('\n');
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    const PortError error = openError(file.string());
+    EXPECT_NE(error.reason().find("group"), std::string::npos) << error.reason();
+}
+
+}  // namespace
+}  // namespace quorlane
