@@ -27,8 +27,11 @@ LocalSeconds wallTime(int year, int month, int day, int hour, int minute) {
 
 bool insideDstPeriod(const YearEntry& e, int year, LocalSeconds standardTime, int advanceMinutes) {
     const LocalSeconds start = wallTime(year, e.startMonth, e.startDay, e.startHour, e.startMinute);
-    const LocalSeconds end = wallTime(year, e.endMonth, e.endDay, e.endHour, e.endMinute) - minutes{advanceMinutes};
-    if (start <= end) return start <= standardTime && standardTime < end;
+    const LocalSeconds endDaylight = wallTime(year, e.endMonth, e.endDay, e.endHour, e.endMinute);
+    const LocalSeconds end = endDaylight - minutes{advanceMinutes};
+    // Over the turn of the year is decided on the stored values, as Send marks
+    // it: an end moved into the previous year by the advance is not such a period.
+    if (start <= endDaylight) return start <= standardTime && standardTime < end;
     return standardTime >= start || standardTime < end;
 }
 

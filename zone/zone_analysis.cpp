@@ -238,8 +238,11 @@ ZoneAnalysis analyseZone(std::string_view zoneId, int startYear) {
     ZoneAnalysis a;
     a.zoneId = std::string(zoneId);
     a.startYear = startYear;
-    const QTimeZone zone(QByteArray(zoneId.data(), qsizetype(zoneId.size())));
-    if (zoneId.empty() || !zone.isValid()) {
+    const QByteArray id(zoneId.data(), qsizetype(zoneId.size()));
+    // Only listed ids: any other word would be taken as a POSIX TZ text ("paris"
+    // reads as a zone named "paris" at UTC) and silently give UTC.
+    const QTimeZone zone = QTimeZone::isTimeZoneIdAvailable(id) ? QTimeZone(id) : QTimeZone();
+    if (!zone.isValid()) {
         a.error = "\"" + a.zoneId + "\" is not a time zone known to this system.";
         return a;
     }

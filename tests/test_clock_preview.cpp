@@ -1,0 +1,133 @@
+// What the clock shows: the stored record read as the clock reads it, checked
+// against the time-zone database just before and after every change.
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include "clock_preview.h"
+#include "profile.h"
+#include "temp_settings.h"
+#include "zone_city.h"
+#include "zone_test_table.h"
+
+using namespace quorlane;
+using namespace std::chrono;
+using quorlane::test::kZoneTestYear;
+
+namespace {
+
+SysSeconds utcOf(const QDateTime& t) { return SysSeconds{seconds{t.toSecsSinceEpoch()}}; }
+
+// The zone's own wall time at `t`, as the clock should show it.
+std::string zoneWallTime(const QTimeZone& zone, const QDateTime& t) {
+    return formatShownTime(LocalSeconds{seconds{t.toSecsSinceEpoch() + zone.offsetFromUtc(t)}}, true);
+}
+
+LocalSeconds at(year_month_day date, int hour, int minute) {
+    return local_days{date} + hours{hour} + minutes{minute};
+}
+
+}  // namespace
+
+TEST(ClockPreview, ShowsTheZoneTimeAroundEveryChange) {
+    FixedClock clock{sys_days{year{kZoneTestYear} / June / 15} + 12h, 0s};
+    for (const test::ZoneCase& c : test::zoneCases()) {
+        test::TempSettings dir("[City]\nDisplay=Here\n");
+        Profile profile(dir.path());
+        ASSERT_TRUE(writeCityFromZone(profile, clock, "Here", analyseZone(c.zone, kZoneTestYear)).result);
+        const QTimeZone zone(QByteArray::fromStdString(c.zone));
+        // The clock knows the ten stored years only; a day's margin keeps every
+        // instant inside them in every zone.
+        const QDateTime from(QDate(kZoneTestYear, 1, 2), QTime(0, 0), Qt::UTC);
+        const QDateTime to(QDate(kZoneTestYear + kZoneYears - 1, 12, 31), QTime(0, 0), Qt::UTC);
+        std::vector<QDateTime> instants = {from, from.addDays(200), to.addSecs(-1)};
+        for (const QTimeZone::OffsetData& t : zone.transitions(from, to)) {
+            instants.push_back(t.atUtc.addSecs(-1));
+            instants.push_back(t.atUtc);
+        }
+        for (const QDateTime& t : instants) {
+            const auto lines = previewDisplay(profile, utcOf(t));
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(formatShownTime(lines[0].shown.time, true), zoneWallTime(zone, t))
+                << c.zone << " at " << t.toString(Qt::ISODate).toStdString();
+        }
+    }
+}
+
+TEST(ClockPreview, InsideDstPeriod) {
+    const YearEntry summer = YearEntry::parse("0329020010250300");   // end 02:00 in standard time
+    const YearEntry overYear = YearEntry::parse("1004020004050300"); // end before start
+    const YearEntry none = YearEntry::parse("0101000001010000");
+    const YearEntry halfHour = YearEntry::parse("1004020004050200");
+    struct Case {
+        const YearEntry& entry;
+        LocalSeconds standard;
+        int advance;
+        bool inside;
+    };
+    const Case cases[] = {
+        {summer, at(2026y / March / 29, 1, 59), 60, false},
+        {summer, at(2026y / March / 29, 2, 0), 60, true},
+        {summer, at(2026y / October / 25, 1, 59), 60, true},
+        {summer, at(2026y / October / 25, 2, 0), 60, false},
+        {summer, at(2026y / December / 31, 23, 59), 60, false},
+        {overYear, at(2026y / January / 1, 0, 0), 60, true},
+        {overYear, at(2026y / April / 5, 1, 59), 60, true},
+        {overYear, at(2026y / April / 5, 2, 0), 60, false},
+        {overYear, at(2026y / October / 4, 1, 59), 60, false},
+        {overYear, at(2026y / October / 4, 2, 0), 60, true},
+        {overYear, at(2026y / December / 31, 23, 59), 60, true},
+        {halfHour, at(2026y / April / 5, 1, 29), 30, true},
+        {halfHour, at(2026y / April / 5, 1, 30), 30, false},
+        {none, at(2026y / January / 1, 0, 0), 60, false},
+        {none, at(2026y / July / 1, 0, 0), 60, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(insideDstPeriod(c.entry, 2026, c.standard, c.advance), c.inside)
+            << c.entry.format() << " at " << formatShownTime(c.standard, true);
+}
+
+TEST(ClockPreview, FormatsTwelveAndTwentyFourHours) {
+    const std::tuple<LocalSeconds, const char*, const char*> cases[] = {
+        {at(2026y / December / 13, 0, 5), "2026-12-13 12:05 AM", "2026-12-13 00:05"},
+        {at(2026y / December / 13, 11, 59), "2026-12-13 11:59 AM", "2026-12-13 11:59"},
+        {at(2026y / December / 13, 12, 0), "2026-12-13 12:00 PM", "2026-12-13 12:00"},
+        {at(2026y / December / 13, 15, 5), "2026-12-13 03:05 PM", "2026-12-13 15:05"},
+        {at(2026y / December / 13, 23, 59) + 59s, "2026-12-13 11:59 PM", "2026-12-13 23:59"},
+    };
+    for (const auto& [time, twelve, twentyFour] : cases) {
+        EXPECT_EQ(formatShownTime(time, false), twelve);
+        EXPECT_EQ(formatShownTime(time, true), twentyFour);
+    }
+}
+
+TEST(ClockPreview, FollowsTheDisplayListAndStoredRecords) {
+    test::TempSettings dir(
+        "[City]\nName=Paris,Kolkata,Bare,Off\nDisplay=Kolkata,Paris,Bare,Kolkata,Off\n"
+        "[Paris]\nAttr=+010010100\n2026=0329020010250300\n"
+        "[Kolkata]\nAttr=+053000000\n"
+        "[Off]\nAttr=-030000100\n2026=0101000012310000\n"
+        "[Display]\nFormat=1\n");
+    Profile profile(dir.path());
+    EXPECT_TRUE(clockShows24Hour(profile));
+    const auto lines = previewDisplay(profile, sys_days{2026y / July / 1} + 22h + 45min);
+    ASSERT_EQ(lines.size(), 5u);
+    const std::tuple<int, const char*, const char*, bool> expected[] = {
+        {1, "Kolkata", "2026-07-02 04:15", false},
+        {2, "Paris", "2026-07-02 00:45", true},
+        {3, "Bare", "2026-07-01 22:45", false},  // no Attr: UTC, no DST
+        {4, "Kolkata", "2026-07-02 04:15", false},
+        {5, "Off", "2026-07-01 19:45", false},   // DST not applied: the entry is ignored
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& [slot, name, shown, inDst] = expected[i];
+        EXPECT_EQ(lines[i].slot, slot);
+        EXPECT_EQ(lines[i].name, name);
+        EXPECT_EQ(formatShownTime(lines[i].shown.time, true), shown);
+        EXPECT_EQ(lines[i].shown.inDst, inDst);
+    }
+    ASSERT_TRUE(profile.WriteProfileInt("Display", "Format", 0));
+    EXPECT_FALSE(clockShows24Hour(profile));
+}

@@ -1,0 +1,5 @@
+quorlane_gtest(test_zone_analysis quorlane_zone)
+quorlane_gtest(test_zone_names quorlane_zone)
+quorlane_gtest(test_zone_city quorlane_zone)
+quorlane_gtest(test_clock_preview quorlane_zone)
+quorlane_gtest(test_zone_cli quorlane_cli_core quorlane_zone)
