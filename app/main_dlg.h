@@ -72,7 +72,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void createControls();
+    void setUpDstTable();
+    void connectCommands();
     void OnInitDialog();
+    // The text of the city box's selected entry (empty when none is selected,
+    // whatever the text field holds).
+    QString selectedCity() const;
     // Up, Down or Delete on the Display list (on each key-down, before the
     // list's own handling).
     void displayKeyAction(int key);

@@ -1,0 +1,3 @@
+# The main window, its Display list and the sync timer.
+quorlane_gtest(test_display_list quorlane_settings)
+quorlane_qtest(test_sync_timer quorlane_app)
