@@ -156,6 +156,9 @@ void QtSerialPort::writeAll(std::string_view bytes) {
     requireHealthy();
     const auto size = static_cast<qint64>(bytes.size());
     if (m_port->write(bytes.data(), size) != size) fail("writing failed: " + qtReason(*m_port));
+    // Hand the bytes to the driver now (without blocking), as a port control does,
+    // rather than at the next turn of the event loop.
+    m_port->flush();
 }
 
 std::size_t QtSerialPort::bytesToWrite() {
