@@ -1,0 +1,191 @@
+// The main window's device commands: Send, Sync, the sync timer and Option,
+// against a scripted port on a virtual clock, and once against the emulator.
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QtTest>
+#include <chrono>
+
+#include "clock.h"
+#include "device_emulator.h"
+#include "device_test_fakes.h"
+#include "main_dlg.h"
+#include "option_dlg.h"
+#include "profile.h"
+#include "progress_dlg.h"
+#include "prompter_recorder.h"
+#include "qt_serial_port.h"
+#include "temp_settings.h"
+#include "waiter.h"
+
+using namespace quorlane;
+using namespace std::chrono;
+using test::FakePort;
+
+namespace {
+
+const std::string kTwoCities =
+    "[City]\nName=Paris,Rome\nDisplay=Rome,Paris\n"
+    "[Rome]\nAttr=+010000000\n"
+    "[Paris]\nAttr=+010010100\n2007=0325010010280200\n";
+
+struct Rig {
+    explicit Rig(const std::string& settings = kTwoCities) : dir(settings) {}
+    test::TempSettings dir;
+    Profile profile{dir.path()};
+    FixedClock clock{sys_days{2007y / March / 15} + 14h + 5min + 9s, 8h};
+    test::RecordingPrompter prompter;
+    FakePort port;
+    test::VirtualWaiter waiter;
+    CMainDlg dlg{profile, clock, prompter, port, waiter};
+
+    // Answers the options dialog with OK after `edit` has changed its controls.
+    void answerOptions(std::function<void(COptionDlg&)> edit) {
+        prompter.answer = [edit](QDialog& d) {
+            auto& options = dynamic_cast<COptionDlg&>(d);
+            options.updateControls();
+            edit(options);
+            return options.updateFields();
+        };
+    }
+};
+
+bool isTimeSet(const std::string& message) { return message.rfind("<T", 0) == 0; }
+
+}  // namespace
+
+class TestMainDlgDevice : public QObject {
+    Q_OBJECT
+private slots:
+    void okStartsTheTimerWithThePeriodInMilliseconds_data() {
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<uint>("interval");
+        QTest::newRow("5 min") << "5" << 300000u;
+        QTest::newRow("0 min") << "0" << 0u;
+        QTest::newRow("70000 min") << "70000" << 4200000000u;
+    }
+    void okStartsTheTimerWithThePeriodInMilliseconds() {
+        QFETCH(QString, period);
+        QFETCH(uint, interval);
+        Rig rig;
+        rig.answerOptions([&](COptionDlg& o) {
+            o.m_checkAutoSync->setChecked(true);
+            o.m_editPeriod->setText(period);
+        });
+        rig.dlg.OnOption();
+        QVERIFY(rig.dlg.m_syncTimer.isActive());
+        QCOMPARE(rig.dlg.m_syncTimer.interval(), interval);
+        QCOMPARE(rig.profile.GetProfileInt("Auto", "AutoSync", -1), 1);
+        QCOMPARE(rig.profile.GetProfileString("Auto", "Period"), period.toStdString());
+        QCOMPARE(rig.profile.GetProfileInt("Send", "Baud", -1), 9600);
+        QCOMPARE(rig.profile.GetProfileInt("Send", "ID", -1), 1);
+        // The format did not change: nothing is sent and no box is shown.
+        QCOMPARE(rig.port.opens, 0);
+        QVERIFY(rig.prompter.boxes.empty());
+    }
+
+    void clearingAutoSyncKillsTheTimer() {
+        Rig rig(kTwoCities + "[Auto]\nAutoSync=1\nPeriod=3\n");
+        QVERIFY(rig.dlg.m_syncTimer.isActive());
+        rig.answerOptions([](COptionDlg& o) { o.m_checkAutoSync->setChecked(false); });
+        rig.dlg.OnOption();
+        QVERIFY(!rig.dlg.m_syncTimer.isActive());
+        QCOMPARE(rig.profile.GetProfileInt("Auto", "AutoSync", -1), 0);
+    }
+
+    void cancelChangesNothing() {
+        Rig rig(kTwoCities + "[Auto]\nAutoSync=1\nPeriod=3\n");
+        const std::string before = rig.dir.read();
+        rig.dlg.OnOption();  // the recording prompter cancels
+        QCOMPARE(rig.dir.read(), before);
+        QVERIFY(rig.dlg.m_syncTimer.isActive());
+        QCOMPARE(rig.dlg.m_syncTimer.interval(), 180000u);
+    }
+
+    void changedFormatIsSentAndStored() {
+        Rig rig;
+        rig.answerOptions([](COptionDlg& o) { o.m_radio24->setChecked(true); });
+        rig.dlg.OnOption();
+        QCOMPARE(rig.port.written, std::vector<std::string>{"<ID01><H2>\r\n"});
+        QCOMPARE(rig.prompter.texts(), QStringList{"Quorlane Setting Success!"});
+        QCOMPARE(rig.prompter.boxes[0].caption, QString("Send Clock"));
+        QCOMPARE(rig.profile.GetProfileInt("Display", "Format", -1), 1);
+    }
+
+    void otherTimersSendNothing() {
+        Rig rig;
+        rig.dlg.OnTimer(2);
+        QVERIFY(rig.port.written.empty());
+        rig.dlg.OnTimer(1);
+        QCOMPARE(rig.port.written, std::vector<std::string>{"<T0703154140509>\r\n"});
+        QVERIFY(rig.prompter.boxes.empty());  // a timed sync shows no box
+    }
+
+    void tickWhilePortIsHeldIsDeferred() {
+        Rig rig;
+        std::size_t writtenAtTick = 0;
+        rig.prompter.onMessage = [&](const test::RecordingPrompter::Box&) {
+            QVERIFY(rig.port.isOpen());
+            writtenAtTick = rig.port.written.size();
+            rig.dlg.OnTimer(1);
+            QCOMPARE(rig.port.written.size(), writtenAtTick);  // the held port is left alone
+        };
+        rig.dlg.OnSend();
+        QCOMPARE(rig.prompter.texts(), QStringList{"Quorlane Sending Success!"});
+        QCOMPARE(writtenAtTick, std::size_t(21));
+        QCOMPARE(rig.port.written.size(), std::size_t(22));
+        QVERIFY(isTimeSet(rig.port.written.back()));
+        QCOMPARE(rig.port.opens, 2);
+        QVERIFY(!rig.port.isOpen());
+    }
+
+    void syncWithNoDeviceEndsFinished() {
+        Rig rig;
+        rig.port.script = FakePort::silent();
+        bool openAtBox = true;
+        rig.prompter.onMessage = [&](const test::RecordingPrompter::Box&) { openAtBox = rig.port.isOpen(); };
+        rig.dlg.OnSync();
+        QCOMPARE(rig.prompter.texts(), QStringList{"Sync Clock Finished!"});
+        QCOMPARE(rig.prompter.boxes[0].caption, QString("Sync Clock"));
+        QCOMPARE(rig.prompter.boxes[0].icon, Prompter::Icon::Information);
+        QVERIFY(!openAtBox);
+        QVERIFY(!rig.dlg.m_wndProgress->isVisible());
+    }
+
+    void timedSyncPortErrorShowsOneBoxAtATime() {
+        Rig rig;
+        rig.port.failOpen = true;
+        rig.prompter.onMessage = [&](const test::RecordingPrompter::Box&) { rig.dlg.OnTimer(1); };
+        rig.dlg.OnTimer(1);
+        QCOMPARE(rig.prompter.boxes.size(), std::size_t(1));
+        QCOMPARE(rig.prompter.boxes[0].icon, Prompter::Icon::Critical);
+        QVERIFY(rig.prompter.boxes[0].text.contains("/dev/ttyS0"));
+        rig.prompter.onMessage = nullptr;
+        rig.dlg.OnSync();  // the manual command still reports
+        QCOMPARE(rig.prompter.boxes.size(), std::size_t(2));
+    }
+
+    void sendToTheEmulatorOnAPty() {
+        PtyDevice device;
+        test::TempSettings dir(kTwoCities + "[Ports]\nCOM1=" + device.path() + "\n");
+        Profile profile(dir.path());
+        SystemClock clock;
+        test::RecordingPrompter prompter;
+        QtSerialPort port;
+        EventLoopWaiter waiter;
+        CMainDlg dlg(profile, clock, prompter, port, waiter);
+        dlg.show();
+        dlg.OnSend();
+        QCOMPARE(prompter.texts(), QStringList{"Quorlane Sending Success!"});
+        const std::vector<std::string> received = device.messages();
+        QCOMPARE(received.size(), std::size_t(21));
+        QCOMPARE(received[0], std::string("<ID00><Z*>"));
+        QCOMPARE(received[1].substr(0, 11), std::string("<ID00><Z01>"));
+        QCOMPARE(received[20].substr(0, 11), std::string("<ID00><Z02>"));
+        QVERIFY(!port.isOpen());
+    }
+};
+
+QTEST_MAIN(TestMainDlgDevice)
+#include "test_main_dlg_device.moc"
