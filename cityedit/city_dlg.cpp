@@ -17,6 +17,9 @@
 
 #include "city_record.h"
 #include "picker_values.h"
+#include "zone_analysis.h"
+#include "zone_names.h"
+#include "zone_picker_dlg.h"
 
 namespace quorlane {
 
@@ -92,6 +95,13 @@ void CCityDlg::buildControls() {
     auto* top = new QGridLayout;
     top->addWidget(new QLabel(QStringLiteral("City Name")), 0, 0);
     top->addWidget(m_editName, 0, 1, 1, 2);
+    m_buttonZone = new QPushButton(QStringLiteral("Zone..."));
+    m_buttonZone->setObjectName(QStringLiteral("zone"));
+    m_buttonZone->setAutoDefault(false);
+    top->addWidget(m_buttonZone, 0, 3);
+    m_labelZone = new QLabel;
+    m_labelZone->setObjectName(QStringLiteral("zoneNote"));
+    m_labelZone->setWordWrap(true);
     top->addWidget(new QLabel(QStringLiteral("Time adjustment")), 1, 0);
     top->addWidget(m_comboSign, 1, 1);
     top->addWidget(m_timeAdjust, 1, 2);
@@ -135,9 +145,11 @@ void CCityDlg::buildControls() {
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(top);
     outer->addWidget(group);
+    outer->addWidget(m_labelZone);
     outer->addWidget(buttons);
 
     connect(m_checkDstApplied, &QCheckBox::clicked, this, &CCityDlg::OnDstApplied);
+    connect(m_buttonZone, &QPushButton::clicked, this, &CCityDlg::OnZone);
 }
 
 void CCityDlg::OnInitDialog() {
@@ -154,6 +166,46 @@ void CCityDlg::OnInitDialog() {
     selectDayCode(m_nStartDay, m_comboStartWeek, m_comboStartWeekday, m_comboStartMonth);
     selectDayCode(m_nEndDay, m_comboEndWeek, m_comboEndWeekday, m_comboEndMonth);
     saveFields();
+    showZone();
+}
+
+void CCityDlg::OnZone() {
+    ZonePickerDlg picker(this);
+    picker.selectZone(m_strZone);
+    if (!m_strZone.isEmpty()) picker.filterEdit()->setText(m_strZone);
+    if (picker.exec() == QDialog::Accepted) applyZone(picker.selectedZone());
+}
+
+bool CCityDlg::applyZone(const QString& zoneId) {
+    const ZoneAnalysis zone = analyseZone(zoneId.toStdString(), m_nZoneYear);
+    if (!zone.ok()) return false;
+    saveFields();
+    const QString suggestion = QString::fromStdString(suggestCityName(zone.zoneId));
+    const bool suggest = m_strName.isEmpty() || m_strName == m_strSuggestedName;
+    presetCityDlg(*this, suggest ? suggestion : m_strName, zone.attr(), zone.rule);
+    m_strSuggestedName = suggestion;
+    m_strZone = zoneId;
+    OnInitDialog();
+    return true;
+}
+
+// Names the zone the city follows and says when its dates come from the
+// zone's transitions rather than from the rule rows.
+void CCityDlg::showZone() {
+    if (m_strZone.isEmpty()) {
+        m_labelZone->clear();
+        m_labelZone->hide();
+        return;
+    }
+    const ZoneAnalysis zone = analyseZone(m_strZone.toStdString(), m_nZoneYear);
+    QString text = QStringLiteral("Zone: %1").arg(m_strZone);
+    if (!zone.ok())
+        text += QStringLiteral(" (not known to this system)");
+    else if (zone.dstApplies && !zone.ruleFits)
+        text += QStringLiteral(". No weekday rule fits the zone's daylight-saving dates; on OK the year "
+                               "entries are taken from the zone's own dates.");
+    m_labelZone->setText(text);
+    m_labelZone->show();
 }
 
 void CCityDlg::saveFields() {

@@ -3,6 +3,7 @@
 // adjustment, DST flag and advance, and the weekday rule. It only collects
 // values; the caller presets the fields, runs it and reads them after OK.
 
+#include <QDate>
 #include <QDialog>
 #include <QString>
 #include <QTime>
@@ -12,7 +13,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTimeEdit;
 
 namespace quorlane {
@@ -34,6 +37,10 @@ public:
     QTime m_RuleStartTime{0, 0};
     QTime m_RuleEndTime{0, 0};
     int m_bUseRules = 0;
+    // The time zone the city follows (its extra key Zone), or empty; "Zone..."
+    // sets it. The zone is judged over the ten years from m_nZoneYear.
+    QString m_strZone;
+    int m_nZoneYear = QDate::currentDate().year();
 
     // The controls, for tests and scripted prompters.
     QLineEdit* nameEdit() const { return m_editName; }
@@ -50,6 +57,13 @@ public:
     QComboBox* endWeekdayBox() const { return m_comboEndWeekday; }
     QComboBox* endMonthBox() const { return m_comboEndMonth; }
     QTimeEdit* ruleEndTimeEdit() const { return m_timeRuleEnd; }
+    QPushButton* zoneButton() const { return m_buttonZone; }
+    QLabel* zoneLabel() const { return m_labelZone; }
+
+    // Takes the offset, DST and rule controls from `zoneId` and suggests the
+    // name (when the name is empty or still the last suggestion); false, with
+    // nothing changed, for a zone this system does not know.
+    bool applyZone(const QString& zoneId);
 
     // Loads the fields into the controls; runs each time the dialog is shown.
     void OnInitDialog();
@@ -63,6 +77,8 @@ protected:
 
 private:
     void OnDstApplied();
+    void OnZone();
+    void showZone();
     void buildControls();
 
     QLineEdit* m_editName = nullptr;
@@ -79,6 +95,9 @@ private:
     QComboBox* m_comboEndWeekday = nullptr;
     QComboBox* m_comboEndMonth = nullptr;
     QTimeEdit* m_timeRuleEnd = nullptr;
+    QPushButton* m_buttonZone = nullptr;
+    QLabel* m_labelZone = nullptr;
+    QString m_strSuggestedName;
 };
 
 // Presets the editor from a stored record, as Edit opens it: a missing Attr
