@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #endif
 
 namespace quorlane {
@@ -41,6 +42,14 @@ std::string precheck(const std::string& device) {
     }
     if (::access(device.c_str(), R_OK | W_OK) != 0 && errno == EACCES) return permissionReason(info.st_gid);
     return {};
+}
+
+// A by-id or by-path link opens its tty under the tty's own name, so the lock
+// file is the one other programs take for that device.
+std::string systemPath(const std::string& device) {
+    std::error_code error;
+    const auto target = std::filesystem::canonical(device, error);
+    return error ? device : target.string();
 }
 
 // Whether the device under an open descriptor has vanished (pulled cable,
@@ -100,8 +109,10 @@ void QtSerialPort::open(const std::string& device, const LineSettings& settings)
     m_device = device;
 #ifdef Q_OS_UNIX
     if (const std::string why = precheck(device); !why.empty()) throw PortError(device, why);
-#endif
+    m_port->setPortName(QString::fromStdString(systemPath(device)));
+#else
     m_port->setPortName(QString::fromStdString(device));
+#endif
     if (!m_port->open(QIODevice::ReadWrite)) {
         const std::string why = openFailureReason(*m_port, device);
         close();

@@ -76,6 +76,21 @@ TEST_F(SerialPtyTest, EmulatorAcknowledges) {
     EXPECT_EQ(device.messages(), std::vector<std::string>{"<ID01><F2>"});
 }
 
+TEST_F(SerialPtyTest, LinkedDeviceNameOpensTheDeviceAndKeepsItsNameInErrors) {
+    PtyDevice device(EmulatorOptions{.silent = true});
+    const auto link = settings.dir() / "usb-Quorlane_Clock-if00-port0";
+    std::filesystem::create_symlink(device.path(), link);
+    open(link.string(), "Delay=5000\n");
+    QTimer::singleShot(300, [&device] { device.hangUp(); });
+    try {
+        send();
+        FAIL() << "no error";
+    } catch (const PortError& error) {
+        EXPECT_EQ(error.device(), link.string());
+    }
+    EXPECT_EQ(device.messages().size(), 1u);
+}
+
 TEST_F(SerialPtyTest, SilentEmulatorGetsRepeatPlusOneTransmissions) {
     PtyDevice device(EmulatorOptions{.silent = true});
     open(device.path(), "Repeat=2\nDelay=50\nCharDelay=10\n");
