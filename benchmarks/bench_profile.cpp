@@ -1,6 +1,6 @@
 // Reading one year entry from a Setting.ini of 1,000 cities with 12 year
 // entries each (about 15,000 lines): from an unchanged file, and right after
-// another program touched or rewrote it.
+// another program touched it, rewrote the same bytes, or changed one entry.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -36,6 +36,12 @@ public:
 
     fs::path path() const { return m_dir / "Setting.ini"; }
     void rewrite() const { std::ofstream(path(), std::ios::binary | std::ios::trunc) << m_bytes; }
+    // Another program's edit: same size, one entry of the Display list changed.
+    void edit() {
+        const std::size_t pos = m_bytes.find("City2\r\n");
+        m_bytes[pos + 4] = m_bytes[pos + 4] == '2' ? '3' : '2';
+        rewrite();
+    }
     void touch() const { fs::last_write_time(path(), fs::file_time_type::clock::now()); }
     std::size_t size() const { return m_bytes.size(); }
 
@@ -66,7 +72,7 @@ void BM_ReadAfterTouch(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAfterTouch)->Unit(benchmark::kMicrosecond);
 
-void BM_ReadAfterRewrite(benchmark::State& state) {
+void BM_ReadAfterSameRewrite(benchmark::State& state) {
     SettingsFile file;
     Profile profile(file.path());
     for (auto _ : state) {
@@ -76,7 +82,19 @@ void BM_ReadAfterRewrite(benchmark::State& state) {
         benchmark::DoNotOptimize(profile.GetProfileString("city737", "2015", "0101000001010000"));
     }
 }
-BENCHMARK(BM_ReadAfterRewrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadAfterSameRewrite)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadAfterEdit(benchmark::State& state) {
+    SettingsFile file;
+    Profile profile(file.path());
+    for (auto _ : state) {
+        state.PauseTiming();
+        file.edit();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(profile.GetProfileString("city737", "2015", "0101000001010000"));
+    }
+}
+BENCHMARK(BM_ReadAfterEdit)->Unit(benchmark::kMicrosecond);
 
 // One year entry written by this program (atomic replace with fsync), then read back.
 void BM_WriteThenRead(benchmark::State& state) {

@@ -85,6 +85,8 @@ std::optional<std::string> readAll(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::string bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(std::size_t(st.st_size) + 1);
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -179,8 +181,11 @@ const Profile::Cache& Profile::load() const {
         Snapshot snapshot = readSnapshot(m_path, stamp);
         if (snapshot.error != 0) {
             cache->error = snapshot.error;
-        } else if (sameStamp && snapshot.stamp == stamp && snapshot.bytes == m_cache->document.bytes()) {
-            m_cache->racy = snapshot.racy;  // unchanged after all: keep the parse
+        } else if (m_cache && m_cache->error == 0 && m_cache->stamp.exists &&
+                   snapshot.bytes == m_cache->document.bytes()) {
+            // Touched or confirmed, but the same bytes: keep the parse.
+            m_cache->stamp = snapshot.stamp;
+            m_cache->racy = snapshot.racy;
             return *m_cache;
         } else {
             cache->stamp = snapshot.stamp;
