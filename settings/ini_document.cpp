@@ -123,7 +123,13 @@ std::string IniDocument::withValue(std::string_view section, std::string_view ke
             return out;
         }
         std::string line = std::string(key) + "=" + encoded;
-        line = s->second.insertNeedsBreak ? std::string(eol) + line : line + std::string(eol);
+        if (s->second.insertNeedsBreak) {
+            line = std::string(eol) + line;
+        } else {
+            // A lone CR just before an LF would merge with it into one break and swallow a blank line.
+            const bool mergesWithNext = eol == "\r" && s->second.insertAt < out.size() && out[s->second.insertAt] == '\n';
+            line += mergesWithNext ? std::string_view("\r\n") : eol;
+        }
         out.insert(s->second.insertAt, line);
         return out;
     }
