@@ -125,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"new_key_uses_file_line_break", "[S]\r\nk=1\r\n\r\n[T]\r\n", "S", "j", "2",
                   "[S]\r\nk=1\r\nj=2\r\n\r\n[T]\r\n"},
         WriteCase{"new_key_cr_only", "[S]\rk=1\r", "S", "j", "2", "[S]\rk=1\rj=2\r"},
+        WriteCase{"new_key_cr_before_lone_lf", "[S]\rk=1\n\n[T]\r", "S", "j", "2", "[S]\rk=1\nj=2\r\n\n[T]\r"},
         WriteCase{"new_key_at_end_without_break", "[S]\nk=1", "S", "j", "2", "[S]\nk=1\nj=2"},
         WriteCase{"new_key_in_first_duplicate_section", "[S]\nk=1\n[S]\nk=9\n", "s", "j", "2",
                   "[S]\nk=1\nj=2\n[S]\nk=9\n"},
