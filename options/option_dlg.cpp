@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -30,6 +32,10 @@ QLineEdit* numberEdit(QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setAlignment(Qt::AlignCenter);
     edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    // Typing takes digits (and blanks) only; pasted or stored text is still
+    // checked on OK.
+    static const QRegularExpression typable(QStringLiteral("[ \\t]*[0-9]*[ \\t]*"));
+    edit->setValidator(new QRegularExpressionValidator(typable, edit));
     return edit;
 }
 

@@ -70,7 +70,9 @@ private slots:
         rig.dlg.m_editCom->clear();
         QTest::keyClicks(rig.dlg.m_editCom, "3");
         QCOMPARE(rig.dlg.m_labelComDevice->text(), QString("/dev/ttyUSB0"));
-        QTest::keyClicks(rig.dlg.m_editCom, "x");
+        QTest::keyClicks(rig.dlg.m_editCom, "-x");  // not typable
+        QCOMPARE(rig.dlg.m_editCom->text(), QString("3"));
+        rig.dlg.m_editCom->setText("3x");  // pasted
         QCOMPARE(rig.dlg.m_labelComDevice->text(), QString());
     }
 
