@@ -19,6 +19,7 @@
 #include "display_list.h"
 #include "dst_table.h"
 #include "profile.h"
+#include "preview_panel.h"
 #include "progress_dlg.h"
 #include "prompter.h"
 
@@ -143,7 +144,10 @@ void CMainDlg::createControls() {
     m_btnSend = new QPushButton(QStringLiteral("Send"), this);
     m_btnSync = new QPushButton(QStringLiteral("Sync"), this);
     m_btnOption = new QPushButton(QStringLiteral("Option"), this);
-    for (QPushButton* b : {m_btnSend, m_btnSync, m_btnOption}) b->setMinimumSize(du.w(46), qMax(du.h(22) - 12, 30));
+    m_btnCheck = new QPushButton(QStringLiteral("Check"), this);
+    m_btnCheck->setToolTip(QStringLiteral("Compare the cities taken from a time zone with their zones"));
+    m_preview = new PreviewPanel(m_profile, m_clock, this);
+    for (QPushButton* b : {m_btnSend, m_btnSync, m_btnOption, m_btnCheck}) b->setMinimumSize(du.w(46), qMax(du.h(22) - 12, 30));
 
     // Enter presses no button: no default button, and no button becomes one
     // when it has the focus.
@@ -179,10 +183,13 @@ void CMainDlg::createControls() {
     commands->addWidget(m_btnSync);
     commands->addSpacing(du.w(20));
     commands->addWidget(m_btnOption);
+    commands->addSpacing(du.w(20));
+    commands->addWidget(m_btnCheck);
     commands->addStretch(1);
 
     auto* top = new QVBoxLayout(this);
     top->addLayout(lists, 1);
+    top->addWidget(m_preview);
     top->addSpacing(du.h(6));
     top->addLayout(commands);
     top->setSizeConstraint(QLayout::SetFixedSize);
@@ -235,6 +242,7 @@ void CMainDlg::connectCommands() {
     connect(m_listDst, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { OnDstListDblClk(item); });
     connect(m_btnSync, &QPushButton::clicked, this, [this] { OnSync(); });
     connect(m_btnOption, &QPushButton::clicked, this, [this] { OnOption(); });
+    connect(m_btnCheck, &QPushButton::clicked, this, [this] { OnCheck(); });
     connect(&m_syncTimer, &SyncTimer::timeout, this, [this] { OnTimer(1); });
 }
 

@@ -21,6 +21,7 @@ class QTreeWidgetItem;
 namespace quorlane {
 
 class CProgressDlg;
+class PreviewPanel;
 class Clock;
 class Profile;
 class Prompter;
@@ -50,6 +51,8 @@ public:
     void OnOption();
     void OnTimer(int id);
     bool SyncClock();
+    // Compares the cities taken from a time zone with their zones.
+    void OnCheck();
 
     // The controls, named as the commands know them; tests reach them too.
     CProgressDlg* m_wndProgress = nullptr;
@@ -65,6 +68,8 @@ public:
     QPushButton* m_btnSend = nullptr;
     QPushButton* m_btnSync = nullptr;
     QPushButton* m_btnOption = nullptr;
+    QPushButton* m_btnCheck = nullptr;
+    PreviewPanel* m_preview = nullptr;  // what the clock shows now
     SyncTimer m_syncTimer;  // timer id 1
 
 protected:

@@ -19,6 +19,7 @@
 #include "profile.h"
 #include "prompter.h"
 #include "year_dst_dlg.h"
+#include "zone_city.h"
 
 namespace quorlane {
 
@@ -49,6 +50,7 @@ bool listsExactly(const std::vector<std::string>& names, const std::string& name
 
 void CMainDlg::OnAddCity() {
     CCityDlg dlg(this);
+    dlg.m_nZoneYear = m_clock.localYear();
     if (!runCityEditor(m_prompter, this, dlg)) return;
     const std::string name = text(dlg.m_strName);
     if (isDuplicateName(m_profile.GetProfileString(kCitySection, kNameKey, ""), name)) {
@@ -57,8 +59,9 @@ void CMainDlg::OnAddCity() {
     }
     if (!checkWrite(appendCityName(m_profile, name))) return;
     // The name is listed now, so the box shows it even if a later write fails.
-    if (checkWrite(writeCityRecord(m_profile, name, attrOf(dlg), ruleOf(dlg))))
-        checkWrite(ApplyDstRule(m_profile, m_clock, name));
+    if (checkWrite(writeCityRecord(m_profile, name, attrOf(dlg), ruleOf(dlg))) &&
+        checkWrite(ApplyDstRule(m_profile, m_clock, name)))
+        checkWrite(followZone(m_profile, m_clock, name, text(dlg.m_strZone)));
     m_comboCity->setCurrentIndex(insertCitySorted(*m_comboCity, dlg.m_strName));
     ShowDstTable();
 }
@@ -73,6 +76,8 @@ void CMainDlg::OnEditCity() {
     CCityDlg dlg(this);
     presetCityDlg(dlg, oldName, Attr::parse(m_profile.GetProfileString(old, kAttrKey)),
                   Rule::parseForEditor(m_profile.GetProfileString(old, kRuleKey, kDefaultRule)));
+    dlg.m_strZone = QString::fromStdString(m_profile.GetProfileString(old, kZoneKey));
+    dlg.m_nZoneYear = m_clock.localYear();
     if (!runCityEditor(m_prompter, this, dlg)) return;
 
     const std::string name = text(dlg.m_strName);
@@ -87,8 +92,9 @@ void CMainDlg::OnEditCity() {
     if (listsExactly(cityNames(m_profile), old)) return;  // the delete failed and was reported
 
     if (!checkWrite(appendCityName(m_profile, name))) return;
-    if (checkWrite(writeCityRecord(m_profile, name, attrOf(dlg), ruleOf(dlg))))
-        checkWrite(ApplyDstRule(m_profile, m_clock, name));
+    if (checkWrite(writeCityRecord(m_profile, name, attrOf(dlg), ruleOf(dlg))) &&
+        checkWrite(ApplyDstRule(m_profile, m_clock, name)))
+        checkWrite(followZone(m_profile, m_clock, name, text(dlg.m_strZone)));
     m_comboCity->setCurrentIndex(insertCitySorted(*m_comboCity, dlg.m_strName));
     ShowDstTable();
 }

@@ -20,6 +20,13 @@ WriteResult writeZoneEntries(Profile& profile, const Clock& clock, std::string_v
     return profile.WriteProfileString(name, kZoneKey, zone.zoneId);
 }
 
+WriteResult followZone(Profile& profile, const Clock& clock, std::string_view name, std::string_view zoneId) {
+    if (zoneId.empty()) return {};
+    const ZoneAnalysis zone = analyseZone(zoneId, clock.localYear());
+    if (!zone.ok()) return WriteResult{std::string(name) + ": " + zone.error};
+    return writeZoneEntries(profile, clock, name, zone);
+}
+
 ZoneCityOutcome writeCityFromZone(Profile& profile, const Clock& clock, std::string_view name, const ZoneAnalysis& zone) {
     ZoneCityOutcome outcome;
     if (!zone.ok()) {

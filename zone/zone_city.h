@@ -31,6 +31,11 @@ ZoneCityOutcome writeCityFromZone(Profile& profile, const Clock& clock, std::str
 // or a fitting weekday rule), else straight from the zone's transitions.
 WriteResult writeZoneEntries(Profile& profile, const Clock& clock, std::string_view name, const ZoneAnalysis& zone);
 
+// After the city editor's OK: when the editor chose (or kept) a zone, the year
+// entries and the Zone key from it, analysed from the clock's current year.
+// Nothing for an empty zone; an error for a zone this system does not know.
+WriteResult followZone(Profile& profile, const Clock& clock, std::string_view name, std::string_view zoneId);
+
 // Only the ten year entries, straight from the analysis.
 WriteResult writeZoneYears(Profile& profile, std::string_view name, const ZoneAnalysis& zone);
 
