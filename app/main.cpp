@@ -1,1 +1,6 @@
-int main() { return 0; }
+#include "main_app.h"
+
+int main(int argc, char** argv) {
+    quorlane::CMainApp app(argc, argv);
+    return app.InitInstance();
+}

@@ -1,3 +1,4 @@
 # The main window, its Display list and the sync timer.
 quorlane_gtest(test_display_list quorlane_settings)
 quorlane_qtest(test_sync_timer quorlane_app)
+quorlane_qtest(test_main_dlg quorlane_app)
