@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -29,7 +30,7 @@ const std::string kTwoCities =
     "[Rome]\nAttr=+010000000\n"
     "[Send]\nDelay=200\nCharDelay=20\n";
 
-struct Run {
+struct CliRun {
     int status = -1;
     std::string out;
     std::string err;
@@ -43,11 +44,11 @@ std::string slurp(const std::string& path) {
 }
 
 // Runs the real program with `args` (already quoted where needed).
-Run runProgram(const test::TempSettings& dir, const std::string& args) {
+CliRun runProgram(const test::TempSettings& dir, const std::string& args) {
     std::string out = (dir.dir() / "out.txt").string(), err = (dir.dir() / "err.txt").string();
     std::string command = std::string(QUORLANE_CLI_PATH) + " --settings '" + dir.path().string() + "' " + args +
                           " >'" + out + "' 2>'" + err + "' </dev/null";
-    Run run;
+    CliRun run;
     int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.out = slurp(out);
@@ -73,12 +74,12 @@ public:
 };
 
 // Runs the command line in-process on a clock pinned to 15 March 2007, UTC+08:00.
-Run runInProcess(const test::TempSettings& dir, std::vector<std::string> args) {
+CliRun runInProcess(const test::TempSettings& dir, std::vector<std::string> args) {
     FixedClock clock(sys_days{2007y / March / 15} + 14h + 5min + 9s, hours(8));
     NoWait waiter;
     std::ostringstream out, err;
     CliEnv env{out, err, dir.path(), clock, [] { return std::make_unique<NoPort>(); }, waiter};
-    Run run;
+    CliRun run;
     run.status = runCli(args, env);
     run.out = out.str();
     run.err = err.str();
@@ -89,7 +90,7 @@ Run runInProcess(const test::TempSettings& dir, std::vector<std::string> args) {
 
 TEST(Cli, MessagesAreWhatTheBuildersMake) {
     test::TempSettings dir(kTwoCities);
-    Run run = runInProcess(dir, {"messages"});
+    CliRun run = runInProcess(dir, {"messages"});
     ASSERT_EQ(run.status, kExitOk) << run.err;
 
     std::string expected = clearMemoryMessage(0);
@@ -108,7 +109,7 @@ TEST(Cli, ReadsListsAndTableCaseInsensitively) {
     test::TempSettings dir(kTwoCities);
     EXPECT_EQ(runInProcess(dir, {"cities"}).out, "Paris\t+010010100\t14002010040090200\nRome\t+010000000\t\n");
     EXPECT_EQ(runInProcess(dir, {"display"}).out, "Rome\nParis\n");
-    Run table = runInProcess(dir, {"table", "PARIS"});
+    CliRun table = runInProcess(dir, {"table", "PARIS"});
     ASSERT_EQ(table.status, kExitOk);
     EXPECT_EQ(table.out.substr(0, table.out.find('\n')), " 2007 \tMar 25, 01:00\tOct 28, 02:00");
     EXPECT_EQ(std::count(table.out.begin(), table.out.end(), '\n'), 10);
@@ -118,7 +119,7 @@ TEST(Cli, UsageErrorsExitTwo) {
     test::TempSettings dir(kTwoCities);
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
              {}, {"frobnicate"}, {"table"}, {"table", "Atlantis"}, {"format", "13"}, {"--bogus", "cities"}}) {
-        Run run = runInProcess(dir, args);
+        CliRun run = runInProcess(dir, args);
         EXPECT_EQ(run.status, kExitUsage) << (args.empty() ? "(none)" : args[0]);
         EXPECT_FALSE(run.err.empty());
     }
@@ -128,7 +129,7 @@ TEST(Cli, UsageErrorsExitTwo) {
 
 TEST(Cli, HelpShowsTimerExamples) {
     test::TempSettings dir;
-    Run run = runInProcess(dir, {"--help"});
+    CliRun run = runInProcess(dir, {"--help"});
     EXPECT_EQ(run.status, kExitOk);
     EXPECT_NE(run.out.find("OnCalendar="), std::string::npos);
     EXPECT_NE(run.out.find("* * * *"), std::string::npos);
@@ -140,25 +141,25 @@ TEST(CliWithDevice, SendSyncAndFormat) {
     test::TempSettings dir(kTwoCities);
     std::string dev = " --device " + device.path();
 
-    Run send = runProgram(dir, dev + " send");
+    CliRun send = runProgram(dir, dev + " send");
     EXPECT_EQ(send.status, kExitOk) << send.err;
     EXPECT_EQ(send.out, "Quorlane Sending Success!\n");
     EXPECT_NE(send.err.find("Send Rome Year"), std::string::npos);
     EXPECT_EQ(device.messages().size(), 21u);
 
-    Run sync = runProgram(dir, dev + " sync");
+    CliRun sync = runProgram(dir, dev + " sync");
     EXPECT_EQ(sync.status, kExitOk) << sync.err;
     EXPECT_EQ(sync.out, "Sync Clock Finished!\n");
     ASSERT_EQ(device.messages().size(), 22u);
     EXPECT_EQ(device.messages().back().substr(0, 2), "<T");
 
-    Run format = runProgram(dir, dev + " format 24");
+    CliRun format = runProgram(dir, dev + " format 24");
     EXPECT_EQ(format.status, kExitOk) << format.err;
     EXPECT_EQ(format.out, "Quorlane Setting Success!\n");
     EXPECT_EQ(device.messages().back(), "<ID00><H2>");
     EXPECT_NE(dir.read().find("[Display]\nFormat=1"), std::string::npos);
 
-    Run again = runProgram(dir, dev + " format 24");
+    CliRun again = runProgram(dir, dev + " format 24");
     EXPECT_EQ(again.status, kExitOk);
     EXPECT_EQ(device.messages().size(), 23u);  // unchanged: nothing sent
 }
@@ -168,7 +169,7 @@ TEST(CliWithDevice, SilentDeviceExitsOneAndKeepsTheFormat) {
     silent.silent = true;
     PtyDevice device(silent);
     test::TempSettings dir(kTwoCities);
-    Run run = runProgram(dir, "--device " + device.path() + " format 24");
+    CliRun run = runProgram(dir, "--device " + device.path() + " format 24");
     EXPECT_EQ(run.status, kExitNotAcknowledged);
     EXPECT_EQ(run.out, "Error occur between sending!\n");
     EXPECT_EQ(dir.read(), kTwoCities);
@@ -176,7 +177,7 @@ TEST(CliWithDevice, SilentDeviceExitsOneAndKeepsTheFormat) {
 
 TEST(CliWithDevice, MissingPortExitsThreeNamingTheDevice) {
     test::TempSettings dir(kTwoCities);
-    Run run = runProgram(dir, "--device /dev/quorlane-no-such-port sync");
+    CliRun run = runProgram(dir, "--device /dev/quorlane-no-such-port sync");
     EXPECT_EQ(run.status, kExitPort);
     EXPECT_NE(run.err.find("/dev/quorlane-no-such-port"), std::string::npos);
     EXPECT_EQ(run.out, "");
