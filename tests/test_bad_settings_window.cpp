@@ -1,0 +1,116 @@
+// The main window over a Setting.ini written badly by hand (and with a 1 MB
+// line and binary bytes added): it starts, shows what it can, every city's
+// DST table can be shown, and ">>" changes only the Display key.
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+
+#include "bad_settings_fixture.h"
+#include "clock.h"
+#include "main_dlg.h"
+#include "port.h"
+#include "profile.h"
+#include "prompter.h"
+#include "temp_settings.h"
+#include "waiter.h"
+
+using namespace quorlane;
+using namespace std::chrono;
+
+namespace {
+
+class RecordingPrompter final : public Prompter {
+public:
+    void message(QWidget*, const QString& caption, const QString& text, Icon) override {
+        messages << caption + ": " + text;
+    }
+    bool runDialog(QDialog&) override { return false; }
+    QStringList messages;
+};
+
+class NoDevicePort final : public SerialPort {
+public:
+    void open(const std::string& device, const LineSettings&) override { throw PortError(device, "no such device"); }
+    void close() override {}
+    bool isOpen() const override { return false; }
+    void discardOutput() override {}
+    void writeAll(std::string_view) override {}
+    std::size_t bytesToWrite() override { return 0; }
+    std::size_t bytesAvailable() override { return 0; }
+    std::string readAll() override { return {}; }
+};
+
+class NoWaiter final : public Waiter {
+public:
+    void sleep(int) override {}
+};
+
+QStringList listItems(const QListWidget& list) {
+    QStringList items;
+    for (int i = 0; i < list.count(); ++i) items << list.item(i)->text();
+    return items;
+}
+
+}  // namespace
+
+class TestBadSettingsWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void startsShowsAndWritesOnlyItsKey_data();
+    void startsShowsAndWritesOnlyItsKey();
+};
+
+void TestBadSettingsWindow::startsShowsAndWritesOnlyItsKey_data() {
+    QTest::addColumn<bool>("binary");
+    QTest::newRow("as written") << false;
+    QTest::newRow("1 MB line and binary bytes") << true;
+}
+
+void TestBadSettingsWindow::startsShowsAndWritesOnlyItsKey() {
+    QFETCH(bool, binary);
+    const std::string bytes = binary ? test::badSettingsWithBinary() : test::badSettingsFixture();
+    test::TempSettings settings(bytes);
+    Profile profile(settings.path());
+    FixedClock clock(sys_days{2007y / March / 15} + 14h + 5min + 9s, hours(8));
+    RecordingPrompter prompter;
+    NoDevicePort port;
+    NoWaiter waiter;
+    auto dlg = std::make_unique<CMainDlg>(profile, clock, prompter, port, waiter);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+
+    // Every city of the first Name key is offered; the Display list keeps its order, unknown names too.
+    QComboBox& cities = *dlg->m_comboCity;
+    QCOMPARE(cities.count(), binary ? 5 : 4);
+    for (const char* name : {"Paris", "Rome", "Oslo", "Lima"}) QVERIFY2(cities.findText(name) >= 0, name);
+    QCOMPARE(listItems(*dlg->m_listDisplay),
+             QStringList({"Rome", "Paris", "Nowhere", "Rome", "Oslo", "Lima"}));
+
+    // Each city's table shows (or stays empty and disabled) without a complaint.
+    for (int i = 0; i < cities.count(); ++i) {
+        cities.setCurrentIndex(i);
+        dlg->ShowDstTable();
+        QVERIFY(dlg->m_listDst->topLevelItemCount() == 0 || dlg->m_listDst->topLevelItemCount() == 10);
+    }
+    cities.setCurrentIndex(cities.findText("Paris"));
+    dlg->ShowDstTable();
+    QCOMPARE(dlg->m_listDst->topLevelItemCount(), 10);  // Attr position 5 is "9": applied
+    QVERIFY2(prompter.messages.isEmpty(), qPrintable(prompter.messages.join("\n")));
+    QCOMPARE(settings.read(), bytes);  // starting and showing wrote nothing
+
+    // ">>" rewrites the value of the first Display key and nothing else.
+    cities.setCurrentIndex(cities.findText("Lima"));
+    dlg->OnAddToDisplay();
+    QCOMPARE(dlg->m_listDisplay->count(), 7);
+    const std::string expected = test::replaceOnce(bytes, "\tDisplay\t=\tRome,Paris,Nowhere,Rome,Oslo,Lima\r\n",
+                                                   "\tDisplay\t=\tRome,Paris,Nowhere,Rome,Oslo,Lima,Lima\r\n");
+    QVERIFY(settings.read() == expected);
+    dlg.reset();
+    QCOMPARE(settings.read(), expected);
+}
+
+QTEST_MAIN(TestBadSettingsWindow)
+#include "test_bad_settings_window.moc"

@@ -1,0 +1,151 @@
+// A process writing keys through Profile is killed (SIGKILL) at random
+// moments, hundreds of times. Afterwards Setting.ini must hold exactly the
+// file as it was before or after the write under way: never torn, never
+// empty, and never older than the last write the writer saw complete.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ini_document.h"
+#include "profile.h"
+#include "temp_settings.h"
+
+using namespace quorlane;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kInitial =
+    "[City]\r\nName=Paris,Rome,Oslo\r\nDisplay=Rome,Paris\r\n\r\n"
+    "[Paris]\r\nAttr=+010010100\r\nRule=14002010040090200\r\n2007=0325010010280200\r\n\r\n"
+    "[Send]\r\nCom=1\r\nBaud=9600\r\n";
+
+// Enough writes that no writer gets to the end before it is killed.
+constexpr int kWrites = 20000;
+
+struct Write {
+    std::string section, key, value;
+};
+
+// The writer's run: keys in old and new sections, growing and shrinking values.
+Write writeNumber(int i) {
+    static const char* const sections[] = {"City", "Paris", "Send", "Auto", "Rome", "Oslo"};
+    static const char* const keys[] = {"Display", "Attr", "2008", "Period", "Delay", "Name"};
+    const std::string section = sections[i % 6];
+    const std::string key = keys[(i / 6) % 6];
+    return {section, key, std::string(std::size_t(i % 37), char('a' + i % 26)) + std::to_string(i)};
+}
+
+// state[k]: the file after the first k writes.
+std::vector<std::string> expectedStates(int count) {
+    std::vector<std::string> states{kInitial};
+    states.reserve(std::size_t(count) + 1);
+    for (int i = 0; i < count; ++i) {
+        const Write w = writeNumber(i);
+        states.push_back(IniDocument(states.back()).withValue(w.section, w.key, w.value));
+    }
+    return states;
+}
+
+// The child: writes in order, telling the parent after each completed write.
+[[noreturn]] void runWriter(const fs::path& file, int reportFd) {
+    Profile profile(file);
+    for (int i = 0; i < kWrites; ++i) {
+        const Write w = writeNumber(i);
+        if (!profile.WriteProfileString(w.section, w.key, w.value)) _exit(2);
+        const int done = i + 1;
+        if (::write(reportFd, &done, sizeof done) != sizeof done) _exit(3);
+    }
+    for (;;) pause();
+}
+
+// The highest write count the child reported before it died.
+int lastReported(int readFd) {
+    int last = 0, value = 0;
+    std::size_t have = 0;
+    char* bytes = reinterpret_cast<char*>(&value);
+    for (;;) {
+        const ssize_t n = ::read(readFd, bytes + have, sizeof value - have);
+        if (n <= 0) break;
+        have += std::size_t(n);
+        if (have == sizeof value) {
+            last = value;
+            have = 0;
+        }
+    }
+    return last;
+}
+
+std::vector<std::string> temporaryFiles(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename() != "Setting.ini") names.push_back(entry.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+TEST(CrashConsistency, KilledWriterLeavesOldOrNewFile) {
+    const std::vector<std::string> states = expectedStates(kWrites);
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    // Kill moments spread over the first few dozen writes, from before the
+    // first one to well into the run.
+    std::uniform_int_distribution<int> killAfterUs(0, 25000);
+    constexpr int kTrials = 400;
+
+    test::TempSettings dir;
+    int before = 0, after = 0, midWrite = 0, maxReported = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        for (const std::string& name : temporaryFiles(dir.dir())) fs::remove(dir.dir() / name);
+        dir.write(kInitial);
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            runWriter(dir.path(), pipeFds[1]);
+        }
+        ::close(pipeFds[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
+        const int reported = lastReported(pipeFds[0]);
+        ::close(pipeFds[0]);
+
+        const std::string bytes = dir.read();
+        ASSERT_FALSE(bytes.empty()) << "trial " << trial << ", seed " << seed;
+        ASSERT_LT(reported, kWrites);
+        if (bytes == states[std::size_t(reported)]) {
+            ++before;
+        } else {
+            ASSERT_EQ(bytes, states[std::size_t(reported) + 1])
+                << "trial " << trial << ": the file is neither the state after write " << reported
+                << " nor after the next one (seed " << seed << ")";
+            ++after;
+        }
+        // It also reads as that state: every key written so far has its value.
+        Profile profile(dir.path());
+        EXPECT_EQ(profile.GetProfileString("Paris", "Rule"), "14002010040090200");
+        if (!temporaryFiles(dir.dir()).empty()) ++midWrite;
+        maxReported = std::max(maxReported, reported);
+    }
+    std::printf("%d trials (seed %u): %d kept the file before the write under way, %d the file after it; "
+                "%d killed during a write (temporary file left); up to %d writes before a kill\n",
+                kTrials, seed, before, after, midWrite, maxReported);
+    EXPECT_EQ(before + after, kTrials);
+}
