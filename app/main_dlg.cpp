@@ -168,8 +168,12 @@ void CMainDlg::createControls() {
     cityLayout->addLayout(cityTop);
     cityLayout->addWidget(m_listDst, 1);
 
+    // The Display list stands level with the DST table, as tall as it.
     auto* displayLayout = new QVBoxLayout(displayGroup);
+    displayLayout->addSpacing(cityTop->sizeHint().height() + qMax(0, cityLayout->spacing()));
     displayLayout->addWidget(m_listDisplay);
+    displayLayout->addStretch(1);
+    m_listDisplay->setFixedHeight(m_listDst->height());
 
     auto* lists = new QHBoxLayout;
     lists->addWidget(cityGroup, 175);
@@ -225,11 +229,12 @@ void CMainDlg::setUpDstTable() {
 
     // Wide enough for the three columns and tall enough for ten years.
     auto* probe = new QTreeWidgetItem(m_listDst, {QStringLiteral(" 2000 "), QStringLiteral("Jan 01, 00:00")});
-    const int rowHeight = qMax(m_listDst->sizeHintForRow(0), m_listDst->fontMetrics().height() + 4);
+    const int probed = m_listDst->sizeHintForRow(0);
+    const int rowHeight = probed > 0 ? probed : m_listDst->fontMetrics().height() + 2;
     delete probe;
     const int frame = 2 * m_listDst->frameWidth();
     m_listDst->setMinimumWidth(qMax(du.w(149), 66 + 132 + 132 + frame + 4));
-    m_listDst->setMinimumHeight(qMax(du.h(99), m_listDst->header()->sizeHint().height() + 10 * rowHeight + frame + 4));
+    m_listDst->setFixedHeight(m_listDst->header()->sizeHint().height() + 10 * rowHeight + frame + 2);
 }
 
 void CMainDlg::connectCommands() {

@@ -115,7 +115,7 @@ QList<QPushButton*> buttons(const CMainDlg& dlg) {
 }
 
 const char* const kOsloRecord =
-    "[Oslo]\nAttr=+0100101000\nRule=14002010040090200\n2007=0325010010280200\n2008=0330010010260200\n";
+    "[Oslo]\nAttr=+010010100\nRule=14002010040090200\n2007=0325010010280200\n2008=0330010010260200\n";
 
 }  // namespace
 
@@ -440,24 +440,24 @@ void TestMainDlg::dstTable_data() {
     QTest::newRow("last of the ten years") << kOsloRecord << 2007 << true << 9
                                            << QStringList{" 2016 ", "Jan 01, 00:00", "Jan 01, 00:00"};
     QTest::newRow("never written entries")
-        << "[Oslo]\nAttr=+0100101000\n" << 2007 << true << 4 << QStringList{" 2011 ", "Jan 01, 00:00", "Jan 01, 00:00"};
+        << "[Oslo]\nAttr=+010010100\n" << 2007 << true << 4 << QStringList{" 2011 ", "Jan 01, 00:00", "Jan 01, 00:00"};
     QTest::newRow("computed in 2007, viewed in 2012")
-        << "[Oslo]\nAttr=+0100101000\n2012=0325010010280200\n2016=0327010010300200\n" << 2012 << true << 4
+        << "[Oslo]\nAttr=+010010100\n2012=0325010010280200\n2016=0327010010300200\n" << 2012 << true << 4
         << QStringList{" 2016 ", "Mar 27, 01:00", "Oct 30, 02:00"};
     QTest::newRow("past the computed years, viewed in 2012")
-        << "[Oslo]\nAttr=+0100101000\n2016=0327010010300200\n" << 2012 << true << 5
+        << "[Oslo]\nAttr=+010010100\n2016=0327010010300200\n" << 2012 << true << 5
         << QStringList{" 2017 ", "Jan 01, 00:00", "Jan 01, 00:00"};
     QTest::newRow("end before start, shown as stored")
-        << "[Oslo]\nAttr=+0100101000\n2007=1028020003250100\n" << 2007 << true << 0
+        << "[Oslo]\nAttr=+010010100\n2007=1028020003250100\n" << 2007 << true << 0
         << QStringList{" 2007 ", "Oct 28, 02:00", "Mar 25, 01:00"};
     QTest::newRow("February 29 of a leap year")
-        << "[Oslo]\nAttr=+0100101000\n2008=0229010003010200\n" << 2007 << true << 1
+        << "[Oslo]\nAttr=+010010100\n2008=0229010003010200\n" << 2007 << true << 1
         << QStringList{" 2008 ", "Feb 29, 01:00", "Mar 01, 02:00"};
     QTest::newRow("hand-edited impossible date")
-        << "[Oslo]\nAttr=+0100101000\n2007=1331250009317099\n" << 2007 << true << 0
+        << "[Oslo]\nAttr=+010010100\n2007=1331250009317099\n" << 2007 << true << 0
         << QStringList{" 2007 ", QString::fromStdString(formatDstTime(13, 31, 25, 0)),
                        QString::fromStdString(formatDstTime(9, 31, 70, 99))};
-    QTest::newRow("DST flag 0") << "[Oslo]\nAttr=+0100001000\n2007=0325010010280200\n" << 2007 << false << -1
+    QTest::newRow("DST flag 0") << "[Oslo]\nAttr=+010000100\n2007=0325010010280200\n" << 2007 << false << -1
                                 << QStringList{};
     QTest::newRow("no Attr") << "[Oslo]\n2007=0325010010280200\n" << 2007 << false << -1 << QStringList{};
     QTest::newRow("short Attr") << "[Oslo]\nAttr=+0100\n" << 2007 << false << -1 << QStringList{};
@@ -488,7 +488,7 @@ void TestMainDlg::dstTable() {
 }
 
 void TestMainDlg::dstTableFollowsTheCityBox() {
-    test::TempSettings settings(std::string("[City]\nName=Oslo,Berlin,Paris\n[Berlin]\nAttr=+0100001000\n") +
+    test::TempSettings settings(std::string("[City]\nName=Oslo,Berlin,Paris\n[Berlin]\nAttr=+010000100\n") +
                                 kOsloRecord);
     Window w(settings);
     CMainDlg& dlg = *w.dlg;
