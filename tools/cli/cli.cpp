@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <map>
@@ -63,10 +64,9 @@ const char* const kUsageHead =
 
 const char* const kUsageTail =
     "\n"
-    "Exit status: 0 success; 1 the clock did not acknowledge (check: a city differs\n"
-    "from its time zone); 2 bad usage or input\n"
-    "(unknown city, a settings file that cannot be read or written); 3 the port could\n"
-    "not be opened or failed.\n"
+    "Exit status: 0 success; 1 the clock did not acknowledge (for check: a city\n"
+    "differs from its time zone); 2 bad usage or input (unknown city, a settings file\n"
+    "that cannot be read or written); 3 the port could not be opened or failed.\n"
     "\n"
     "Keeping the clock's time right from a timer:\n"
     "  cron (every hour):\n"
@@ -330,7 +330,7 @@ std::string cliHelp(const std::string& command) {
     }
     std::string text = kUsageHead;
     for (const char* name : {"cities", "display", "table", "apply-rule", "messages", "send", "sync", "format", "zone", "preview", "check", "help"})
-        text += "  " + help.at(name).substr(0, help.at(name).find('\n')) + '\n';
+        text += help.at(name);
     return text + kUsageTail;
 }
 
