@@ -20,6 +20,7 @@ class QTreeWidgetItem;
 
 namespace quorlane {
 
+class CCityDlg;
 class CProgressDlg;
 class PreviewPanel;
 class Clock;
@@ -93,6 +94,9 @@ private:
     // Shows a box naming the file and the reason when a settings write failed.
     // Returns whether the write succeeded.
     bool checkWrite(const WriteResult& result);
+    // Stores the city the editor returned at the end of [City] Name, with its
+    // record and ten year entries, and selects it in the city box.
+    void storeEditedCity(const CCityDlg& dlg);
 
     Profile& m_profile;
     const Clock& m_clock;

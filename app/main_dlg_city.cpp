@@ -57,13 +57,7 @@ void CMainDlg::OnAddCity() {
         warnDuplicate(m_prompter, this);
         return;
     }
-    if (!checkWrite(appendCityName(m_profile, name))) return;
-    // The name is listed now, so the box shows it even if a later write fails.
-    if (checkWrite(writeCityRecord(m_profile, name, attrOf(dlg), ruleOf(dlg))) &&
-        checkWrite(ApplyDstRule(m_profile, m_clock, name)))
-        checkWrite(followZone(m_profile, m_clock, name, text(dlg.m_strZone)));
-    m_comboCity->setCurrentIndex(insertCitySorted(*m_comboCity, dlg.m_strName));
-    ShowDstTable();
+    storeEditedCity(dlg);
 }
 
 // An accepted edit deletes the city and adds it again under the edited name:
@@ -91,7 +85,13 @@ void CMainDlg::OnEditCity() {
     OnDeleteCity();
     if (listsExactly(cityNames(m_profile), old)) return;  // the delete failed and was reported
 
+    storeEditedCity(dlg);
+}
+
+void CMainDlg::storeEditedCity(const CCityDlg& dlg) {
+    const std::string name = text(dlg.m_strName);
     if (!checkWrite(appendCityName(m_profile, name))) return;
+    // The name is listed now, so the box shows it even if a later write fails.
     if (checkWrite(writeCityRecord(m_profile, name, attrOf(dlg), ruleOf(dlg))) &&
         checkWrite(ApplyDstRule(m_profile, m_clock, name)))
         checkWrite(followZone(m_profile, m_clock, name, text(dlg.m_strZone)));
