@@ -167,6 +167,7 @@ Outcome sendFormatIfChanged(DeviceContext& ctx, int format) {
             // reported, or the next Option would silently send it again.
             if (WriteResult written = ctx.profile.WriteProfileInt(kDisplaySection, kFormatKey, format); !written) {
                 ctx.results.showResult({kSendCaption, "The display format could not be stored: " + written.error, true});
+                outcome = Outcome::NotStored;
             }
         } else {
             showInfo(ctx, kSendError);

@@ -27,6 +27,7 @@ enum class Outcome {
     Refused,          // bad input found before the port was opened
     PortFailed,       // the port could not be opened or failed
     Unchanged,        // nothing to do (format already stored)
+    NotStored,        // acknowledged, but the settings file could not be written
 };
 
 // A box the operator sees: caption, text and whether it is an error.

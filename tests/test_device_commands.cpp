@@ -28,9 +28,10 @@ const std::string kTwoCities =
 const SysSeconds kNow = sys_days{2007y / March / 15} + 14h + 5min + 9s;
 
 struct Rig {
-    explicit Rig(const std::string& settings) : dir(settings) {}
+    explicit Rig(const std::string& settings, FileWriter writer = writeFileAtomically)
+        : dir(settings), profile(dir.path(), std::move(writer)) {}
     test::TempSettings dir;
-    Profile profile{dir.path()};
+    Profile profile;
     FixedClock clock{kNow, 8h};
     FakePort port;
     CMSComm comm{port, profile};
@@ -199,6 +200,19 @@ TEST(FormatSet, ChangeIsSentAndStoredOnlyWhenAcknowledged) {
     EXPECT_EQ(silent.port.written, std::vector<std::string>{"<ID00><H1>\r\n"});
     EXPECT_EQ(silent.onlyBoxText(), "Error occur between sending!");
     EXPECT_EQ(silent.dir.read(), "[Display]\nFormat=1\n");
+}
+
+TEST(FormatSet, AcknowledgedButNotStoredIsReported) {
+    Rig rig("[Display]\nFormat=0\n", [](const std::filesystem::path& path, const std::string&) {
+        return WriteResult{path.string() + ": No space left on device"};
+    });
+    EXPECT_EQ(sendFormatIfChanged(rig.ctx, 1), Outcome::NotStored);
+    ASSERT_EQ(rig.results.shown.size(), 2u);
+    EXPECT_EQ(rig.results.shown[0].message.text, "Quorlane Setting Success!");
+    EXPECT_TRUE(rig.results.shown[1].message.error);
+    EXPECT_NE(rig.results.shown[1].message.text.find("No space left on device"), std::string::npos);
+    EXPECT_EQ(rig.dir.read(), "[Display]\nFormat=0\n");
+    EXPECT_FALSE(rig.port.isOpen());
 }
 
 TEST(FormatSet, UnchangedFormatSendsNothing) {

@@ -136,7 +136,8 @@ int exitCodeFor(Outcome outcome) {
     case Outcome::Success:
     case Outcome::Unchanged: return kExitOk;
     case Outcome::NotAcknowledged: return kExitNotAcknowledged;
-    case Outcome::Refused: return kExitUsage;
+    case Outcome::Refused:
+    case Outcome::NotStored: return kExitUsage;
     case Outcome::PortFailed: return kExitPort;
     }
     return kExitUsage;
