@@ -6,12 +6,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #ifdef _WIN32
 #include <fstream>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -97,6 +99,20 @@ int syncFolder(const fs::path& folder) {
     return error;
 }
 
+// Temporary files of writers that were killed mid-write would pile up beside
+// the file; those whose process is gone are removed.
+void removeStaleTemporaries(const fs::path& target, const fs::path& folder) {
+    const std::string prefix = target.filename().string() + ".tmp-";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid <= 0 || pid == long(getpid())) continue;
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
+    }
+}
+
 }  // namespace
 
 WriteResult writeFileAtomically(const fs::path& path, const std::string& bytes) {
@@ -129,6 +145,7 @@ WriteResult writeFileAtomically(const fs::path& path, const std::string& bytes) 
         return failure(path, error);
     }
     if (const int syncError = syncFolder(folder)) return failure(path, syncError);
+    removeStaleTemporaries(target, folder);
     return {};
 }
 

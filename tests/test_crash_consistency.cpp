@@ -4,6 +4,8 @@
 // empty, and never older than the last write the writer saw complete.
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,6 +108,7 @@ TEST(CrashConsistency, KilledWriterLeavesOldOrNewFile) {
 
     test::TempSettings dir;
     int before = 0, after = 0, midWrite = 0, maxReported = 0;
+    pid_t lastChild = 0;
     for (int trial = 0; trial < kTrials; ++trial) {
         for (const std::string& name : temporaryFiles(dir.dir())) fs::remove(dir.dir() / name);
         dir.write(kInitial);
@@ -113,6 +116,7 @@ TEST(CrashConsistency, KilledWriterLeavesOldOrNewFile) {
         ASSERT_EQ(::pipe(pipeFds), 0);
 
         const pid_t child = ::fork();
+        lastChild = child;
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(pipeFds[0]);
@@ -148,4 +152,9 @@ TEST(CrashConsistency, KilledWriterLeavesOldOrNewFile) {
                 "%d killed during a write (temporary file left); up to %d writes before a kill\n",
                 kTrials, seed, before, after, midWrite, maxReported);
     EXPECT_EQ(before + after, kTrials);
+
+    // The next write clears what killed writers left behind.
+    std::ofstream(dir.path().string() + ".tmp-" + std::to_string(lastChild) + "-7") << "half a fi";
+    ASSERT_TRUE(Profile(dir.path()).WriteProfileString("Send", "ID", "3"));
+    EXPECT_TRUE(temporaryFiles(dir.dir()).empty());
 }
