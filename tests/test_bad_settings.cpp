@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "no_device.h"
 #include "bad_settings_fixture.h"
 #include "cli.h"
 #include "clock.h"
@@ -23,23 +24,6 @@ namespace {
 
 const std::string kParisRule = "19919999999999999";
 
-class NoPort final : public SerialPort {
-public:
-    void open(const std::string& device, const LineSettings&) override { throw PortError(device, "not in this test"); }
-    void close() override {}
-    bool isOpen() const override { return false; }
-    void discardOutput() override {}
-    void writeAll(std::string_view) override {}
-    std::size_t bytesToWrite() override { return 0; }
-    std::size_t bytesAvailable() override { return 0; }
-    std::string readAll() override { return {}; }
-};
-
-class NoWait final : public Waiter {
-public:
-    void sleep(int) override {}
-};
-
 struct CliRun {
     int status = -1;
     std::string out, err;
@@ -47,9 +31,9 @@ struct CliRun {
 
 CliRun runInProcess(const test::TempSettings& dir, std::vector<std::string> args) {
     FixedClock clock(sys_days{2007y / March / 15} + 14h + 5min + 9s, hours(8));
-    NoWait waiter;
+    test::NoWaiter waiter;
     std::ostringstream out, err;
-    CliEnv env{out, err, dir.path(), clock, [] { return std::make_unique<NoPort>(); }, waiter};
+    CliEnv env{out, err, dir.path(), clock, [] { return std::make_unique<test::NoDevicePort>(); }, waiter};
     CliRun run;
     run.status = runCli(args, env);
     run.out = out.str();

@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "no_device.h"
 #include "bad_settings_fixture.h"
 #include "clock.h"
 #include "main_dlg.h"
@@ -29,23 +30,6 @@ public:
     }
     bool runDialog(QDialog&) override { return false; }
     QStringList messages;
-};
-
-class NoDevicePort final : public SerialPort {
-public:
-    void open(const std::string& device, const LineSettings&) override { throw PortError(device, "no such device"); }
-    void close() override {}
-    bool isOpen() const override { return false; }
-    void discardOutput() override {}
-    void writeAll(std::string_view) override {}
-    std::size_t bytesToWrite() override { return 0; }
-    std::size_t bytesAvailable() override { return 0; }
-    std::string readAll() override { return {}; }
-};
-
-class NoWaiter final : public Waiter {
-public:
-    void sleep(int) override {}
 };
 
 QStringList listItems(const QListWidget& list) {
@@ -76,8 +60,8 @@ void TestBadSettingsWindow::startsShowsAndWritesOnlyItsKey() {
     Profile profile(settings.path());
     FixedClock clock(sys_days{2007y / March / 15} + 14h + 5min + 9s, hours(8));
     RecordingPrompter prompter;
-    NoDevicePort port;
-    NoWaiter waiter;
+    test::NoDevicePort port;
+    test::NoWaiter waiter;
     auto dlg = std::make_unique<CMainDlg>(profile, clock, prompter, port, waiter);
     dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));

@@ -15,6 +15,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include "no_device.h"
 #include "city_dlg.h"
 #include "cityedit_prompter.h"
 #include "clock.h"
@@ -32,23 +33,6 @@ using quorlane::test::TempSettings;
 namespace {
 
 // City commands never open the port.
-class UnusedPort final : public SerialPort {
-public:
-    void open(const std::string& device, const LineSettings&) override { throw PortError(device, "not in this test"); }
-    void close() override {}
-    bool isOpen() const override { return false; }
-    void discardOutput() override {}
-    void writeAll(std::string_view) override {}
-    std::size_t bytesToWrite() override { return 0; }
-    std::size_t bytesAvailable() override { return 0; }
-    std::string readAll() override { return {}; }
-};
-
-class NoWaiter final : public Waiter {
-public:
-    void sleep(int) override {}
-};
-
 // 15 March 2007 14:05:09 UTC, in a UTC+08:00 zone.
 FixedClock pinnedClock() {
     using namespace std::chrono;
@@ -63,8 +47,8 @@ struct World {
     Profile profile;
     FixedClock clock = pinnedClock();
     CityEditPrompter prompter;
-    UnusedPort port;
-    NoWaiter waiter;
+    test::NoDevicePort port;
+    test::NoWaiter waiter;
     std::unique_ptr<CMainDlg> dlg = std::make_unique<CMainDlg>(profile, clock, prompter, port, waiter);
 
     std::string get(const char* section, const char* key) const { return profile.GetProfileString(section, key, "?"); }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 
+#include "no_device.h"
 #include "clock.h"
 #include "dst_table.h"
 #include "main_dlg.h"
@@ -48,23 +49,6 @@ public:
 };
 
 // A port with no device behind it: opening fails as a missing device would.
-class NoDevicePort final : public SerialPort {
-public:
-    void open(const std::string& device, const LineSettings&) override { throw PortError(device, "no such device"); }
-    void close() override {}
-    bool isOpen() const override { return false; }
-    void discardOutput() override {}
-    void writeAll(std::string_view) override {}
-    std::size_t bytesToWrite() override { return 0; }
-    std::size_t bytesAvailable() override { return 0; }
-    std::string readAll() override { return {}; }
-};
-
-class NoWaiter final : public Waiter {
-public:
-    void sleep(int) override {}
-};
-
 // 15 March 2007, 14:05:09 UTC, in a UTC+08:00 zone.
 SysSeconds march2007() { return sys_days{year{2007} / March / 15} + hours{14} + minutes{5} + seconds{9}; }
 
@@ -78,8 +62,8 @@ struct Window {
     Profile profile;
     FixedClock clock;
     RecordingPrompter prompter;
-    NoDevicePort port;
-    NoWaiter waiter;
+    test::NoDevicePort port;
+    test::NoWaiter waiter;
     std::unique_ptr<CMainDlg> dlg;
 };
 

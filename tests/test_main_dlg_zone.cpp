@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 
+#include "no_device.h"
 #include "city_dlg.h"
 #include "cityedit_prompter.h"
 #include "clock.h"
@@ -24,23 +25,6 @@ using quorlane::test::TempSettings;
 
 namespace {
 
-class UnusedPort final : public SerialPort {
-public:
-    void open(const std::string& device, const LineSettings&) override { throw PortError(device, "not in this test"); }
-    void close() override {}
-    bool isOpen() const override { return false; }
-    void discardOutput() override {}
-    void writeAll(std::string_view) override {}
-    std::size_t bytesToWrite() override { return 0; }
-    std::size_t bytesAvailable() override { return 0; }
-    std::string readAll() override { return {}; }
-};
-
-class NoWaiter final : public Waiter {
-public:
-    void sleep(int) override {}
-};
-
 // 1 July 2026 12:00:00 UTC, on a host at UTC.
 struct World {
     explicit World(const std::string& ini) : settings(ini), profile(settings.path()) {}
@@ -49,8 +33,8 @@ struct World {
     FixedClock clock{std::chrono::sys_days{std::chrono::year{2026} / std::chrono::July / 1} + std::chrono::hours{12},
                      std::chrono::seconds{0}};
     CityEditPrompter prompter;
-    UnusedPort port;
-    NoWaiter waiter;
+    test::NoDevicePort port;
+    test::NoWaiter waiter;
     std::unique_ptr<CMainDlg> dlg = std::make_unique<CMainDlg>(profile, clock, prompter, port, waiter);
 
     std::string get(const char* section, const char* key) const { return profile.GetProfileString(section, key, "?"); }

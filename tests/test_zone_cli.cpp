@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "no_device.h"
 #include "cli.h"
 #include "clock.h"
 #include "port.h"
@@ -16,23 +17,6 @@ using namespace std::chrono;
 
 namespace {
 
-class NoPort final : public SerialPort {
-public:
-    void open(const std::string& device, const LineSettings&) override { throw PortError(device, "not in this test"); }
-    void close() override {}
-    bool isOpen() const override { return false; }
-    void discardOutput() override {}
-    void writeAll(std::string_view) override {}
-    std::size_t bytesToWrite() override { return 0; }
-    std::size_t bytesAvailable() override { return 0; }
-    std::string readAll() override { return {}; }
-};
-
-class NoWait final : public Waiter {
-public:
-    void sleep(int) override {}
-};
-
 struct CliRun {
     int status = -1;
     std::string out;
@@ -42,9 +26,9 @@ struct CliRun {
 // 13 December 2026, 14:05:09 UTC, on a host at UTC+08:00.
 CliRun cli(const test::TempSettings& dir, std::vector<std::string> args) {
     FixedClock clock(sys_days{2026y / December / 13} + 14h + 5min + 9s, hours(8));
-    NoWait waiter;
+    test::NoWaiter waiter;
     std::ostringstream out, err;
-    CliEnv env{out, err, dir.path(), clock, [] { return std::make_unique<NoPort>(); }, waiter};
+    CliEnv env{out, err, dir.path(), clock, [] { return std::make_unique<test::NoDevicePort>(); }, waiter};
     CliRun run;
     run.status = runCli(args, env);
     run.out = out.str();
