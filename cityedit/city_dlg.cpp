@@ -1,3 +1,4 @@
+#include "dialog_buttons.h"
 #include "city_dlg.h"
 
 #include <QCheckBox>
@@ -135,12 +136,7 @@ void CCityDlg::buildControls() {
     addRuleRow(2, QStringLiteral("Start"), m_comboStartWeek, m_comboStartWeekday, m_comboStartMonth, m_timeRuleStart);
     addRuleRow(3, QStringLiteral("End"), m_comboEndWeek, m_comboEndWeekday, m_comboEndMonth, m_timeRuleEnd);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = okCancelButtons(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(top);

@@ -1,3 +1,4 @@
+#include "dialog_buttons.h"
 #include "year_dst_dlg.h"
 
 #include <QDateEdit>
@@ -59,12 +60,7 @@ CYearDstDlg::CYearDstDlg(const QString& title, QWidget* parent) : QDialog(parent
     m_dateEnd = makeDatePicker(QStringLiteral("endDate"));
     m_timeEnd = makeTimePicker(QStringLiteral("endTime"));
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = okCancelButtons(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(makeGroup(QStringLiteral("Start (Normal Time)"), m_dateStart, m_timeStart));

@@ -1,3 +1,4 @@
+#include "dialog_buttons.h"
 #include "option_dlg.h"
 
 #include <QButtonGroup>
@@ -94,10 +95,7 @@ void COptionDlg::buildControls() {
     syncRow->addWidget(m_editPeriod);
     syncRow->addWidget(new QLabel(QStringLiteral("min."), this));
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &COptionDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &COptionDlg::reject);
+    QDialogButtonBox* buttons = okCancelButtons(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(comGroup);

@@ -1,3 +1,4 @@
+#include "dialog_buttons.h"
 #include "zone_picker_dlg.h"
 
 #include <QDialogButtonBox>
@@ -22,12 +23,8 @@ ZonePickerDlg::ZonePickerDlg(QWidget* parent, std::vector<std::string> ids) : QD
     m_list = new QListWidget;
     m_list->setObjectName(QStringLiteral("zoneList"));
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QDialogButtonBox* buttons = okCancelButtons(this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
-    m_ok->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(QStringLiteral("&Find:"));
