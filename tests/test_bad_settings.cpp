@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "cli_in_process.h"
 #include "no_device.h"
 #include "bad_settings_fixture.h"
 #include "cli.h"
@@ -24,21 +25,11 @@ namespace {
 
 const std::string kParisRule = "19919999999999999";
 
-struct CliRun {
-    int status = -1;
-    std::string out, err;
-};
+using test::CliRun;
 
 CliRun runInProcess(const test::TempSettings& dir, std::vector<std::string> args) {
     FixedClock clock(sys_days{2007y / March / 15} + 14h + 5min + 9s, hours(8));
-    test::NoWaiter waiter;
-    std::ostringstream out, err;
-    CliEnv env{out, err, dir.path(), clock, [] { return std::make_unique<test::NoDevicePort>(); }, waiter};
-    CliRun run;
-    run.status = runCli(args, env);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
+    return test::runCliInProcess(dir, args, clock);
 }
 
 std::vector<std::string> lines(const std::string& text) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli_in_process.h"
 #include "no_device.h"
 #include "cli.h"
 #include "clock.h"
@@ -31,11 +32,7 @@ const std::string kTwoCities =
     "[Rome]\nAttr=+010000000\n"
     "[Send]\nDelay=200\nCharDelay=20\n";
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -60,14 +57,7 @@ CliRun runProgram(const test::TempSettings& dir, const std::string& args) {
 // Runs the command line in-process on a clock pinned to 15 March 2007, UTC+08:00.
 CliRun runInProcess(const test::TempSettings& dir, std::vector<std::string> args) {
     FixedClock clock(sys_days{2007y / March / 15} + 14h + 5min + 9s, hours(8));
-    test::NoWaiter waiter;
-    std::ostringstream out, err;
-    CliEnv env{out, err, dir.path(), clock, [] { return std::make_unique<test::NoDevicePort>(); }, waiter};
-    CliRun run;
-    run.status = runCli(args, env);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
+    return test::runCliInProcess(dir, args, clock);
 }
 
 }  // namespace

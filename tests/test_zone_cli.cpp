@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "cli_in_process.h"
 #include "no_device.h"
 #include "cli.h"
 #include "clock.h"
@@ -17,23 +18,12 @@ using namespace std::chrono;
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
 // 13 December 2026, 14:05:09 UTC, on a host at UTC+08:00.
 CliRun cli(const test::TempSettings& dir, std::vector<std::string> args) {
     FixedClock clock(sys_days{2026y / December / 13} + 14h + 5min + 9s, hours(8));
-    test::NoWaiter waiter;
-    std::ostringstream out, err;
-    CliEnv env{out, err, dir.path(), clock, [] { return std::make_unique<test::NoDevicePort>(); }, waiter};
-    CliRun run;
-    run.status = runCli(args, env);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
+    return test::runCliInProcess(dir, args, clock);
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// Runs quorlane-cli's commands in-process on a pinned clock, with no device.
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+#include "clock.h"
+#include "no_device.h"
+#include "temp_settings.h"
+
+namespace quorlane::test {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline CliRun runCliInProcess(const TempSettings& dir, const std::vector<std::string>& args, const Clock& clock) {
+    NoWaiter waiter;
+    std::ostringstream out, err;
+    CliEnv env{out, err, dir.path(), clock, [] { return std::make_unique<NoDevicePort>(); }, waiter};
+    CliRun run;
+    run.status = runCli(args, env);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+}  // namespace quorlane::test
