@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QScopedValueRollback>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -146,9 +147,16 @@ void CCityDlg::buildControls() {
 
     connect(m_checkDstApplied, &QCheckBox::clicked, this, &CCityDlg::OnDstApplied);
     connect(m_buttonZone, &QPushButton::clicked, this, &CCityDlg::OnZone);
+    for (QComboBox* box : {m_comboSign, m_comboStartWeek, m_comboStartWeekday, m_comboStartMonth, m_comboEndWeek,
+                           m_comboEndWeekday, m_comboEndMonth})
+        connect(box, &QComboBox::currentIndexChanged, this, &CCityDlg::unlinkZone);
+    for (QTimeEdit* time : {m_timeAdjust, m_timeDstAdvance, m_timeRuleStart, m_timeRuleEnd})
+        connect(time, &QTimeEdit::timeChanged, this, &CCityDlg::unlinkZone);
+    connect(m_checkDstApplied, &QCheckBox::toggled, this, &CCityDlg::unlinkZone);
 }
 
 void CCityDlg::OnInitDialog() {
+    const QScopedValueRollback<bool> loading(m_loading, true);
     m_editName->setText(m_strName);
     m_checkDstApplied->setChecked(m_bDstApplied != 0);
     setPickerTime(m_timeDstAdvance, m_DstAdvance);
@@ -181,6 +189,7 @@ bool CCityDlg::applyZone(const QString& zoneId) {
     presetCityDlg(*this, suggest ? suggestion : m_strName, zone.attr(), zone.rule);
     m_strSuggestedName = suggestion;
     m_strZone = zoneId;
+    m_zoneUnlinked = false;
     OnInitDialog();
     return true;
 }
@@ -189,8 +198,9 @@ bool CCityDlg::applyZone(const QString& zoneId) {
 // zone's transitions rather than from the rule rows.
 void CCityDlg::showZone() {
     if (m_strZone.isEmpty()) {
-        m_labelZone->clear();
-        m_labelZone->hide();
+        m_labelZone->setText(QStringLiteral("No zone: the values were changed by hand, and the year entries "
+                                            "will come from the rule."));
+        m_labelZone->setVisible(m_zoneUnlinked);
         return;
     }
     const ZoneAnalysis zone = analyseZone(m_strZone.toStdString(), m_nZoneYear);
@@ -202,6 +212,13 @@ void CCityDlg::showZone() {
                                "entries are taken from the zone's own dates.");
     m_labelZone->setText(text);
     m_labelZone->show();
+}
+
+void CCityDlg::unlinkZone() {
+    if (m_loading || m_strZone.isEmpty()) return;
+    m_strZone.clear();
+    m_zoneUnlinked = true;
+    showZone();
 }
 
 void CCityDlg::saveFields() {

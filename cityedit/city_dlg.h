@@ -79,6 +79,8 @@ private:
     void OnDstApplied();
     void OnZone();
     void showZone();
+    // A value the zone gave was changed by hand: the city no longer follows it.
+    void unlinkZone();
     void buildControls();
 
     QLineEdit* m_editName = nullptr;
@@ -98,6 +100,8 @@ private:
     QPushButton* m_buttonZone = nullptr;
     QLabel* m_labelZone = nullptr;
     QString m_strSuggestedName;
+    bool m_loading = false;       // controls are being filled, not edited
+    bool m_zoneUnlinked = false;  // the operator's edits ended the zone link
 };
 
 // Presets the editor from a stored record, as Edit opens it: a missing Attr

@@ -76,6 +76,23 @@ private slots:
         QCOMPARE(dlg.m_strZone, QString("Asia/Kolkata"));
     }
 
+    // A value the zone gave that the operator changes ends the link; the
+    // name is not such a value.
+    void handEditUnlinksTheZone() {
+        CCityDlg dlg;
+        dlg.m_nZoneYear = 2026;
+        dlg.show();
+        QVERIFY(dlg.applyZone("Europe/Paris"));
+        dlg.nameEdit()->setText("Lutetia");
+        dlg.useRulesCheck()->click();
+        QCOMPARE(dlg.m_strZone, QString("Europe/Paris"));
+        dlg.startMonthBox()->setCurrentIndex(3);
+        QVERIFY(dlg.m_strZone.isEmpty());
+        QVERIFY(dlg.zoneLabel()->text().contains("changed by hand"));
+        QVERIFY(dlg.applyZone("Europe/Paris"));
+        QCOMPARE(dlg.zoneLabel()->text(), QString("Zone: Europe/Paris"));
+    }
+
     void noZoneNoNote() {
         CCityDlg dlg;
         dlg.show();

@@ -78,6 +78,19 @@ TEST_F(ZoneCityTest, UpdatingKeepsThePlaceAndTheStoredSpelling) {
     EXPECT_EQ(dir.read().find("[PARIS]"), std::string::npos);
 }
 
+TEST_F(ZoneCityTest, FollowingNoZoneEmptiesAZoneKeyOnly) {
+    test::TempSettings dir(kThreeCities);
+    Profile profile(dir.path());
+    ASSERT_TRUE(take(profile, "Paris", "Europe/Paris").result);
+    ASSERT_TRUE(followZone(profile, clock, "Paris", ""));
+    EXPECT_EQ(profile.GetProfileString("Paris", "Zone", "unset"), "");
+    EXPECT_TRUE(checkZoneCities(profile, kZoneTestYear).empty());
+
+    const std::string before = dir.read();
+    ASSERT_TRUE(followZone(profile, clock, "Rome", ""));
+    EXPECT_EQ(dir.read(), before) << "a city that never had a zone gets no key";
+}
+
 TEST_F(ZoneCityTest, RefusesBadNamesAndUnknownZonesWritingNothing) {
     const std::pair<const char*, const char*> cases[] = {
         {"Paris,Lyon", "Europe/Paris"}, {"", "Europe/Paris"}, {"Paris", "Europe/Lyon"}, {"Oslo", ""}};

@@ -21,7 +21,11 @@ WriteResult writeZoneEntries(Profile& profile, const Clock& clock, std::string_v
 }
 
 WriteResult followZone(Profile& profile, const Clock& clock, std::string_view name, std::string_view zoneId) {
-    if (zoneId.empty()) return {};
+    if (zoneId.empty()) {
+        // A city that no longer follows its zone keeps an empty Zone key (keys are never removed).
+        if (profile.GetProfileString(name, kZoneKey).empty()) return {};
+        return profile.WriteProfileString(name, kZoneKey, "");
+    }
     const ZoneAnalysis zone = analyseZone(zoneId, clock.localYear());
     if (!zone.ok()) return WriteResult{std::string(name) + ": " + zone.error};
     return writeZoneEntries(profile, clock, name, zone);

@@ -33,7 +33,8 @@ WriteResult writeZoneEntries(Profile& profile, const Clock& clock, std::string_v
 
 // After the city editor's OK: when the editor chose (or kept) a zone, the year
 // entries and the Zone key from it, analysed from the clock's current year.
-// Nothing for an empty zone; an error for a zone this system does not know.
+// For an empty zone, a Zone key the city had is emptied: it no longer follows
+// it. An error for a zone this system does not know.
 WriteResult followZone(Profile& profile, const Clock& clock, std::string_view name, std::string_view zoneId);
 
 // Only the ten year entries, straight from the analysis.
