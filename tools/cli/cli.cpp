@@ -279,7 +279,9 @@ private:
 
     int check(bool take) {
         bool differs = false;
-        for (const ZoneCityCheck& c : checkZoneCities(m_profile, m_env.clock.localYear())) {
+        const std::vector<ZoneCityCheck> checks = checkZoneCities(m_profile, m_env.clock.localYear());
+        if (checks.empty()) m_env.err << "No city follows a time zone (see 'quorlane-cli help zone').\n";
+        for (const ZoneCityCheck& c : checks) {
             const std::string head = c.city + '\t' + c.zone.zoneId + '\t';
             if (!c.zone.ok()) {
                 m_env.err << "quorlane-cli: " << c.city << ": " << c.zone.error << '\n';
