@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Quorlane needs to build, run and test on Debian, skipping what is there.
 set -euo pipefail
-packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6svg6
+packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6svg6 libicu-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core
           clang libclang-rt-14-dev)
 missing=()

@@ -24,14 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A symbolic link is followed, so the file it names is replaced, not the link.
-fs::path realTarget(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
-    fs::path target = fs::weakly_canonical(path, ec);
-    return ec ? path : target;
-}
-
 fs::path temporaryBeside(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
 #ifdef _WIN32
@@ -44,10 +36,18 @@ fs::path temporaryBeside(const fs::path& target) {
 
 }  // namespace
 
+// A symbolic link is followed, so the file it names is replaced, not the link.
+fs::path followLinks(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+    fs::path target = fs::weakly_canonical(path, ec);
+    return ec ? path : target;
+}
+
 #ifdef _WIN32
 
 WriteResult writeFileAtomically(const fs::path& path, const std::string& bytes) {
-    const fs::path target = realTarget(path);
+    const fs::path target = followLinks(path);
     const fs::path temp = temporaryBeside(target);
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -116,7 +116,7 @@ void removeStaleTemporaries(const fs::path& target, const fs::path& folder) {
 }  // namespace
 
 WriteResult writeFileAtomically(const fs::path& path, const std::string& bytes) {
-    const fs::path target = realTarget(path);
+    const fs::path target = followLinks(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const fs::path temp = temporaryBeside(target);
 
@@ -129,6 +129,14 @@ WriteResult writeFileAtomically(const fs::path& path, const std::string& bytes) 
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return failure(path, errno);
 
+    // The new file keeps the old one's owner and group (a job run as root
+    // must not take a user's file away from the user), then its permissions,
+    // which a change of owner may have cleared. Who may not give a file away
+    // keeps at least its group.
+    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        [[maybe_unused]] const int ignored = ::fchown(fd, uid_t(-1), old.st_gid);
+    }
     bool ok = !exists || ::fchmod(fd, old.st_mode & 07777) == 0;
     ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
     int error = ok ? 0 : errno;

@@ -1,26 +1,11 @@
 #include "city_list.h"
 
 #include "comma_list.h"
+#include "name_case.h"
 
 namespace quorlane {
 
 namespace {
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
-std::string upperCase(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) c = upper(c);
-    return result;
-}
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (upper(a[i]) != upper(b[i])) return false;
-    }
-    return true;
-}
 
 std::string cityList(const Profile& profile) { return profile.GetProfileString(kCitySection, kNameKey, ""); }
 
@@ -33,9 +18,11 @@ std::vector<std::string> displayNames(const Profile& profile) {
 }
 
 bool isDuplicateName(std::string_view list, std::string_view name) {
-    // With an empty list an empty name matches (",," holds ",,"), so it is refused too.
-    const std::string haystack = upperCase("," + std::string(list) + ",");
-    const std::string needle = upperCase("," + std::string(name) + ",");
+    // Names hold no comma, so "," + name + "," occurring in "," + list + ","
+    // means: equal to one of the listed names. With an empty list an empty
+    // name matches (",," holds ",,"), so it is refused too.
+    const std::string haystack = foldName("," + std::string(list) + ",");
+    const std::string needle = foldName("," + std::string(name) + ",");
     return haystack.find(needle) != std::string::npos;
 }
 
@@ -51,7 +38,7 @@ std::string removeFromNameList(std::string_view list, std::string_view name) {
 
 std::string findCity(const Profile& profile, std::string_view name) {
     for (const std::string& city : cityNames(profile)) {
-        if (equalIgnoringCase(city, name)) return city;
+        if (sameName(city, name)) return city;
     }
     return {};
 }

@@ -4,7 +4,6 @@ namespace quorlane {
 
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isBreak(char c) { return c == '\r' || c == '\n'; }
 
@@ -39,21 +38,27 @@ std::string encodeValue(std::string_view value) {
 
 }  // namespace
 
-std::size_t NoCaseHash::operator()(std::string_view text) const {
-    std::size_t hash = 14695981039346656037ull;
-    for (char c : text) hash = (hash ^ static_cast<unsigned char>(upper(c))) * 1099511628211ull;
-    return hash;
+IniDocument::IniDocument() : m_codec(TextCodec::utf8()) {}
+
+IniDocument::IniDocument(std::string bytes) : IniDocument(std::move(bytes), TextCodec::utf8()) {}
+
+IniDocument::IniDocument(std::string bytes, std::shared_ptr<const TextCodec> codec)
+    : m_bytes(std::move(bytes)), m_codec(std::move(codec)) {
+    parse();
 }
 
-bool NoCaseEqual::operator()(std::string_view a, std::string_view b) const {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (upper(a[i]) != upper(b[i])) return false;
+std::size_t IniDocument::sectionClose(std::string_view text, std::size_t open, std::size_t end) const {
+    if (!m_codec->multiByte()) {
+        const std::size_t close = text.find(']', open);
+        return close < end ? close : std::string_view::npos;
     }
-    return true;
+    for (std::size_t i = open + 1; i < end; i += m_codec->charLength(text.substr(0, end), i)) {
+        if (text[i] == ']') return i;
+    }
+    return std::string_view::npos;
 }
 
-IniDocument::IniDocument(std::string bytes) : m_bytes(std::move(bytes)) { parse(); }
+std::string IniDocument::nameText(std::string_view bytes) const { return m_codec->decode(bytes); }
 
 void IniDocument::parse() {
     const std::string_view text = m_bytes;
@@ -69,17 +74,18 @@ void IniDocument::parse() {
         const std::size_t start = skipBlanks(text, begin, end);
         if (start < end) {
             if (text[start] == '[') {
-                const std::size_t close = text.find(']', start);
+                const std::size_t close = sectionClose(text, start, end);
                 if (close < end) {
                     const std::size_t nameBegin = skipBlanks(text, start + 1, close);
-                    const std::string name(text.substr(nameBegin, trimBlanksBack(text, nameBegin, close) - nameBegin));
+                    const std::string name =
+                        nameText(text.substr(nameBegin, trimBlanksBack(text, nameBegin, close) - nameBegin));
                     auto [it, added] = m_sections.try_emplace(name);
                     current = added ? &it->second : nullptr;
                 }
             } else if (text[start] != ';' && current) {
                 const std::size_t eq = text.find('=', start);
                 if (eq < end) {
-                    const std::string name(text.substr(start, trimBlanksBack(text, start, eq) - start));
+                    const std::string name = nameText(text.substr(start, trimBlanksBack(text, start, eq) - start));
                     std::size_t valueBegin = skipBlanks(text, eq + 1, end);
                     std::size_t valueEnd = trimBlanksBack(text, valueBegin, end);
                     const std::size_t rewriteBegin = valueBegin;
@@ -109,8 +115,13 @@ std::optional<std::string_view> IniDocument::find(std::string_view section, std:
     return std::string_view(m_bytes).substr(k->second.valueBegin, k->second.valueSize);
 }
 
-std::string IniDocument::withValue(std::string_view section, std::string_view key, std::string_view value) const {
-    const std::string encoded = encodeValue(value);
+std::optional<std::string> IniDocument::withValue(std::string_view section, std::string_view key,
+                                                  std::string_view value, std::string* missing) const {
+    const std::optional<std::string> sectionBytes = m_codec->encode(section, missing);
+    const std::optional<std::string> keyBytes = sectionBytes ? m_codec->encode(key, missing) : std::nullopt;
+    const std::optional<std::string> valueBytes = keyBytes ? m_codec->encode(value, missing) : std::nullopt;
+    if (!valueBytes) return std::nullopt;
+    const std::string encoded = encodeValue(*valueBytes);
     const std::string_view eol = lineBreak();
     std::string out = m_bytes;
 
@@ -122,7 +133,7 @@ std::string IniDocument::withValue(std::string_view section, std::string_view ke
             out.replace(k->second.rewriteBegin, k->second.lineEnd - k->second.rewriteBegin, encoded);
             return out;
         }
-        std::string line = std::string(key) + "=" + encoded;
+        std::string line = *keyBytes + "=" + encoded;
         if (s->second.insertNeedsBreak) {
             line = std::string(eol) + line;
         } else {
@@ -144,8 +155,8 @@ std::string IniDocument::withValue(std::string_view section, std::string_view ke
         while (lastBegin > contentBegin && !isBreak(out[lastBegin - 1])) --lastBegin;
         if (skipBlanks(out, lastBegin, lastEnd) != lastEnd) out += eol;
     }
-    out += "[" + std::string(section) + "]" + std::string(eol);
-    out += std::string(key) + "=" + encoded + std::string(eol);
+    out += "[" + *sectionBytes + "]" + std::string(eol);
+    out += *keyBytes + "=" + encoded + std::string(eol);
     return out;
 }
 

@@ -1,37 +1,39 @@
 #pragma once
 // One parse of a settings file's bytes: where each section and key is, so a
 // read is a hash lookup and a write splices one line into the untouched rest.
+// Section and key names are kept as UTF-8 text and matched by sameName();
+// values stay the file's bytes until a reader decodes them.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+
+#include "name_case.h"
+#include "text_codec.h"
 
 namespace quorlane {
 
-// ASCII case-insensitive hashing and comparison, usable with string_view keys.
-struct NoCaseHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const;
-};
-struct NoCaseEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const;
-};
-template <class T>
-using NoCaseMap = std::unordered_map<std::string, T, NoCaseHash, NoCaseEqual>;
-
 class IniDocument {
 public:
-    IniDocument() = default;
+    IniDocument();
+    // Bytes read as UTF-8 (every byte kept as it is, valid or not).
     explicit IniDocument(std::string bytes);
+    IniDocument(std::string bytes, std::shared_ptr<const TextCodec> codec);
 
     const std::string& bytes() const { return m_bytes; }
-    // The value (blanks and one pair of matching quotes removed), or nothing.
+    const TextCodec& codec() const { return *m_codec; }
+    const std::shared_ptr<const TextCodec>& codecPtr() const { return m_codec; }
+
+    // The value's bytes (blanks and one pair of matching quotes removed), or nothing.
     std::optional<std::string_view> find(std::string_view section, std::string_view key) const;
-    // The whole file with the key set to `value`; every other byte kept.
-    std::string withValue(std::string_view section, std::string_view key, std::string_view value) const;
+
+    // The whole file with the key set to `value` (all three UTF-8 text); every
+    // other byte kept. Nothing when the file's code page cannot hold one of
+    // them; `missing` then names the character.
+    std::optional<std::string> withValue(std::string_view section, std::string_view key, std::string_view value,
+                                         std::string* missing = nullptr) const;
 
 private:
     struct Key {
@@ -46,8 +48,13 @@ private:
 
     void parse();
     std::string_view lineBreak() const;
+    // The "]" closing a section line that opens at `open`, stepping over whole
+    // characters; npos when the line has none.
+    std::size_t sectionClose(std::string_view text, std::size_t open, std::size_t end) const;
+    std::string nameText(std::string_view bytes) const;
 
     std::string m_bytes;
+    std::shared_ptr<const TextCodec> m_codec;
     std::string m_eol;  // the first line break found
     NoCaseMap<Section> m_sections;
 };

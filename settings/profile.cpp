@@ -9,6 +9,8 @@
 
 #include "city_record.h"
 #include "ini_document.h"
+#include "profile_lock.h"
+#include "text_codec.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -119,6 +121,7 @@ std::optional<std::string> refusal(std::string_view section, std::string_view ke
     if (key.find('=') != std::string_view::npos) return "a key name cannot contain \"=\"";
     if (key.front() == ';' || key.front() == '[') return "a key name cannot begin with \";\" or \"[\"";
     if (hasEdgeBlank(section) || hasEdgeBlank(key)) return "a section or key name cannot begin or end with a blank";
+    if (!isValidUtf8(section) || !isValidUtf8(key) || !isValidUtf8(value)) return "the text is not valid UTF-8";
     return std::nullopt;
 }
 
@@ -160,26 +163,95 @@ struct Profile::Cache {
     int error = 0;       // why the file could not be read (0: read, or missing)
     bool racy = false;   // the stamp alone cannot vouch for the bytes yet
     IniDocument document;
+    FileEncoding encoding;
 };
+
+std::string FileEncoding::describe() const {
+    std::string text = TextCodec::describe(codePage);
+    switch (source) {
+    case Source::Utf8: break;
+    case Source::Named: text += ", named with --codepage"; break;
+    case Source::Stored: text += ", named in the file"; break;
+    case Source::Detected: text += ", detected"; break;
+    }
+    return text;
+}
 
 Profile::Profile(fs::path file, FileWriter writer) : m_path(std::move(file)), m_writer(std::move(writer)) {}
 
-Profile::~Profile() = default;
+Profile::~Profile() { releaseLock(); }
 
-const Profile::Cache& Profile::load() const {
+
+namespace {
+
+// A code page named by [File] CodePage that we can read, or 0.
+int storedCodePage(const IniDocument& document) {
+    const std::optional<std::string_view> value = document.find(kFileSection, kCodePageKey);
+    const int page = value ? leadingNumber(*value) : 0;
+    return page > 0 && TextCodec::forCodePage(page) ? page : 0;
+}
+
+}  // namespace
+
+// Decides what the bytes are read as: UTF-8 when they are valid UTF-8 holding
+// more than ASCII (or begin with a byte-order mark); else the code page named
+// for this run, or in the file, or the one this run already read the file in,
+// or the one detected. Plain ASCII is UTF-8 unless a code page is named, so a
+// file shared with a Windows program set to that code page stays readable there.
+std::unique_ptr<Profile::Cache> Profile::parse(std::string bytes, const Cache* previous) const {
+    auto cache = std::make_unique<Cache>();
+    const bool ascii = isAscii(bytes);
+    const bool utf8 = ascii || isValidUtf8(bytes);
+    if (utf8 && (!ascii || std::string_view(bytes).starts_with("\xEF\xBB\xBF"))) {
+        cache->document = IniDocument(std::move(bytes), TextCodec::utf8());
+        return cache;
+    }
+    IniDocument provisional(bytes, ascii ? TextCodec::utf8() : TextCodec::forCodePage(1252));
+    FileEncoding encoding;
+    if (m_namedCodePage != 0) {
+        encoding = {m_namedCodePage, FileEncoding::Source::Named};
+    } else if (const int stored = storedCodePage(provisional)) {
+        encoding = {stored, FileEncoding::Source::Stored};
+    } else if (ascii) {
+        encoding = {kUtf8CodePage, FileEncoding::Source::Utf8};
+    } else if (previous && previous->encoding.codePage != kUtf8CodePage) {
+        // The file keeps the code page this run found it in, whatever it holds now.
+        encoding = previous->encoding;
+    } else {
+        encoding = {detectCodePage(bytes), FileEncoding::Source::Detected};
+    }
+    if (ascii && encoding.codePage == kUtf8CodePage) encoding.source = FileEncoding::Source::Utf8;
+    std::shared_ptr<const TextCodec> codec = TextCodec::forCodePage(encoding.codePage);
+    if (codec.get() == &provisional.codec()) {
+        cache->document = std::move(provisional);
+    } else {
+        cache->document = IniDocument(std::move(bytes), std::move(codec));
+    }
+    cache->encoding = encoding;
+    return cache;
+}
+
+const Profile::Cache& Profile::load(bool force) const {
+    const bool check = force || !m_cache || m_mustCheck || (m_scopeDepth == 0 && m_freshness == Freshness::EveryRead);
+    if (!check) return *m_cache;
+    m_mustCheck = false;
+
     FileStamp stamp;
     const int statError = stampOf(m_path, stamp);
     const bool sameStamp = m_cache && m_cache->error == 0 && m_cache->stamp == stamp;
     if (sameStamp && !m_cache->racy) return *m_cache;
 
-    auto cache = std::make_unique<Cache>();
+    std::unique_ptr<Cache> cache;
     if (statError == ENOENT) {
+        cache = std::make_unique<Cache>();
         cache->stamp = stamp;
     } else if (statError != 0) {
+        cache = std::make_unique<Cache>();
         cache->error = statError;
     } else {
         Snapshot snapshot = readSnapshot(m_path, stamp);
         if (snapshot.error != 0) {
+            cache = std::make_unique<Cache>();
             cache->error = snapshot.error;
         } else if (m_cache && m_cache->error == 0 && m_cache->stamp.exists &&
                    snapshot.bytes == m_cache->document.bytes()) {
@@ -188,23 +260,58 @@ const Profile::Cache& Profile::load() const {
             m_cache->racy = snapshot.racy;
             return *m_cache;
         } else {
+            cache = parse(std::move(snapshot.bytes), m_cache.get());
             cache->stamp = snapshot.stamp;
             cache->racy = snapshot.racy;
-            cache->document = IniDocument(std::move(snapshot.bytes));
         }
     }
+    const bool changed = m_cache && (m_cache->error != cache->error || m_cache->stamp.exists != cache->stamp.exists ||
+                                     m_cache->document.bytes() != cache->document.bytes());
+    if (changed) ++m_outsideChanges;
     m_cache = std::move(cache);
     return *m_cache;
 }
+
+void Profile::refresh() {
+    if (m_scopeDepth == 0) m_mustCheck = true;
+}
+
+Profile::Scope::Scope(const Profile& profile) : m_profile(profile) {
+    if (m_profile.m_scopeDepth++ == 0) m_profile.m_mustCheck = true;
+}
+
+Profile::Scope::~Scope() { --m_profile.m_scopeDepth; }
 
 bool Profile::exists() const {
     FileStamp stamp;
     return stampOf(m_path, stamp) == 0;
 }
 
+std::string Profile::readError() const {
+    const Cache& cache = load();
+    return cache.error == 0 ? std::string() : m_path.string() + ": " + std::strerror(cache.error);
+}
+
+void Profile::setCodePage(int codePage) {
+    m_namedCodePage = codePage;
+    m_cache.reset();  // read again in the code page now named
+}
+
+FileEncoding Profile::encoding() const { return load().encoding; }
+
+std::optional<std::string> Profile::cannotHold(std::string_view text) const {
+    const Cache& cache = load();
+    std::string missing;
+    if (cache.document.codec().encode(text, &missing)) return std::nullopt;
+    return "The settings file " + m_path.string() + " is in " + cache.document.codec().name() +
+           ", which has no character \"" + missing + "\", so it cannot be stored there.";
+}
+
 std::string Profile::GetProfileString(std::string_view section, std::string_view key, std::string_view def) const {
-    const std::optional<std::string_view> value = load().document.find(section, key);
-    return std::string(value ? *value : def);
+    const Cache& cache = load();
+    const std::optional<std::string_view> value = cache.document.find(section, key);
+    if (!value) return std::string(def);
+    return cache.document.codec().decode(*value);
 }
 
 int Profile::GetProfileInt(std::string_view section, std::string_view key, int def) const {
@@ -216,23 +323,30 @@ int Profile::GetProfileInt(std::string_view section, std::string_view key, int d
 WriteResult Profile::WriteProfileString(std::string_view section, std::string_view key, std::string_view value) {
     if (std::optional<std::string> problem = refusal(section, key, value))
         return {m_path.string() + ": " + *problem};
-    const Cache& cache = load();
+    // A lone write is a change of its own; inside a Change the lock is held already.
+    Change change(*this);
+    if (!change) return change.result();
+    // Another program may have written since we last looked, whatever the freshness.
+    const Cache& cache = load(true);
     // Never replace a file we could not read: its content would be lost.
     if (cache.error != 0) return {m_path.string() + ": " + std::strerror(cache.error)};
 
-    std::string bytes = cache.document.withValue(section, key, value);
-    if (cache.stamp.exists && bytes == cache.document.bytes()) return {};
-    WriteResult result = m_writer(m_path, bytes);
+    std::string missing;
+    std::optional<std::string> bytes = cache.document.withValue(section, key, value, &missing);
+    if (!bytes)
+        return {m_path.string() + ": the file is in " + cache.document.codec().name() + ", which has no character \"" +
+                missing + "\""};
+    if (cache.stamp.exists && *bytes == cache.document.bytes()) return {};
+    WriteResult result = m_writer(m_path, *bytes);
     if (!result) {
         m_cache.reset();
         return result;
     }
-    // Keep the parse of what we wrote; marked racy, the next read still checks
-    // the bytes on disk, but needs no parse when they are ours.
-    auto written = std::make_unique<Cache>();
+    // Keep the parse of what we wrote; marked racy, the next check still looks
+    // at the bytes on disk, but needs no parse when they are ours.
+    std::unique_ptr<Cache> written = parse(std::move(*bytes), m_cache.get());
     if (stampOf(m_path, written->stamp) == 0) {
         written->racy = true;
-        written->document = IniDocument(std::move(bytes));
         m_cache = std::move(written);
     } else {
         m_cache.reset();

@@ -54,46 +54,68 @@ std::vector<std::string> expectedStates(int count) {
     states.reserve(std::size_t(count) + 1);
     for (int i = 0; i < count; ++i) {
         const Write w = writeNumber(i);
-        states.push_back(IniDocument(states.back()).withValue(w.section, w.key, w.value));
+        states.push_back(*IniDocument(states.back()).withValue(w.section, w.key, w.value));
     }
     return states;
 }
 
-// The child: writes in order, telling the parent after each completed write.
+void report(int fd, int value) {
+    if (::write(fd, &value, sizeof value) != sizeof value) _exit(3);
+}
+
+// The child: writes in order, telling the parent when the file itself is
+// about to be replaced for write k (-k) and when write k is complete (+k).
 [[noreturn]] void runWriter(const fs::path& file, int reportFd) {
-    Profile profile(file);
+    int current = 0;
+    Profile profile(file, [&](const fs::path& path, const std::string& bytes) {
+        report(reportFd, -current);
+        return writeFileAtomically(path, bytes);
+    });
     for (int i = 0; i < kWrites; ++i) {
         const Write w = writeNumber(i);
+        current = i + 1;
         if (!profile.WriteProfileString(w.section, w.key, w.value)) _exit(2);
-        const int done = i + 1;
-        if (::write(reportFd, &done, sizeof done) != sizeof done) _exit(3);
+        report(reportFd, current);
     }
     for (;;) pause();
 }
 
-// The highest write count the child reported before it died.
-int lastReported(int readFd) {
-    int last = 0, value = 0;
+// Reads the child's reports: until it announces write `until` (0: until the
+// pipe closes). Returns false when the pipe closed first; `done` is the
+// highest write reported complete.
+bool readReports(int readFd, int until, int& done) {
+    int value = 0;
     std::size_t have = 0;
     char* bytes = reinterpret_cast<char*>(&value);
     for (;;) {
         const ssize_t n = ::read(readFd, bytes + have, sizeof value - have);
-        if (n <= 0) break;
+        if (n <= 0) return false;
         have += std::size_t(n);
-        if (have == sizeof value) {
-            last = value;
-            have = 0;
-        }
+        if (have < sizeof value) continue;
+        have = 0;
+        if (value > done) done = value;
+        if (until != 0 && value == -until) return true;
     }
-    return last;
 }
 
-std::vector<std::string> temporaryFiles(const fs::path& dir) {
+// How long one atomic replacement of the file takes here, in microseconds.
+int writeDurationUs(const fs::path& file) {
+    constexpr int kSamples = 20;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSamples; ++i) EXPECT_TRUE(writeFileAtomically(file, kInitial));
+    const auto spent = std::chrono::steady_clock::now() - start;
+    return int(std::chrono::duration_cast<std::chrono::microseconds>(spent).count() / kSamples);
+}
+
+// Files beside Setting.ini: temporary files of writes under way, and the lock.
+std::vector<std::string> filesBeside(const fs::path& dir, const std::string& marker) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().filename() != "Setting.ini") names.push_back(entry.path().filename().string());
+        if (entry.path().filename().string().find(marker) != std::string::npos)
+            names.push_back(entry.path().filename().string());
     return names;
 }
+std::vector<std::string> temporaryFiles(const fs::path& dir) { return filesBeside(dir, ".tmp-"); }
 
 }  // namespace
 
@@ -101,16 +123,19 @@ TEST(CrashConsistency, KilledWriterLeavesOldOrNewFile) {
     const std::vector<std::string> states = expectedStates(kWrites);
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
-    // Kill moments spread over the first few dozen writes, from before the
-    // first one to well into the run.
-    std::uniform_int_distribution<int> killAfterUs(0, 25000);
     constexpr int kTrials = 400;
 
     test::TempSettings dir;
+    // Each kill comes at a random moment within the time a file
+    // replacement takes, after one of the first writes has begun to replace
+    // the file: many land inside the replacement, the rest just after it.
+    const int spanUs = writeDurationUs(dir.path());
+    std::uniform_int_distribution<int> killAfterUs(0, spanUs);
+    std::uniform_int_distribution<int> killDuringWrite(1, 3);
     int before = 0, after = 0, midWrite = 0, maxReported = 0;
     pid_t lastChild = 0;
     for (int trial = 0; trial < kTrials; ++trial) {
-        for (const std::string& name : temporaryFiles(dir.dir())) fs::remove(dir.dir() / name);
+        for (const std::string& name : filesBeside(dir.dir(), "Setting.ini.")) fs::remove(dir.dir() / name);
         dir.write(kInitial);
         int pipeFds[2];
         ASSERT_EQ(::pipe(pipeFds), 0);
@@ -123,12 +148,14 @@ TEST(CrashConsistency, KilledWriterLeavesOldOrNewFile) {
             runWriter(dir.path(), pipeFds[1]);
         }
         ::close(pipeFds[1]);
+        int reported = 0;
+        const bool started = readReports(pipeFds[0], killDuringWrite(random), reported);
         std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
-        const int reported = lastReported(pipeFds[0]);
+        ASSERT_TRUE(started && WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
+        readReports(pipeFds[0], 0, reported);
         ::close(pipeFds[0]);
 
         const std::string bytes = dir.read();
@@ -148,13 +175,17 @@ TEST(CrashConsistency, KilledWriterLeavesOldOrNewFile) {
         if (!temporaryFiles(dir.dir()).empty()) ++midWrite;
         maxReported = std::max(maxReported, reported);
     }
-    std::printf("%d trials (seed %u): %d kept the file before the write under way, %d the file after it; "
-                "%d killed during a write (temporary file left); up to %d writes before a kill\n",
-                kTrials, seed, before, after, midWrite, maxReported);
+    std::printf("%d trials (seed %u, kills within %d us of a replacement's start): %d kept the file before the "
+                "write under way, %d the file after it; %d killed during a write (temporary file left); up to %d "
+                "writes before a kill\n",
+                kTrials, seed, spanUs, before, after, midWrite, maxReported);
     EXPECT_EQ(before + after, kTrials);
+    // The test proves something only if many kills hit a write under way.
+    EXPECT_GE(midWrite, kTrials / 5) << "too few kills landed during a write to show that writes are atomic";
 
-    // The next write clears what killed writers left behind.
+    // The next write takes over the lock the killed writer left and clears
+    // its temporary files.
     std::ofstream(dir.path().string() + ".tmp-" + std::to_string(lastChild) + "-7") << "half a fi";
     ASSERT_TRUE(Profile(dir.path()).WriteProfileString("Send", "ID", "3"));
-    EXPECT_TRUE(temporaryFiles(dir.dir()).empty());
+    EXPECT_TRUE(filesBeside(dir.dir(), "Setting.ini.").empty());
 }

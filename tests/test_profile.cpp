@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"plain", "[City]\nName=Paris\n", "City", "Name", "Paris"},
         ReadCase{"section_case", "[CITY]\nName=Paris\n", "city", "Name", "Paris"},
         ReadCase{"key_case", "[City]\nNAME=Paris\n", "City", "name", "Paris"},
-        ReadCase{"non_ascii_case_is_exact", "[\xC3\xA9t\xC3\xA9]\nk=v\n", "\xC3\x89T\xC3\x89", "k", "<def>"},
+        ReadCase{"non_ascii_case_folds", "[\xC3\xA9t\xC3\xA9]\nk=v\n", "\xC3\x89T\xC3\x89", "k", "v"},
         ReadCase{"section_ends_at_first_bracket", "[A]b]\nk=v\n", "A", "k", "v"},
         ReadCase{"blanks_around_names", " \t[ City ] \n \tName\t = Paris \t\n", "City", "Name", "Paris"},
         ReadCase{"double_quotes_removed", "[S]\nk=\" two words \"\n", "S", "k", " two words "},
@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"missing_section", "[S]\nk=1\n", "T", "k", "<def>"},
         ReadCase{"missing_key", "[S]\nk=1\n", "S", "j", "<def>"},
         ReadCase{"bom_not_part_of_name", "\xEF\xBB\xBF[S]\nk=1\n", "S", "k", "1"},
-        ReadCase{"invalid_utf8_passes", "[S]\nk=\xFF\xFE\x80\n", "S", "k", "\xFF\xFE\x80"},
+        // Bytes that are no text in any code page are read as Windows-1252.
+        ReadCase{"binary_bytes_read_as_1252", "[S]\nk=\xFF\xFE\x80\n", "S", "k", "\xC3\xBF\xC3\xBE\xE2\x82\xAC"},
         ReadCase{"long_value_not_cut", "[S]\nk=" + std::string(10000, 'x') + "\n", "S", "k", std::string(10000, 'x')}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"empty_value", "[City]\nDisplay=Paris\n", "City", "Display", "", "[City]\nDisplay=\n"},
         WriteCase{"value_with_edge_blanks_quoted", "[S]\n", "S", "k", " x ", "[S]\nk=\" x \"\n"},
         WriteCase{"quoted_value_quoted_again", "[S]\n", "S", "k", "'x'", "[S]\nk=\"'x'\"\n"},
-        WriteCase{"invalid_utf8_value", "[S]\n", "S", "k", "\xC3\x28", "[S]\nk=\xC3\x28\n"}),
+        WriteCase{"utf8_value", "[S]\n", "S", "k", "Z\xC3\xBCrich", "[S]\nk=Z\xC3\xBCrich\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Profile, WriteCreatesTheFile) {
@@ -158,7 +159,8 @@ TEST(Profile, RefusesTextThatWouldBreakTheFile) {
         const char* value;
     } cases[] = {{"S", "k", "a\nb"},  {"S", "k", "a\rb"}, {"S\n", "k", "v"}, {"S", "k\r\n", "v"},
                  {"A]B", "k", "v"},   {"", "k", "v"},     {"S", "", "v"},    {"S", "a=b", "v"},
-                 {"S", ";k", "v"},    {" S", "k", "v"},   {"S", "k\t", "v"}};
+                 {"S", ";k", "v"},    {" S", "k", "v"},   {"S", "k\t", "v"},
+                 {"S", "k", "\xC3\x28"}};  // text must be UTF-8
     for (const auto& c : cases) {
         const WriteResult result = profile.WriteProfileString(c.section, c.key, c.value);
         EXPECT_FALSE(result.ok()) << c.section << "/" << c.key;
@@ -228,7 +230,8 @@ TEST(Profile, WriteIntoMissingFolderFails) {
     TempSettings settings;
     Profile profile(settings.dir() / "missing" / "Setting.ini");
     const WriteResult result = profile.WriteProfileString("S", "k", "v");
-    EXPECT_EQ(result.error, (settings.dir() / "missing" / "Setting.ini").string() + ": No such file or directory");
+    EXPECT_EQ(result.error, (settings.dir() / "missing" / "Setting.ini").string() + ": the folder " +
+                                (settings.dir() / "missing").string() + " does not exist");
 }
 
 TEST(Profile, WriteIntoReadOnlyFolderFails) {

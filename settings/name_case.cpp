@@ -1,0 +1,77 @@
+#include "name_case.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+namespace quorlane {
+
+namespace {
+
+// Walks a UTF-8 name one folded character at a time. A byte that does not
+// start a valid character stands for itself, so any bytes compare reliably.
+class FoldedChars {
+public:
+    explicit FoldedChars(std::string_view text)
+        : m_text(reinterpret_cast<const uint8_t*>(text.data())), m_size(int32_t(text.size())) {}
+
+    bool next(UChar32& c) {
+        if (m_pos >= m_size) return false;
+        const uint8_t byte = m_text[m_pos];
+        if (byte < 0x80) {
+            ++m_pos;
+            c = byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte;
+            return true;
+        }
+        const int32_t start = m_pos;
+        U8_NEXT(m_text, m_pos, m_size, c);
+        c = c < 0 ? 0x110000 + m_text[start] : u_foldCase(c, U_FOLD_CASE_DEFAULT);
+        return true;
+    }
+
+private:
+    const uint8_t* m_text;
+    int32_t m_size;
+    int32_t m_pos = 0;
+};
+
+}  // namespace
+
+bool sameName(std::string_view a, std::string_view b) {
+    FoldedChars x(a), y(b);
+    UChar32 cx = 0, cy = 0;
+    for (;;) {
+        const bool hasX = x.next(cx), hasY = y.next(cy);
+        if (hasX != hasY) return false;
+        if (!hasX) return true;
+        if (cx != cy) return false;
+    }
+}
+
+std::string foldName(std::string_view name) {
+    std::string folded;
+    folded.reserve(name.size());
+    FoldedChars chars(name);
+    UChar32 c = 0;
+    while (chars.next(c)) {
+        if (c >= 0x110000) {
+            folded += char(c - 0x110000);
+            continue;
+        }
+        char buffer[4];
+        int32_t length = 0;
+        UBool failed = false;
+        U8_APPEND(buffer, length, 4, c, failed);
+        if (!failed) folded.append(buffer, std::size_t(length));
+    }
+    return folded;
+}
+
+std::size_t NoCaseHash::operator()(std::string_view text) const {
+    std::size_t hash = 14695981039346656037ull;
+    FoldedChars chars(text);
+    UChar32 c = 0;
+    while (chars.next(c)) hash = (hash ^ std::size_t(c)) * 1099511628211ull;
+    return hash;
+}
+
+}  // namespace quorlane

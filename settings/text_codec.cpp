@@ -1,0 +1,201 @@
+#include "text_codec.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <map>
+
+namespace quorlane {
+
+namespace {
+
+// Bytes a code page has no character for are carried as U+10FE00 + byte: a
+// private-use range no Windows code page maps anything to.
+constexpr UChar32 kEscapeBase = 0x10FE00;
+
+bool isEscape(UChar32 c) { return c >= kEscapeBase && c <= kEscapeBase + 0xFF; }
+
+void escapeBytes(const void*, UConverterToUnicodeArgs* args, const char* codeUnits, int32_t length,
+                 UConverterCallbackReason reason, UErrorCode* error) {
+    if (reason > UCNV_IRREGULAR) return;  // reset, close, clone
+    *error = U_ZERO_ERROR;
+    for (int32_t i = 0; i < length && U_SUCCESS(*error); ++i) {
+        const UChar32 c = kEscapeBase + static_cast<unsigned char>(codeUnits[i]);
+        const UChar pair[2] = {U16_LEAD(c), U16_TRAIL(c)};
+        ucnv_cbToUWriteUChars(args, pair, 2, 0, error);
+    }
+}
+
+// Turns escapes back into their bytes; any other character the code page
+// cannot hold stops the conversion and is remembered.
+void unescapeBytes(const void* context, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32 codePoint,
+                   UConverterCallbackReason reason, UErrorCode* error) {
+    if (reason > UCNV_IRREGULAR) return;
+    if (isEscape(codePoint)) {
+        *error = U_ZERO_ERROR;
+        const char byte = static_cast<char>(codePoint - kEscapeBase);
+        ucnv_cbFromUWriteBytes(args, &byte, 1, 0, error);
+        return;
+    }
+    auto* missing = static_cast<UChar32*>(const_cast<void*>(context));
+    if (*missing < 0) *missing = codePoint;
+}
+
+std::string utf8Of(UChar32 c) {
+    char buffer[4];
+    int32_t length = 0;
+    UBool failed = false;
+    U8_APPEND(buffer, length, 4, c, failed);
+    return failed ? std::string("?") : std::string(buffer, std::size_t(length));
+}
+
+const std::map<int, const char*>& codePageNames() {
+    static const std::map<int, const char*> names = {
+        {874, "Thai"},         {932, "Japanese"},        {936, "Simplified Chinese"}, {949, "Korean"},
+        {950, "Traditional Chinese"}, {1250, "Central European"}, {1251, "Cyrillic"}, {1252, "Western"},
+        {1253, "Greek"},       {1254, "Turkish"},         {1255, "Hebrew"},            {1256, "Arabic"},
+        {1257, "Baltic"},      {1258, "Vietnamese"},
+    };
+    return names;
+}
+
+UConverter* openConverter(int codePage) {
+    UErrorCode error = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(("windows-" + std::to_string(codePage)).c_str(), &error);
+    return U_SUCCESS(error) ? converter : nullptr;
+}
+
+}  // namespace
+
+TextCodec::TextCodec(int codePage, UConverter* converter, bool multiByte)
+    : m_codePage(codePage), m_converter(converter), m_multiByte(multiByte) {
+    // Steps over characters with the standard callbacks, which take a
+    // malformed sequence as one unit: all a parser needs.
+    if (m_multiByte) m_stepper = openConverter(codePage);
+}
+
+TextCodec::~TextCodec() {
+    if (m_converter) ucnv_close(m_converter);
+    if (m_stepper) ucnv_close(m_stepper);
+}
+
+std::shared_ptr<const TextCodec> TextCodec::utf8() {
+    static const std::shared_ptr<const TextCodec> codec(new TextCodec(kUtf8CodePage, nullptr, false));
+    return codec;
+}
+
+std::shared_ptr<const TextCodec> TextCodec::forCodePage(int codePage) {
+    if (codePage == kUtf8CodePage) return utf8();
+    if (!codePageNames().count(codePage)) return nullptr;
+    static std::mutex mutex;
+    static std::map<int, std::shared_ptr<const TextCodec>> codecs;
+    std::lock_guard lock(mutex);
+    auto& codec = codecs[codePage];
+    if (!codec) {
+        UConverter* converter = openConverter(codePage);
+        if (!converter) return nullptr;
+        UErrorCode error = U_ZERO_ERROR;
+        ucnv_setToUCallBack(converter, escapeBytes, nullptr, nullptr, nullptr, &error);
+        codec.reset(new TextCodec(codePage, converter, ucnv_getMaxCharSize(converter) > 1));
+    }
+    return codec;
+}
+
+const std::vector<int>& TextCodec::supportedCodePages() {
+    static const std::vector<int> pages = [] {
+        std::vector<int> list{kUtf8CodePage};
+        for (const auto& [page, name] : codePageNames()) list.push_back(page);
+        return list;
+    }();
+    return pages;
+}
+
+std::string TextCodec::describe(int codePage) {
+    if (codePage == kUtf8CodePage) return "UTF-8";
+    const auto it = codePageNames().find(codePage);
+    if (it == codePageNames().end()) return "code page " + std::to_string(codePage);
+    return "Windows-" + std::to_string(codePage) + " (" + it->second + ")";
+}
+
+std::string TextCodec::decode(std::string_view bytes) const {
+    if (!m_converter || isAscii(bytes)) return std::string(bytes);
+    std::lock_guard lock(m_mutex);
+    // Each byte gives at most one character of two UTF-16 units.
+    std::u16string units(bytes.size() * 2 + 1, u'\0');
+    UErrorCode error = U_ZERO_ERROR;
+    ucnv_resetToUnicode(m_converter);
+    const int32_t length = ucnv_toUChars(m_converter, reinterpret_cast<UChar*>(units.data()), int32_t(units.size()),
+                                         bytes.data(), int32_t(bytes.size()), &error);
+    if (U_FAILURE(error) && error != U_STRING_NOT_TERMINATED_WARNING) return std::string(bytes);
+    std::string text(std::size_t(length) * 3 + 1, '\0');
+    int32_t written = 0;
+    error = U_ZERO_ERROR;
+    u_strToUTF8(text.data(), int32_t(text.size()), &written, reinterpret_cast<const UChar*>(units.data()), length,
+                &error);
+    text.resize(std::size_t(written));
+    return text;
+}
+
+std::optional<std::string> TextCodec::encode(std::string_view text, std::string* missing) const {
+    if (!m_converter || isAscii(text)) return std::string(text);
+    std::u16string units(text.size() + 1, u'\0');
+    int32_t length = 0;
+    UErrorCode error = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(units.data()), int32_t(units.size()), &length, text.data(),
+                         int32_t(text.size()), 0xFFFD, nullptr, &error);
+    if (U_FAILURE(error)) return std::nullopt;
+
+    std::lock_guard lock(m_mutex);
+    UChar32 unmapped = -1;
+    error = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(m_converter, unescapeBytes, &unmapped, nullptr, nullptr, &error);
+    ucnv_resetFromUnicode(m_converter);
+    std::string bytes(std::size_t(length) * std::size_t(ucnv_getMaxCharSize(m_converter)) + 1, '\0');
+    error = U_ZERO_ERROR;
+    const int32_t size = ucnv_fromUChars(m_converter, bytes.data(), int32_t(bytes.size()),
+                                         reinterpret_cast<const UChar*>(units.data()), length, &error);
+    if (unmapped >= 0 || (U_FAILURE(error) && error != U_STRING_NOT_TERMINATED_WARNING)) {
+        if (missing) *missing = unmapped >= 0 ? utf8Of(unmapped) : std::string();
+        return std::nullopt;
+    }
+    bytes.resize(std::size_t(size));
+    return bytes;
+}
+
+std::size_t TextCodec::charLength(std::string_view bytes, std::size_t pos) const {
+    if (pos >= bytes.size()) return 0;
+    if (!m_stepper || static_cast<unsigned char>(bytes[pos]) < 0x80) return 1;
+    std::lock_guard lock(m_mutex);
+    ucnv_resetToUnicode(m_stepper);
+    const char* source = bytes.data() + pos;
+    UErrorCode error = U_ZERO_ERROR;
+    ucnv_getNextUChar(m_stepper, &source, bytes.data() + bytes.size(), &error);
+    const std::size_t length = std::size_t(source - (bytes.data() + pos));
+    return length == 0 ? 1 : length;
+}
+
+bool isAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool isValidUtf8(std::string_view bytes) {
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    const int32_t length = int32_t(bytes.size());
+    int32_t i = 0;
+    while (i < length) {
+        if (s[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        UChar32 c = 0;
+        U8_NEXT(s, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+}  // namespace quorlane

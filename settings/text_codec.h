@@ -1,0 +1,72 @@
+#pragma once
+// How the bytes of a settings file become text and back. A file is UTF-8, or
+// in one of the Windows code pages that files from Windows machines use
+// (single-byte such as 1252, double-byte such as 932). Everything above the
+// settings layer sees UTF-8 text; only this class knows the file's bytes.
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct UConverter;
+
+namespace quorlane {
+
+inline constexpr int kUtf8CodePage = 65001;
+
+class TextCodec {
+public:
+    // UTF-8: bytes pass through unchanged, valid or not.
+    static std::shared_ptr<const TextCodec> utf8();
+    // The Windows code page `codePage`, or null when it is not one we read.
+    static std::shared_ptr<const TextCodec> forCodePage(int codePage);
+    // The code pages a settings file may be in, UTF-8 first.
+    static const std::vector<int>& supportedCodePages();
+    // "UTF-8", "Windows-1252 (Western)", "Windows-932 (Japanese)", ...
+    static std::string describe(int codePage);
+
+    ~TextCodec();
+    TextCodec(const TextCodec&) = delete;
+    TextCodec& operator=(const TextCodec&) = delete;
+
+    int codePage() const { return m_codePage; }
+    bool isUtf8() const { return m_codePage == kUtf8CodePage; }
+    std::string name() const { return describe(m_codePage); }
+
+    // The bytes as UTF-8 text. A byte the code page has no character for
+    // becomes the private-use character U+10FE00 + byte, which encode() turns
+    // back into that byte, so nothing read is lost when it is written again.
+    std::string decode(std::string_view bytes) const;
+    // The text in the file's bytes; nothing when a character has no place in
+    // the code page (`missing` then names the first such character).
+    std::optional<std::string> encode(std::string_view text, std::string* missing = nullptr) const;
+    // How many bytes the character at `pos` takes (1 for ASCII, which every
+    // code page here keeps as single bytes). A double-byte character's second
+    // byte may look like "[", "]" or "\", so parsers step over whole characters.
+    std::size_t charLength(std::string_view bytes, std::size_t pos) const;
+    // Whether some character is more than one byte long.
+    bool multiByte() const { return m_multiByte; }
+
+private:
+    TextCodec(int codePage, UConverter* converter, bool multiByte);
+
+    int m_codePage;
+    UConverter* m_converter;  // null for UTF-8
+    UConverter* m_stepper = nullptr;  // for charLength() of multi-byte code pages
+    bool m_multiByte;
+    mutable std::mutex m_mutex;  // an ICU converter keeps state between calls
+};
+
+// Whether `bytes` is well-formed UTF-8 (a leading byte-order mark is allowed).
+bool isValidUtf8(std::string_view bytes);
+bool isAscii(std::string_view bytes);
+
+// The code page that best explains `bytes` among those a Windows settings
+// file is written in (1250, 1251, 1252, 932, 936, 949, 950); 1252 when
+// nothing fits (binary bytes, say).
+int detectCodePage(std::string_view bytes);
+
+}  // namespace quorlane
