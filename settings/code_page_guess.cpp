@@ -7,7 +7,8 @@
 // Each candidate decodes the lines holding non-ASCII bytes; every word scores
 // the share of its non-ASCII characters found in the letters ICU lists for one
 // of those languages (its exemplar characters); the best mean wins, earlier in
-// the list on a tie. Bytes a code page cannot decode count against it.
+// the list on a tie, if it explains at least three in four characters. Bytes a
+// code page cannot decode count against it.
 
 #include <unicode/uchar.h>
 #include <unicode/ulocdata.h>
@@ -43,18 +44,17 @@ const std::array<Candidate, 7>& candidates() {
     return list;
 }
 
-// The letters of one language, in either case (standard and auxiliary exemplars).
+// The letters of one language, in either case (its standard exemplars: the
+// auxiliary ones hold the foreign letters of loanwords, which would let French
+// explain any Latin-looking mess).
 struct Letters {
     explicit Letters(const char* language) : set(uset_openEmpty()) {
         UErrorCode error = U_ZERO_ERROR;
         ULocaleData* data = ulocdata_open(language, &error);
-        for (ULocaleDataExemplarSetType type : {ULOCDATA_ES_STANDARD, ULOCDATA_ES_AUXILIARY}) {
-            UErrorCode e = error;
-            USet* part = ulocdata_getExemplarSet(data, nullptr, USET_CASE_INSENSITIVE, type, &e);
-            if (U_SUCCESS(e) && part) {
-                uset_addAll(set, part);
-                uset_close(part);
-            }
+        USet* part = ulocdata_getExemplarSet(data, nullptr, USET_CASE_INSENSITIVE, ULOCDATA_ES_STANDARD, &error);
+        if (U_SUCCESS(error) && part) {
+            uset_addAll(set, part);
+            uset_close(part);
         }
         if (data) ulocdata_close(data);
         uset_closeOver(set, USET_CASE_INSENSITIVE);
@@ -136,7 +136,8 @@ double plausibility(const std::vector<std::vector<UChar32>>& decodedWords, std::
 int detectCodePage(std::string_view bytes) {
     const std::string sample = nonAsciiLines(bytes);
     int best = 1252;
-    double bestScore = 0.5;  // below this nothing fits: binary bytes are read as 1252
+    // Below this nothing fits (binary bytes, say), and the file is read as 1252.
+    double bestScore = 0.75;
     for (std::size_t i = 0; i < candidates().size(); ++i) {
         const auto codec = TextCodec::forCodePage(candidates()[i].codePage);
         if (!codec) continue;
