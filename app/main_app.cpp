@@ -1,5 +1,6 @@
 #include "main_app.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
@@ -11,6 +12,11 @@ namespace quorlane {
 CMainApp::CMainApp(int& argc, char** argv) : m_app(argc, argv), m_profile(settingsPath()) {
     // The desktop entry and the window share the program's name and icon.
     QApplication::setDesktopFileName(QStringLiteral("quorlane"));
+    // Each turn of the event loop reads one state of the file: one check that
+    // it changed per turn, not one per read.
+    m_profile.setFreshness(Profile::Freshness::OnRefresh);
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &m_app,
+                     [this] { m_profile.refresh(); });
 }
 
 std::filesystem::path CMainApp::settingsPath() {

@@ -108,6 +108,7 @@ CMainDlg::CMainDlg(Profile& profile, const Clock& clock, Prompter& prompter, Ser
     createControls();
     OnInitDialog();
     connectCommands();
+    setUpReload();
 }
 
 CMainDlg::~CMainDlg() { m_syncTimer.stop(); }
@@ -337,6 +338,7 @@ void CMainDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 bool CMainDlg::checkWrite(const WriteResult& result) {
+    watchSettingsFile();  // the first write may have made the file, or its folder
     if (result.ok()) return true;
     m_prompter.message(this, kCaption,
                        QStringLiteral("The settings could not be saved.\n\n%1").arg(QString::fromStdString(result.error)),

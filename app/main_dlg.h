@@ -8,12 +8,15 @@
 #include <QDialog>
 #include <QIcon>
 #include <QString>
+#include <cstdint>
 
 #include "ms_comm.h"
 #include "sync_timer.h"
 
 class QComboBox;
+class QFileSystemWatcher;
 class QListWidget;
+class QTimer;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -54,6 +57,9 @@ public:
     bool SyncClock();
     // Compares the cities taken from a time zone with their zones.
     void OnCheck();
+    // Reads the lists, the DST table and the preview again when another
+    // program changed the settings file (run after the file watcher fired).
+    void followOutsideChanges();
 
     // The controls, named as the commands know them; tests reach them too.
     CProgressDlg* m_wndProgress = nullptr;
@@ -97,6 +103,9 @@ private:
     // Stores the city the editor returned at the end of [City] Name, with its
     // record and ten year entries, and selects it in the city box.
     void storeEditedCity(const CCityDlg& dlg);
+    void setUpReload();
+    void watchSettingsFile();
+    void reloadFromFile();
 
     Profile& m_profile;
     const Clock& m_clock;
@@ -104,6 +113,9 @@ private:
     Waiter& m_waiter;
     bool m_deviceBusy = false;   // a device command holds the port
     bool m_syncPending = false;  // a timer tick came while the port was held
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer* m_reloadTimer = nullptr;
+    std::uint64_t m_seenOutsideChanges = 0;
 };
 
 }  // namespace quorlane

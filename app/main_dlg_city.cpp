@@ -16,6 +16,7 @@
 #include "dst_rule.h"
 #include "dst_table.h"
 #include "main_dlg.h"
+#include "name_case.h"
 #include "profile.h"
 #include "prompter.h"
 #include "year_dst_dlg.h"
@@ -27,12 +28,15 @@ namespace {
 
 std::string text(const QString& s) { return s.toStdString(); }
 
-// Runs the editor until it is cancelled or holds a name that can be a city.
-// A refused name reopens the editor with everything the operator typed.
-bool runCityEditor(Prompter& prompter, QWidget* parent, CCityDlg& dlg) {
+// Runs the editor until it is cancelled or holds a name that can be a city
+// (and that the settings file's code page can hold). A refused name reopens
+// the editor with everything the operator typed.
+bool runCityEditor(Prompter& prompter, QWidget* parent, const Profile& profile, CCityDlg& dlg) {
     for (;;) {
         if (!prompter.runDialog(dlg)) return false;
-        const auto problem = cityNameProblem(text(dlg.m_strName));
+        const std::string name = text(dlg.m_strName);
+        auto problem = cityNameProblem(name);
+        if (!problem) problem = profile.cannotHold(name);
         if (!problem) return true;
         prompter.message(parent, QStringLiteral("Warning"), QString::fromStdString(*problem), Prompter::Icon::Warning);
     }
@@ -51,7 +55,11 @@ bool listsExactly(const std::vector<std::string>& names, const std::string& name
 void CMainDlg::OnAddCity() {
     CCityDlg dlg(this);
     dlg.m_nZoneYear = m_clock.localYear();
-    if (!runCityEditor(m_prompter, this, dlg)) return;
+    if (!runCityEditor(m_prompter, this, m_profile, dlg)) return;
+    // The duplicate test and the writes see one state of the file, which no
+    // other program changes meanwhile.
+    Profile::Change change(m_profile);
+    if (!checkWrite(change.result())) return;
     const std::string name = text(dlg.m_strName);
     if (isDuplicateName(m_profile.GetProfileString(kCitySection, kNameKey, ""), name)) {
         warnDuplicate(m_prompter, this);
@@ -72,8 +80,10 @@ void CMainDlg::OnEditCity() {
                   Rule::parseForEditor(m_profile.GetProfileString(old, kRuleKey, kDefaultRule)));
     dlg.m_strZone = QString::fromStdString(m_profile.GetProfileString(old, kZoneKey));
     dlg.m_nZoneYear = m_clock.localYear();
-    if (!runCityEditor(m_prompter, this, dlg)) return;
+    if (!runCityEditor(m_prompter, this, m_profile, dlg)) return;
 
+    Profile::Change change(m_profile);
+    if (!checkWrite(change.result())) return;
     const std::string name = text(dlg.m_strName);
     // A change of letter case alone names the same city and is not a duplicate.
     const bool sameCity = isDuplicateName(old, name);
@@ -107,7 +117,7 @@ void CMainDlg::OnDeleteCity() {
     if (!checkWrite(removeCityName(m_profile, text(name)))) return;
 
     for (int row = 0; row < m_listDisplay->count(); ++row) {
-        if (QString::compare(m_listDisplay->item(row)->text(), name, Qt::CaseInsensitive) == 0) {
+        if (sameName(text(m_listDisplay->item(row)->text()), text(name))) {
             m_listDisplay->setCurrentRow(row);
             queueDisplayDelete();
             break;

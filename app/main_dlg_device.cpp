@@ -4,6 +4,7 @@
 
 #include <QListWidget>
 #include <QScopeGuard>
+#include <optional>
 #include <utility>
 
 #include "device_commands.h"
@@ -106,12 +107,15 @@ void CMainDlg::OnOption() {
         m_syncTimer.stop();
         m_syncPending = false;
         // Stop at the first failed write: one box, and no format sent from
-        // settings that were only partly stored.
-        const bool stored = checkWrite(m_profile.WriteProfileInt("Auto", "AutoSync", dlg.m_bAutoSync)) &&
+        // settings that were only partly stored. The five go in under one lock.
+        std::optional<Profile::Change> change(std::in_place, m_profile);
+        const bool stored = checkWrite(change->result()) &&
+                            checkWrite(m_profile.WriteProfileInt("Auto", "AutoSync", dlg.m_bAutoSync)) &&
                             checkWrite(m_profile.WriteProfileInt("Auto", "Period", static_cast<int>(dlg.m_nPeriod))) &&
                             checkWrite(m_profile.WriteProfileInt("Send", "Com", static_cast<int>(dlg.m_nCom))) &&
                             checkWrite(m_profile.WriteProfileInt("Send", "Baud", static_cast<int>(dlg.m_nBaud))) &&
                             checkWrite(m_profile.WriteProfileInt("Send", "ID", static_cast<int>(dlg.m_nID)));
+        change.reset();  // not held while the device is talked to
         if (dlg.m_bAutoSync != 0) m_syncTimer.start(dlg.m_nPeriod * kMsPerMinute);
         if (!stored) return;
 

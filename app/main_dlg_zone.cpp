@@ -22,6 +22,8 @@ void CMainDlg::OnCheck() {
     }
     ZoneCheckDlg dlg(checks, this);
     if (!m_prompter.runDialog(dlg)) return;
+    Profile::Change change(m_profile);
+    if (!checkWrite(change.result())) return;
     for (const ZoneCityCheck& c : checks) {
         if (c.differs() && c.zone.ok() && !checkWrite(takeZoneDates(m_profile, c))) break;
     }

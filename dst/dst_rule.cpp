@@ -55,6 +55,8 @@ std::string evaluateRule(std::string_view ruleText, int year)
 
 WriteResult ApplyDstRule(Profile& profile, const Clock& clock, std::string_view name)
 {
+    Profile::Change change(profile);
+    if (!change) return change.result();
     const std::string rule = profile.GetProfileString(name, kRuleKey);
     const int firstYear = clock.localYear();
     for (int year = firstYear; year < firstYear + kYearsWritten; ++year) {

@@ -43,15 +43,23 @@ std::string findCity(const Profile& profile, std::string_view name) {
     return {};
 }
 
+// Each change reads the list and writes it back under one lock, so a name
+// another program adds meanwhile is not lost.
 WriteResult appendCityName(Profile& profile, std::string_view name) {
+    Profile::Change change(profile);
+    if (!change) return change.result();
     return profile.WriteProfileString(kCitySection, kNameKey, appendCommaList(cityList(profile), name));
 }
 
 WriteResult removeCityName(Profile& profile, std::string_view name) {
+    Profile::Change change(profile);
+    if (!change) return change.result();
     return profile.WriteProfileString(kCitySection, kNameKey, removeFromNameList(cityList(profile), name));
 }
 
 WriteResult writeCityRecord(Profile& profile, std::string_view name, const Attr& attr, const Rule& rule) {
+    Profile::Change change(profile);
+    if (!change) return change.result();
     if (WriteResult result = profile.WriteProfileString(name, kAttrKey, attr.format()); !result) return result;
     return profile.WriteProfileString(name, kRuleKey, rule.format());
 }

@@ -65,12 +65,16 @@ void applyDisplayKeyToStored(std::vector<std::string>& stored, int position, Dis
 }
 
 WriteResult rewriteStoredDisplay(Profile& profile, int position, DisplayKey key) {
+    Profile::Change change(profile);
+    if (!change) return change.result();
     std::vector<std::string> stored = readCommaList(profile.GetProfileString(kCitySection, kDisplayKey));
     applyDisplayKeyToStored(stored, position, key);
     return profile.WriteProfileString(kCitySection, kDisplayKey, joinCommaList(stored));
 }
 
 WriteResult appendToStoredDisplay(Profile& profile, const std::string& name) {
+    Profile::Change change(profile);
+    if (!change) return change.result();
     const std::string value = profile.GetProfileString(kCitySection, kDisplayKey);
     return profile.WriteProfileString(kCitySection, kDisplayKey, appendCommaList(value, name));
 }

@@ -1,3 +1,8 @@
 quorlane_gtest(test_cli quorlane_cli_core quorlane_device_core)
 target_compile_definitions(test_cli PRIVATE QUORLANE_CLI_PATH="$<TARGET_FILE:quorlane-cli>")
 add_dependencies(test_cli quorlane-cli)
+
+quorlane_gtest(test_cli_encodings quorlane_cli_core)
+target_compile_definitions(test_cli_encodings PRIVATE QUORLANE_CLI_PATH="$<TARGET_FILE:quorlane-cli>"
+  QUORLANE_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+add_dependencies(test_cli_encodings quorlane-cli)

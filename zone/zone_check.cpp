@@ -32,6 +32,8 @@ std::vector<ZoneCityCheck> checkZoneCities(const Profile& profile, int startYear
 
 WriteResult takeZoneDates(Profile& profile, const ZoneCityCheck& check) {
     if (!check.zone.ok()) return WriteResult{check.city + ": " + check.zone.error};
+    Profile::Change change(profile);
+    if (!change) return change.result();
     if (check.attrDiffers) {
         if (WriteResult r = profile.WriteProfileString(check.city, kAttrKey, check.zone.attr().format()); !r) return r;
     }

@@ -14,6 +14,8 @@ WriteResult writeZoneYears(Profile& profile, std::string_view name, const ZoneAn
 }
 
 WriteResult writeZoneEntries(Profile& profile, const Clock& clock, std::string_view name, const ZoneAnalysis& zone) {
+    Profile::Change change(profile);
+    if (!change) return change.result();
     const bool fromRule = (!zone.dstApplies || zone.ruleFits) && zone.startYear == clock.localYear();
     WriteResult r = fromRule ? ApplyDstRule(profile, clock, name) : writeZoneYears(profile, name, zone);
     if (!r) return r;
@@ -37,9 +39,15 @@ ZoneCityOutcome writeCityFromZone(Profile& profile, const Clock& clock, std::str
         outcome.result.error = zone.error;
         return outcome;
     }
+    // Whether the city exists and what is written decide together, under one lock.
+    Profile::Change change(profile);
+    if (!change) {
+        outcome.result = change.result();
+        return outcome;
+    }
     outcome.name = findCity(profile, name);
     if (outcome.name.empty()) {
-        if (auto problem = cityNameProblem(name)) {
+        if (auto problem = cityNameProblem(name); problem || (problem = profile.cannotHold(name))) {
             outcome.result.error = *problem;
             return outcome;
         }

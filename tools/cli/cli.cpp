@@ -18,6 +18,8 @@
 #include "port.h"
 #include "profile.h"
 #include "progress_view.h"
+#include "terminal_text.h"
+#include "text_codec.h"
 #include "waiter.h"
 #include "zone_analysis.h"
 #include "zone_check.h"
@@ -54,11 +56,14 @@ const std::map<std::string, std::string>& commandHelp() {
 }
 
 const char* const kUsageHead =
-    "Usage: quorlane-cli [--settings FILE] [--device PATH] COMMAND [ARGUMENTS]\n"
+    "Usage: quorlane-cli [--settings FILE] [--device PATH] [--codepage N] COMMAND [ARGUMENTS]\n"
     "\n"
     "Prepares and loads the multi-city clock without a window, from the same Setting.ini\n"
     "as the window (beside this program unless --settings names another file).\n"
     "--device PATH uses that serial device for this run instead of the configured port.\n"
+    "--codepage N reads a settings file that is not UTF-8 in Windows code page N\n"
+    "(1250, 1251, 1252, 932, 936, 949, 950, ...), whatever the file names or the\n"
+    "detection finds; names written go into the file in that code page too.\n"
     "\n"
     "Commands:\n";
 
@@ -147,6 +152,7 @@ struct Options {
     std::filesystem::path settings;
     bool settingsGiven = false;
     std::string device;
+    int codePage = 0;
     std::vector<std::string> words;  // command and its arguments
 };
 
@@ -166,9 +172,14 @@ std::string settingsProblem(const Options& options) {
 
 class Cli {
 public:
-    Cli(const Options& options, CliEnv& env) : m_options(options), m_env(env), m_profile(options.settings) {}
+    Cli(const Options& options, CliEnv& env, const TerminalText& terminal)
+        : m_options(options), m_env(env), m_terminal(terminal), m_profile(options.settings) {
+        m_profile.setCodePage(options.codePage);
+    }
 
     int run() {
+        // The whole command reads one state of the file.
+        Profile::Scope scope(m_profile);
         const std::string& cmd = m_options.words[0];
         std::size_t argc = m_options.words.size() - 1;
         if (cmd == "cities" && argc == 0) return cities();
@@ -205,11 +216,25 @@ private:
         return kExitOk;
     }
 
+    // A city name as typed in the terminal, as text; empty after reporting it.
+    std::string typedName(const std::string& typed) {
+        std::optional<std::string> text = m_terminal.fromTerminal(typed);
+        if (!text) m_env.err << "quorlane-cli: the name '" << typed << "' is not text in this terminal's encoding\n";
+        return text.value_or("");
+    }
+
     // The stored spelling of a typed city name, or empty after reporting it.
     std::string city(const std::string& typed) {
-        std::string name = findCity(m_profile, typed);
-        if (name.empty()) m_env.err << "quorlane-cli: no city named '" << typed << "' in " << m_profile.path().string() << '\n';
+        const std::string text = typedName(typed);
+        if (text.empty()) return {};
+        std::string name = findCity(m_profile, text);
+        if (name.empty()) m_env.err << "quorlane-cli: no city named '" << text << "' in " << m_profile.path().string() << '\n';
         return name;
+    }
+
+    int changeFailed(const WriteResult& result) {
+        m_env.err << "quorlane-cli: " << result.error << '\n';
+        return kExitUsage;
     }
 
     int table(const std::string& typed) {
@@ -250,8 +275,10 @@ private:
     }
 
     int zone(const std::string& typed, const std::string& zoneId) {
+        const std::string name = typedName(typed);
+        if (name.empty()) return kExitUsage;
         const ZoneAnalysis analysis = analyseZone(zoneId, m_env.clock.localYear());
-        const ZoneCityOutcome outcome = writeCityFromZone(m_profile, m_env.clock, typed, analysis);
+        const ZoneCityOutcome outcome = writeCityFromZone(m_profile, m_env.clock, name, analysis);
         if (!outcome.result) {
             m_env.err << "quorlane-cli: " << outcome.result.error << '\n';
             return kExitUsage;
@@ -278,6 +305,9 @@ private:
     }
 
     int check(bool take) {
+        // Taking the zone's values builds on the file as checked: both under one lock.
+        std::optional<Profile::Change> change;
+        if (take && !change.emplace(m_profile)) return changeFailed(change->result());
         bool differs = false;
         const std::vector<ZoneCityCheck> checks = checkZoneCities(m_profile, m_env.clock.localYear());
         if (checks.empty()) m_env.err << "No city follows a time zone (see 'quorlane-cli help zone').\n";
@@ -319,6 +349,7 @@ private:
 
     const Options& m_options;
     CliEnv& m_env;
+    const TerminalText& m_terminal;
     Profile m_profile;
     Outcome m_lastOutcome = Outcome::Success;
 };
@@ -337,7 +368,19 @@ std::string cliHelp(const std::string& command) {
     return text + kUsageTail;
 }
 
-int runCli(const std::vector<std::string>& args, CliEnv& env) {
+namespace {
+
+// A code page given with --codepage, or 0 after saying why it cannot be used.
+int codePageOption(const std::string& text, std::ostream& err) {
+    const int page = std::atoi(text.c_str());
+    if (text.find_first_not_of("0123456789") == std::string::npos && TextCodec::forCodePage(page)) return page;
+    err << "quorlane-cli: --codepage takes a Windows code page number, one of";
+    for (int p : TextCodec::supportedCodePages()) err << ' ' << p;
+    err << "; not '" << text << "'\n";
+    return 0;
+}
+
+int runCliIn(const std::vector<std::string>& args, CliEnv& env, const TerminalText& terminal) {
     Options options;
     options.settings = env.defaultSettings;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -346,10 +389,13 @@ int runCli(const std::vector<std::string>& args, CliEnv& env) {
             env.out << cliHelp("");
             return kExitOk;
         }
-        if ((a == "--settings" || a == "--device") && i + 1 < args.size()) {
+        if ((a == "--settings" || a == "--device" || a == "--codepage") && i + 1 < args.size()) {
             if (a == "--settings") {
                 options.settings = args[++i];
                 options.settingsGiven = true;
+            } else if (a == "--codepage") {
+                options.codePage = codePageOption(args[++i], env.err);
+                if (options.codePage == 0) return kExitUsage;
             } else {
                 options.device = args[++i];
             }
@@ -381,7 +427,18 @@ int runCli(const std::vector<std::string>& args, CliEnv& env) {
         env.err << "quorlane-cli: " << problem << '\n';
         return kExitUsage;
     }
-    return Cli(options, env).run();
+    return Cli(options, env, terminal).run();
+}
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& args, CliEnv& env) {
+    const TerminalText terminal(env.terminalCodeset);
+    if (terminal.isUtf8()) return runCliIn(args, env, terminal);
+    // Everything printed goes out in the terminal's encoding.
+    TerminalStream out(env.out, terminal), err(env.err, terminal);
+    CliEnv converted{out, err, env.defaultSettings, env.clock, env.makePort, env.waiter, env.terminalCodeset};
+    return runCliIn(args, converted, terminal);
 }
 
 }  // namespace quorlane

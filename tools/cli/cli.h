@@ -31,6 +31,8 @@ struct CliEnv {
     const Clock& clock;
     std::function<std::unique_ptr<SerialPort>()> makePort;
     Waiter& waiter;
+    // The terminal's encoding (nl_langinfo(CODESET)); empty means UTF-8.
+    std::string terminalCodeset = {};
 };
 
 int runCli(const std::vector<std::string>& args, CliEnv& env);

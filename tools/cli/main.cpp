@@ -1,4 +1,6 @@
 #include <QCoreApplication>
+#include <langinfo.h>
+
 #include <iostream>
 
 #include "cli.h"
@@ -11,8 +13,10 @@ int main(int argc, char** argv) {
     quorlane::SystemClock clock;
     quorlane::EventLoopWaiter waiter;
     std::vector<std::string> args(argv + 1, argv + argc);
+    // QCoreApplication has taken the locale from the environment.
     quorlane::CliEnv env{std::cout, std::cerr,
                          std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "Setting.ini",
-                         clock, [] { return std::make_unique<quorlane::QtSerialPort>(); }, waiter};
+                         clock, [] { return std::make_unique<quorlane::QtSerialPort>(); }, waiter,
+                         nl_langinfo(CODESET)};
     return quorlane::runCli(args, env);
 }

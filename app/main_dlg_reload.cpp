@@ -1,0 +1,107 @@
+// Following the settings file when another program changes it (the command
+// line on a timer, a second window, an editor): the city box, the Display
+// list, the DST table and the preview are read again, keeping the selection
+// where it still exists. The window's own writes change nothing it shows, so
+// they cause no reload.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QListWidget>
+#include <QTimer>
+
+#include "city_box.h"
+#include "city_list.h"
+#include "main_dlg.h"
+#include "name_case.h"
+#include "preview_panel.h"
+#include "profile.h"
+
+namespace quorlane {
+
+namespace {
+
+// Changes come in bursts (a rename, then the folder's own change): one reload for them.
+constexpr int kSettleMs = 100;
+
+QString qtext(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+void CMainDlg::setUpReload() {
+    m_watcher = new QFileSystemWatcher(this);
+    m_reloadTimer = new QTimer(this);
+    m_reloadTimer->setSingleShot(true);
+    m_reloadTimer->setInterval(kSettleMs);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_reloadTimer, qOverload<>(&QTimer::start));
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, m_reloadTimer, qOverload<>(&QTimer::start));
+    connect(m_reloadTimer, &QTimer::timeout, this, [this] { followOutsideChanges(); });
+    m_seenOutsideChanges = m_profile.outsideChanges();
+    watchSettingsFile();
+}
+
+// The folder is watched because a program that replaces the file by a rename
+// leaves a watch on the old file behind; the file itself for programs that
+// write it in place. Either may appear later (the folder on the first write).
+void CMainDlg::watchSettingsFile() {
+    if (!m_watcher) return;
+    const std::filesystem::path file = followLinks(m_profile.path());
+    const QString folder = qtext(file.has_parent_path() ? file.parent_path().string() : std::string("."));
+    const QString path = qtext(file.string());
+    if (!m_watcher->directories().contains(folder) && QFileInfo::exists(folder)) m_watcher->addPath(folder);
+    if (!m_watcher->files().contains(path) && QFileInfo::exists(path)) m_watcher->addPath(path);
+}
+
+void CMainDlg::followOutsideChanges() {
+    watchSettingsFile();
+    // Not in the middle of a command or a dialog: what they work on must hold still.
+    if (m_deviceBusy || QApplication::activeModalWidget()) {
+        m_reloadTimer->start();
+        return;
+    }
+    m_profile.refresh();
+    (void)m_profile.encoding();  // reads the file if it changed
+    if (m_profile.outsideChanges() == m_seenOutsideChanges) return;
+    m_seenOutsideChanges = m_profile.outsideChanges();
+    reloadFromFile();
+}
+
+void CMainDlg::reloadFromFile() {
+    QWidget* focus = QApplication::focusWidget();
+
+    const QString city = selectedCity();
+    m_comboCity->blockSignals(true);
+    m_comboCity->clear();
+    for (const std::string& name : cityNames(m_profile)) insertCitySorted(*m_comboCity, qtext(name));
+    int index = m_comboCity->findText(city, Qt::MatchExactly);
+    for (int i = 0; index < 0 && i < m_comboCity->count(); ++i) {
+        if (sameName(m_comboCity->itemText(i).toStdString(), city.toStdString())) index = i;
+    }
+    m_comboCity->setCurrentIndex(index >= 0 ? index : (m_comboCity->count() > 0 ? 0 : -1));
+    m_comboCity->blockSignals(false);
+
+    const int row = m_listDisplay->currentRow();
+    const QString shown = row >= 0 && m_listDisplay->item(row)->isSelected() ? m_listDisplay->item(row)->text() : QString();
+    m_listDisplay->clear();
+    for (const std::string& name : displayNames(m_profile)) m_listDisplay->addItem(qtext(name));
+    int keep = -1;
+    if (!shown.isEmpty()) {
+        if (row < m_listDisplay->count() && m_listDisplay->item(row)->text() == shown) keep = row;
+        for (int i = 0; keep < 0 && i < m_listDisplay->count(); ++i) {
+            if (m_listDisplay->item(i)->text() == shown) keep = i;
+        }
+    }
+    if (keep >= 0) {
+        m_listDisplay->setCurrentRow(keep);
+    } else {
+        m_listDisplay->setCurrentRow(-1);
+        m_listDisplay->clearSelection();
+    }
+
+    ShowDstTable();
+    m_preview->refresh();
+    if (focus) focus->setFocus();
+}
+
+}  // namespace quorlane

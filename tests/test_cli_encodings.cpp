@@ -1,0 +1,134 @@
+// The command line with settings files from Windows machines, with terminals
+// in other encodings, and with many copies of itself writing at once.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "cli.h"
+#include "city_list.h"
+#include "clock.h"
+#include "messages.h"
+#include "no_device.h"
+#include "profile.h"
+#include "temp_settings.h"
+
+using namespace quorlane;
+using namespace std::chrono;
+
+namespace {
+
+std::string fixture(const std::string& name) {
+    std::ifstream in(std::string(QUORLANE_FIXTURES) + "/encodings/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+struct CliResult {
+    int status;
+    std::string out, err;
+};
+
+// In-process, on 15 March 2026 in UTC+08:00, in a terminal of `codeset`.
+CliResult cli(const test::TempSettings& dir, const std::vector<std::string>& args, const std::string& codeset = {}) {
+    FixedClock clock(sys_days{2026y / March / 15} + 14h, hours(8));
+    test::NoWaiter waiter;
+    std::ostringstream out, err;
+    CliEnv env{out, err, dir.path(), clock, [] { return std::make_unique<test::NoDevicePort>(); }, waiter, codeset};
+    const int status = runCli(args, env);
+    return {status, out.str(), err.str()};
+}
+
+TEST(CliEncodings, NamesOfAWindowsFileAreTextInTheTerminal) {
+    test::TempSettings dir(fixture("cp1252-Setting.ini"));
+    CliResult run = cli(dir, {"display"});
+    EXPECT_EQ(run.out, "São Paulo\nZürich\nParis\n");
+    // A terminal in ISO-8859-1 gets them in its own encoding, and its typing is understood.
+    run = cli(dir, {"display"}, "ISO-8859-1");
+    EXPECT_EQ(run.out, "S\xE3o Paulo\nZ\xFCrich\nParis\n");
+    run = cli(dir, {"table", "Z\xFCrich"}, "ISO-8859-1");
+    EXPECT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_NE(run.out.find(" 2026 \tMar 29, 02:00\tOct 25, 03:00"), std::string::npos) << run.out;
+    // What the terminal cannot show becomes "?".
+    test::TempSettings japanese(fixture("cp932-Setting.ini"));
+    EXPECT_EQ(cli(japanese, {"display"}, "ISO-8859-1").out, "??\n??\n??\n");
+}
+
+TEST(CliEncodings, ADoubleByteNameWhoseSecondByteIsABracketIsFound) {
+    test::TempSettings dir(fixture("cp932-Setting.ini"));
+    CliResult run = cli(dir, {"table", "云南"});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_NE(run.out.find(" 2026 \tMar 29, 02:00\tOct 25, 03:00"), std::string::npos) << run.out;
+
+    // Send gives 云南 (slot 1) its +08:00 and its DST, not the defaults of a missing section.
+    run = cli(dir, {"messages"});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    std::istringstream lines(run.out);
+    std::string clear, first;
+    std::getline(lines, clear);
+    std::getline(lines, first);
+    EXPECT_EQ(first + "\r\n", cityYearMessage(1, 1, 2026, "+080010100", "0329020010250300", "0329020010250300"));
+}
+
+TEST(CliEncodings, CaseOfEveryLetterIsIgnoredInCityArguments) {
+    test::TempSettings dir(fixture("cp1252-Setting.ini"));
+    EXPECT_EQ(cli(dir, {"table", "ZÜRICH"}).status, kExitOk);
+    EXPECT_EQ(cli(dir, {"table", "SÃO PAULO"}).status, kExitOk);
+}
+
+TEST(CliEncodings, CodePageOptionReadsTheFileInThatCodePage) {
+    test::TempSettings dir("[City]\r\nName=\x94\x5C\x91\xE3\r\n");
+    EXPECT_EQ(cli(dir, {"--codepage", "932", "cities"}).out, "能代\t\t\n");
+    CliResult run = cli(dir, {"--codepage", "1234", "cities"});
+    EXPECT_EQ(run.status, kExitUsage);
+    EXPECT_NE(run.err.find("--codepage takes a Windows code page number"), std::string::npos) << run.err;
+}
+
+TEST(CliEncodings, ANameTheFilesCodePageCannotHoldIsRefused) {
+    const std::string before = fixture("cp1252-Setting.ini");
+    test::TempSettings dir(before);
+    CliResult run = cli(dir, {"zone", "東京", "Asia/Tokyo"});
+    EXPECT_EQ(run.status, kExitUsage);
+    EXPECT_NE(run.err.find("Windows-1252 (Western), which has no character \"東\""), std::string::npos) << run.err;
+    EXPECT_EQ(dir.read(), before);
+}
+
+// The real program: a dozen runs at once, three cities each, on one file.
+TEST(CliEncodings, ConcurrentZoneRunsLoseNoCity) {
+    test::TempSettings dir("[City]\nName=\n");
+    constexpr int kRuns = 12, kCitiesEach = 3;
+    std::string script;
+    for (int r = 0; r < kRuns; ++r) {
+        script += "( ";
+        for (int c = 0; c < kCitiesEach; ++c)
+            script += std::string(QUORLANE_CLI_PATH) + " --settings '" + dir.path().string() + "' zone City" +
+                      std::to_string(r) + "x" + std::to_string(c) + " Europe/Paris >/dev/null || echo fail; ";
+        script += ") & ";
+    }
+    script += "wait";
+    const auto start = steady_clock::now();
+    FILE* pipe = ::popen(script.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    ::pclose(pipe);
+    const auto ms = duration_cast<milliseconds>(steady_clock::now() - start).count();
+
+    Profile profile(dir.path());
+    const std::vector<std::string> names = cityNames(profile);
+    int complete = 0;
+    for (const std::string& name : names)
+        complete += profile.GetProfileString(name, "Zone") == "Europe/Paris" && !profile.GetProfileString(name, "2030").empty();
+    std::printf("%d quorlane-cli zone runs at once, %d cities each: %zu of %d cities in the file, %d complete, %lld ms\n",
+                kRuns, kCitiesEach, names.size(), kRuns * kCitiesEach, complete, static_cast<long long>(ms));
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(names.size(), std::size_t(kRuns * kCitiesEach));
+    EXPECT_EQ(complete, kRuns * kCitiesEach);
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The main window on a settings file shared with other programs: files
+// written on Windows in a legacy code page, names that differ in the case of a
+// non-ASCII letter, and changes another program makes while the window is open.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTreeWidget>
+#include <QtTest>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "city_dlg.h"
+#include "city_list.h"
+#include "cityedit_prompter.h"
+#include "clock.h"
+#include "main_dlg.h"
+#include "no_device.h"
+#include "profile.h"
+#include "temp_settings.h"
+
+using namespace quorlane;
+using quorlane::test::CityEditPrompter;
+using quorlane::test::TempSettings;
+
+namespace {
+
+std::string fixture(const std::string& name) {
+    std::ifstream in(std::string(QUORLANE_FIXTURES) + "/encodings/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A window over its own file, on 15 March 2026 in UTC+08:00.
+struct World {
+    explicit World(const std::string& ini) : settings(ini), profile(settings.path()) {}
+    TempSettings settings;
+    Profile profile;
+    FixedClock clock{std::chrono::sys_days{std::chrono::year{2026} / std::chrono::March / 15}, std::chrono::hours{8}};
+    CityEditPrompter prompter;
+    test::NoDevicePort port;
+    test::NoWaiter waiter;
+    std::unique_ptr<CMainDlg> dlg = std::make_unique<CMainDlg>(profile, clock, prompter, port, waiter);
+
+    QStringList cityBox() const {
+        QStringList items;
+        for (int i = 0; i < dlg->m_comboCity->count(); ++i) items << dlg->m_comboCity->itemText(i);
+        return items;
+    }
+    QStringList displayList() const {
+        QStringList items;
+        for (int i = 0; i < dlg->m_listDisplay->count(); ++i) items << dlg->m_listDisplay->item(i)->text();
+        return items;
+    }
+    QString selectedCity() const { return dlg->m_comboCity->currentText(); }
+    void selectCity(const QString& name) { dlg->m_comboCity->setCurrentIndex(dlg->m_comboCity->findText(name)); }
+};
+
+CityEditPrompter::Step typeName(const QString& name) {
+    return [name](QDialog& dialog) {
+        auto* d = qobject_cast<CCityDlg*>(&dialog);
+        if (!d) return false;
+        d->nameEdit()->setText(name);
+        return true;
+    };
+}
+
+const std::string kThree = "[City]\nName=Paris,Rome,Oslo\nDisplay=Rome,Oslo,Paris\n"
+                           "[Paris]\nAttr=+010010100\n[Rome]\nAttr=+010000000\n[Oslo]\nAttr=+010000000\n";
+
+}  // namespace
+
+class TestMainDlgSharedFile : public QObject {
+    Q_OBJECT
+private slots:
+    void showsAWindowsFileAsText();
+    void deleteOfALegacyNameKeepsTheFilesCodePage();
+    void letterCaseOfEveryLetterMakesADuplicate();
+    void nameTheCodePageCannotHoldIsRefused();
+    void followsAnotherProgramKeepingTheSelection();
+    void ownWritesCauseNoReload();
+};
+
+void TestMainDlgSharedFile::showsAWindowsFileAsText() {
+    World w(fixture("cp932-Setting.ini"));
+    QCOMPARE(w.displayList(), (QStringList{"云南", "能代", "東京"}));
+    w.selectCity("云南");
+    QCOMPARE(w.dlg->m_listDst->topLevelItemCount(), 10);
+    QCOMPARE(w.dlg->m_listDst->topLevelItem(0)->text(1), QStringLiteral("Mar 29, 02:00"));
+}
+
+void TestMainDlgSharedFile::deleteOfALegacyNameKeepsTheFilesCodePage() {
+    World w(fixture("cp1252-Setting.ini"));
+    w.selectCity("Zürich");
+    w.dlg->OnDeleteCity();
+    QCoreApplication::sendPostedEvents();  // the queued Delete key
+    QCOMPARE(w.displayList(), (QStringList{"São Paulo", "Paris"}));
+    const std::string bytes = w.settings.read();
+    QVERIFY(bytes.find("Name=Paris,S\xE3o Paulo\r\nDisplay=S\xE3o Paulo,Paris\r\n") != std::string::npos);
+    QVERIFY(bytes.find("[Z\xFCrich]\r\n") != std::string::npos);  // sections stay
+}
+
+void TestMainDlgSharedFile::letterCaseOfEveryLetterMakesADuplicate() {
+    World w("[City]\nName=Zürich,Paris\nDisplay=Paris,Zürich\n[Zürich]\nAttr=+010010100\n");
+    w.prompter.steps.push_back(typeName("ZÜRICH"));
+    w.dlg->OnAddCity();
+    QCOMPARE(w.prompter.boxes.size(), std::size_t(1));
+    QCOMPARE(w.prompter.boxes[0].text, QStringLiteral("City Already Exist"));
+    QCOMPARE(cityNames(w.profile), (std::vector<std::string>{"Zürich", "Paris"}));
+
+    // Deleting Zürich takes its own Display entry, matched without regard to case.
+    w.selectCity("Zürich");
+    w.dlg->OnDeleteCity();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(w.displayList(), QStringList{"Paris"});
+}
+
+void TestMainDlgSharedFile::nameTheCodePageCannotHoldIsRefused() {
+    const std::string before = fixture("cp1252-Setting.ini");
+    World w(before);
+    w.prompter.steps.push_back(typeName("東京"));
+    QString reopenedWith;
+    w.prompter.steps.push_back([&](QDialog& dialog) {
+        reopenedWith = qobject_cast<CCityDlg*>(&dialog)->nameEdit()->text();
+        return false;
+    });
+    w.dlg->OnAddCity();
+    QCOMPARE(w.prompter.boxes.size(), std::size_t(1));
+    QCOMPARE(w.prompter.boxes[0].caption, QStringLiteral("Warning"));
+    QVERIFY2(w.prompter.boxes[0].text.contains("Windows-1252 (Western), which has no character \"東\""),
+             qPrintable(w.prompter.boxes[0].text));
+    QCOMPARE(reopenedWith, QStringLiteral("東京"));
+    QCOMPARE(w.settings.read(), before);
+}
+
+void TestMainDlgSharedFile::followsAnotherProgramKeepingTheSelection() {
+    World w(kThree);
+    w.selectCity("Rome");
+    w.dlg->m_listDisplay->setCurrentRow(1);  // Oslo
+    {
+        Profile other(w.settings.path());  // another program
+        QVERIFY(appendCityName(other, "Athens").ok());
+        QVERIFY(other.WriteProfileString("City", "Display", "Athens,Rome,Oslo,Paris").ok());
+    }
+    QTRY_COMPARE(w.cityBox(), (QStringList{"Athens", "Oslo", "Paris", "Rome"}));
+    QTRY_COMPARE(w.displayList(), (QStringList{"Athens", "Rome", "Oslo", "Paris"}));
+    QCOMPARE(w.selectedCity(), QStringLiteral("Rome"));
+    QCOMPARE(w.dlg->m_listDisplay->currentItem()->text(), QStringLiteral("Oslo"));
+
+    // A city that is gone leaves the first one selected.
+    {
+        Profile other(w.settings.path());
+        QVERIFY(removeCityName(other, "Rome").ok());
+    }
+    QTRY_COMPARE(w.cityBox(), (QStringList{"Athens", "Oslo", "Paris"}));
+    QCOMPARE(w.selectedCity(), QStringLiteral("Athens"));
+}
+
+void TestMainDlgSharedFile::ownWritesCauseNoReload() {
+    World w(kThree);
+    QSignalSpy refilled(w.dlg->m_comboCity->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(w.dlg->m_comboCity->model(), &QAbstractItemModel::rowsRemoved);
+    w.selectCity("Oslo");
+    w.dlg->OnAddToDisplay();
+    QTest::qWait(400);  // the watcher has fired and settled
+    QCOMPARE(w.displayList(), (QStringList{"Rome", "Oslo", "Paris", "Oslo"}));
+    QCOMPARE(refilled.count() + removed.count(), 0);
+    QCOMPARE(w.selectedCity(), QStringLiteral("Oslo"));
+}
+
+QTEST_MAIN(TestMainDlgSharedFile)
+#include "test_main_dlg_shared_file.moc"
