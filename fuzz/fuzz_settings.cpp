@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "ini_document.h"
+#include "name_case.h"
 #include "profile.h"
+#include "text_codec.h"
 
 namespace fs = std::filesystem;
 using quorlane::Profile;
@@ -70,7 +71,7 @@ std::vector<std::string> linesOf(std::string_view text) {
     return lines;
 }
 
-bool sameNoCase(std::string_view a, std::string_view b) { return quorlane::NoCaseEqual{}(a, b); }
+bool sameNoCase(std::string_view a, std::string_view b) { return quorlane::sameName(a, b); }
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -97,10 +98,13 @@ void fail(const char* what) {
 
 // Lines outside the common beginning and end of both files must be the
 // written key's line (at most one before, one after) plus, for a new
-// section, its header and one blank separator.
+// section, its header and one blank separator. Names are compared as the
+// file's text (`codec`), as the program reads them.
 void checkOnlyKeyChanged(const std::string& before, const std::string& after, std::string_view section,
-                         std::string_view key) {
-    const std::vector<std::string> a = linesOf(before), b = linesOf(after);
+                         std::string_view key, const quorlane::TextCodec& codec) {
+    std::vector<std::string> a = linesOf(before), b = linesOf(after);
+    for (auto* lines : {&a, &b})
+        for (std::string& line : *lines) line = codec.decode(line);
     std::size_t prefix = 0;
     while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
     std::size_t suffix = 0;
@@ -134,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Profile profile(path);
     // Read first, so the write goes through a cached parse as in the program.
     (void)profile.GetProfileString(section, key);
+    const auto codec = quorlane::TextCodec::forCodePage(profile.encoding().codePage);
     const quorlane::WriteResult result = profile.WriteProfileString(section, key, value);
     const std::string after = readRaw(path);
     if (!result) {
@@ -144,6 +149,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (profile.GetProfileString(section, key) != value) fail("the written value does not read back (same profile)");
     Profile fresh(path);
     if (fresh.GetProfileString(section, key) != value) fail("the written value does not read back (new profile)");
-    checkOnlyKeyChanged(before, after, section, key);
+    checkOnlyKeyChanged(before, after, section, key, *codec);
     return 0;
 }
