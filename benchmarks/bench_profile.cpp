@@ -60,6 +60,27 @@ void BM_ReadUnchanged(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadUnchanged);
 
+// The same read inside a command's scope: the file was checked when the command began.
+void BM_ReadInScope(benchmark::State& state) {
+    SettingsFile file;
+    Profile profile(file.path());
+    Profile::Scope scope(profile);
+    for (auto _ : state) benchmark::DoNotOptimize(profile.GetProfileString("city737", "2015", "0101000001010000"));
+}
+BENCHMARK(BM_ReadInScope);
+
+// A name from a file written on Windows in code page 1252, decoded at each read.
+void BM_ReadLegacyName(benchmark::State& state) {
+    SettingsFile file;
+    std::ofstream(file.path(), std::ios::binary | std::ios::app) << "\r\n[Z\xFCrich]\r\nAttr=+010010100\r\n"
+                                                                 << "Note=Z\xFCrich am See\r\n";
+    fs::last_write_time(file.path(), fs::file_time_type::clock::now() - std::chrono::seconds(10));
+    Profile profile(file.path());
+    if (profile.encoding().codePage != 1252) state.SkipWithError("not read as Windows-1252");
+    for (auto _ : state) benchmark::DoNotOptimize(profile.GetProfileString("z\xC3\xBCrich", "Note"));
+}
+BENCHMARK(BM_ReadLegacyName);
+
 void BM_ReadAfterTouch(benchmark::State& state) {
     SettingsFile file;
     Profile profile(file.path());

@@ -52,6 +52,13 @@ std::string deviceHeader(int deviceId)
     return header;
 }
 
+// Appends `value` (0..99) as two digits.
+void appendTwoDigits(std::string& out, int value)
+{
+    out += char('0' + value / 10 % 10);
+    out += char('0' + value % 10);
+}
+
 std::string endInStandardTime(int year, const std::string& entry, const std::string& attr)
 {
     const seconds advance = hours(twoDigits(attr, 6)) + minutes(twoDigits(attr, 8));
@@ -63,9 +70,12 @@ std::string endInStandardTime(int year, const std::string& entry, const std::str
     const sys_days date = floor<days>(end);
     const year_month_day ymd{date};
     const hh_mm_ss time{end - date};
-    char text[16];
-    std::snprintf(text, sizeof text, "%.2u%.2u%.2d%.2d", unsigned(ymd.month()), unsigned(ymd.day()),
-                  int(time.hours().count()), int(time.minutes().count()));
+    std::string text;
+    text.reserve(8);
+    appendTwoDigits(text, int(unsigned(ymd.month())));
+    appendTwoDigits(text, int(unsigned(ymd.day())));
+    appendTwoDigits(text, int(time.hours().count()));
+    appendTwoDigits(text, int(time.minutes().count()));
     return text;
 }
 
@@ -86,11 +96,28 @@ std::string cityYearMessage(int deviceId, int slot, int year, std::string_view a
     // year than it ends; the halves sort as text because they are zero-padded.
     const bool overNewYear = current.compare(0, 8, current, 8, 8) > 0;
 
-    char text[64];
-    std::snprintf(text, sizeof text, "%s<Z%.2d>%.2d,%c,%.4s,%c,%c,%.4s,%.8s,%s\r\n", deviceHeader(deviceId).c_str(),
-                  std::clamp(slot, 0, kMaxSlots), (year % 100 + 100) % 100, attr[0], attr.c_str() + 1,
-                  attr[5] == '1' ? '*' : ' ', overNewYear ? '*' : ' ', attr.c_str() + 6, entry.c_str(),
-                  endInStandardTime(year, entry, attr).c_str());
+    // Written out field by field: Send builds 990 of these for 99 cities.
+    std::string text = deviceHeader(deviceId);
+    text.reserve(49);
+    text += "<Z";
+    appendTwoDigits(text, std::clamp(slot, 0, kMaxSlots));
+    text += '>';
+    appendTwoDigits(text, (year % 100 + 100) % 100);
+    text += ',';
+    text += attr[0];
+    text += ',';
+    text.append(attr, 1, 4);
+    text += ',';
+    text += attr[5] == '1' ? '*' : ' ';
+    text += ',';
+    text += overNewYear ? '*' : ' ';
+    text += ',';
+    text.append(attr, 6, 4);
+    text += ',';
+    text.append(entry, 0, 8);
+    text += ',';
+    text += endInStandardTime(year, entry, attr);
+    text += "\r\n";
     return text;
 }
 

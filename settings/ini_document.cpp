@@ -1,5 +1,7 @@
 #include "ini_document.h"
 
+#include <cstring>
+
 namespace quorlane {
 
 namespace {
@@ -60,58 +62,101 @@ std::size_t IniDocument::sectionClose(std::string_view text, std::size_t open, s
 
 std::string IniDocument::nameText(std::string_view bytes) const { return m_codec->decode(bytes); }
 
+namespace {
+
+// One line of the file: [begin, end) without its break; `next` starts the next line.
+struct Line {
+    std::size_t begin, end, next;
+};
+
+Line lineAt(std::string_view text, std::size_t begin) {
+    // The line ends at the first CR or LF; memchr finds them fast.
+    const char* base = text.data();
+    const void* lf = std::memchr(base + begin, '\n', text.size() - begin);
+    std::size_t end = lf ? std::size_t(static_cast<const char*>(lf) - base) : text.size();
+    if (const void* cr = std::memchr(base + begin, '\r', end - begin)) end = std::size_t(static_cast<const char*>(cr) - base);
+    std::size_t next = end;
+    if (next < text.size()) next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
+    return {begin, end, next};
+}
+
+}  // namespace
+
+// Only the section lines are read here; a section's keys are indexed the
+// first time it is looked up, so a command that reads a hundred of a
+// thousand cities does not index the other nine hundred.
 void IniDocument::parse() {
     const std::string_view text = m_bytes;
     Section* current = nullptr;  // null before the first section and in a repeated one
     std::size_t begin = text.starts_with(kBom) ? kBom.size() : 0;
     while (begin < text.size()) {
-        std::size_t end = begin;
-        while (end < text.size() && !isBreak(text[end])) ++end;
-        std::size_t next = end;
-        if (next < text.size()) next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
-        if (m_eol.empty() && next > end) m_eol = text.substr(end, next - end);
-
-        const std::size_t start = skipBlanks(text, begin, end);
-        if (start < end) {
-            if (text[start] == '[') {
-                const std::size_t close = sectionClose(text, start, end);
-                if (close < end) {
-                    const std::size_t nameBegin = skipBlanks(text, start + 1, close);
-                    const std::string name =
-                        nameText(text.substr(nameBegin, trimBlanksBack(text, nameBegin, close) - nameBegin));
-                    auto [it, added] = m_sections.try_emplace(name);
-                    current = added ? &it->second : nullptr;
+        const Line line = lineAt(text, begin);
+        if (m_eol.empty() && line.next > line.end) m_eol = text.substr(line.end, line.next - line.end);
+        const std::size_t start = skipBlanks(text, line.begin, line.end);
+        if (start < line.end && text[start] == '[') {
+            const std::size_t close = sectionClose(text, start, line.end);
+            if (close < line.end) {
+                if (current) current->bodyEnd = line.begin;
+                const std::size_t nameBegin = skipBlanks(text, start + 1, close);
+                const std::string name =
+                    nameText(text.substr(nameBegin, trimBlanksBack(text, nameBegin, close) - nameBegin));
+                auto [it, added] = m_sections.try_emplace(name);
+                current = added ? &it->second : nullptr;
+                if (current) {
+                    current->bodyBegin = line.next;
+                    current->insertAt = line.next;
+                    current->insertNeedsBreak = line.next == line.end;
                 }
-            } else if (text[start] != ';' && current) {
+            }
+        }
+        begin = line.next;
+    }
+    if (current) current->bodyEnd = text.size();
+}
+
+void IniDocument::indexKeys(const Section& section) const {
+    const std::string_view text = m_bytes;
+    section.indexed = true;
+    for (std::size_t begin = section.bodyBegin; begin < section.bodyEnd;) {
+        const Line line = lineAt(text, begin);
+        const std::size_t start = skipBlanks(text, line.begin, line.end);
+        if (start < line.end) {
+            if (text[start] != '[' && text[start] != ';') {
                 const std::size_t eq = text.find('=', start);
-                if (eq < end) {
+                if (eq < line.end) {
                     const std::string name = nameText(text.substr(start, trimBlanksBack(text, start, eq) - start));
-                    std::size_t valueBegin = skipBlanks(text, eq + 1, end);
-                    std::size_t valueEnd = trimBlanksBack(text, valueBegin, end);
+                    std::size_t valueBegin = skipBlanks(text, eq + 1, line.end);
+                    std::size_t valueEnd = trimBlanksBack(text, valueBegin, line.end);
                     const std::size_t rewriteBegin = valueBegin;
                     if (valueEnd - valueBegin >= 2 && isQuote(text[valueBegin]) && text[valueBegin] == text[valueEnd - 1]) {
                         ++valueBegin;
                         --valueEnd;
                     }
-                    if (!name.empty()) current->keys.try_emplace(name, Key{valueBegin, valueEnd - valueBegin, rewriteBegin, end});
+                    if (!name.empty())
+                        section.keys.try_emplace(name, Key{valueBegin, valueEnd - valueBegin, rewriteBegin, line.end});
                 }
             }
-            if (current) {
-                current->insertAt = next;
-                current->insertNeedsBreak = next == end;
-            }
+            section.insertAt = line.next;
+            section.insertNeedsBreak = line.next == line.end;
         }
-        begin = next;
+        begin = line.next;
     }
+}
+
+const IniDocument::Section* IniDocument::findSection(std::string_view name) const {
+    const auto it = m_sections.find(name);
+    if (it == m_sections.end()) return nullptr;
+    if (!it->second.indexed) indexKeys(it->second);
+    return &it->second;
 }
 
 std::string_view IniDocument::lineBreak() const { return m_eol.empty() ? kNewFileBreak : std::string_view(m_eol); }
 
 std::optional<std::string_view> IniDocument::find(std::string_view section, std::string_view key) const {
-    const auto s = m_sections.find(section);
-    if (s == m_sections.end()) return std::nullopt;
-    const auto k = s->second.keys.find(key);
-    if (k == s->second.keys.end()) return std::nullopt;
+    const Section* s = findSection(section);
+    if (!s) return std::nullopt;
+    const auto k = s->keys.find(key);
+    if (k == s->keys.end()) return std::nullopt;
     return std::string_view(m_bytes).substr(k->second.valueBegin, k->second.valueSize);
 }
 
@@ -125,23 +170,22 @@ std::optional<std::string> IniDocument::withValue(std::string_view section, std:
     const std::string_view eol = lineBreak();
     std::string out = m_bytes;
 
-    const auto s = m_sections.find(section);
-    if (s != m_sections.end()) {
-        const auto k = s->second.keys.find(key);
-        if (k != s->second.keys.end()) {
+    if (const Section* s = findSection(section)) {
+        const auto k = s->keys.find(key);
+        if (k != s->keys.end()) {
             // Keep the key's own spelling, the "=" and its spacing; replace the value.
             out.replace(k->second.rewriteBegin, k->second.lineEnd - k->second.rewriteBegin, encoded);
             return out;
         }
         std::string line = *keyBytes + "=" + encoded;
-        if (s->second.insertNeedsBreak) {
+        if (s->insertNeedsBreak) {
             line = std::string(eol) + line;
         } else {
             // A lone CR just before an LF would merge with it into one break and swallow a blank line.
-            const bool mergesWithNext = eol == "\r" && s->second.insertAt < out.size() && out[s->second.insertAt] == '\n';
+            const bool mergesWithNext = eol == "\r" && s->insertAt < out.size() && out[s->insertAt] == '\n';
             line += mergesWithNext ? std::string_view("\r\n") : eol;
         }
-        out.insert(s->second.insertAt, line);
+        out.insert(s->insertAt, line);
         return out;
     }
 

@@ -41,12 +41,18 @@ private:
         std::size_t rewriteBegin = 0, lineEnd = 0;  // the part of the line a write replaces
     };
     struct Section {
-        std::size_t insertAt = 0;     // just past the last non-blank line
-        bool insertNeedsBreak = false;// that line ends the file without a line break
-        NoCaseMap<Key> keys;
+        std::size_t bodyBegin = 0, bodyEnd = 0;  // its lines, up to the next section line
+        // Filled the first time the section is looked up:
+        mutable bool indexed = false;
+        mutable std::size_t insertAt = 0;       // just past the last non-blank line
+        mutable bool insertNeedsBreak = false;  // that line ends the file without a line break
+        mutable NoCaseMap<Key> keys;
     };
 
     void parse();
+    void indexKeys(const Section& section) const;
+    // The section by name, its keys indexed; null when there is none.
+    const Section* findSection(std::string_view name) const;
     std::string_view lineBreak() const;
     // The "]" closing a section line that opens at `open`, stepping over whole
     // characters; npos when the line has none.

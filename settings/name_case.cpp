@@ -34,10 +34,20 @@ private:
     int32_t m_pos = 0;
 };
 
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
+
 }  // namespace
 
 bool sameName(std::string_view a, std::string_view b) {
-    FoldedChars x(a), y(b);
+    // Names are mostly ASCII: compare bytes until the first that is not.
+    std::size_t i = 0;
+    for (; i < a.size() && i < b.size(); ++i) {
+        const unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 0x80 || cb >= 0x80) break;
+        if (lowerAscii(char(ca)) != lowerAscii(char(cb))) return false;
+    }
+    if (i == a.size() || i == b.size()) return a.size() == b.size();
+    FoldedChars x(a.substr(i)), y(b.substr(i));
     UChar32 cx = 0, cy = 0;
     for (;;) {
         const bool hasX = x.next(cx), hasY = y.next(cy);
