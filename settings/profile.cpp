@@ -181,7 +181,6 @@ Profile::Profile(fs::path file, FileWriter writer) : m_path(std::move(file)), m_
 
 Profile::~Profile() { releaseLock(); }
 
-
 namespace {
 
 // A code page named by [File] CodePage that we can read, or 0.
@@ -206,7 +205,7 @@ std::unique_ptr<Profile::Cache> Profile::parse(std::string bytes, const Cache* p
         cache->document = IniDocument(std::move(bytes), TextCodec::utf8());
         return cache;
     }
-    IniDocument provisional(bytes, ascii ? TextCodec::utf8() : TextCodec::forCodePage(1252));
+    IniDocument provisional(std::move(bytes), ascii ? TextCodec::utf8() : TextCodec::forCodePage(1252));
     FileEncoding encoding;
     if (m_namedCodePage != 0) {
         encoding = {m_namedCodePage, FileEncoding::Source::Named};
@@ -218,14 +217,14 @@ std::unique_ptr<Profile::Cache> Profile::parse(std::string bytes, const Cache* p
         // The file keeps the code page this run found it in, whatever it holds now.
         encoding = previous->encoding;
     } else {
-        encoding = {detectCodePage(bytes), FileEncoding::Source::Detected};
+        encoding = {detectCodePage(provisional.bytes()), FileEncoding::Source::Detected};
     }
     if (ascii && encoding.codePage == kUtf8CodePage) encoding.source = FileEncoding::Source::Utf8;
     std::shared_ptr<const TextCodec> codec = TextCodec::forCodePage(encoding.codePage);
     if (codec.get() == &provisional.codec()) {
         cache->document = std::move(provisional);
     } else {
-        cache->document = IniDocument(std::move(bytes), std::move(codec));
+        cache->document = IniDocument(provisional.bytes(), std::move(codec));
     }
     cache->encoding = encoding;
     return cache;
