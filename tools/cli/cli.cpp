@@ -139,6 +139,7 @@ int exitCodeFor(Outcome outcome) {
     case Outcome::Refused:
     case Outcome::NotStored: return kExitUsage;
     case Outcome::PortFailed: return kExitPort;
+    case Outcome::Cancelled: return kExitInterrupted;
     }
     return kExitUsage;
 }
