@@ -73,12 +73,14 @@ std::string formatDuration(long long ms) {
     return text;
 }
 
-std::string linkBoundsText() {
-    return "Repeat: retries after the first transmission, 0 to 255 (default 0; a negative value counts as 0, "
-           "above 255 only the low 8 bits count: 256 is 0, 257 is 1). "
-           "Delay: milliseconds to wait for the first reply byte, 0 to 60000 (default 500). "
-           "CharDelay: milliseconds to pause after each read of the reply, 0 to 5000 (default 50). "
-           "Values outside these bounds are taken at the nearest bound.";
+std::string linkTimingNote(const LinkTiming& timing, int baud, std::size_t cities) {
+    const std::string shown = cities == 1 ? "the 1 shown city" : "the " + std::to_string(cities) + " shown cities";
+    return "Link timing is set in Setting.ini, section [Send], not here:\n"
+           "Repeat 0 to 255 retries, Delay 0 to 60000 ms, CharDelay 0 to 5000 ms;\n"
+           "values outside are taken at the nearest bound. Now: Repeat " + std::to_string(timing.repeat) +
+           ", Delay " + std::to_string(timing.delayMs) + " ms, CharDelay " + std::to_string(timing.charDelayMs) +
+           " ms.\nA message takes at most " + formatDuration(longestMessageMs(timing, kCityYearBytes, baud)) +
+           ", a Send of " + shown + " at most " + formatDuration(longestSendMs(timing, cities, baud)) + ".";
 }
 
 }  // namespace quorlane

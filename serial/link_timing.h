@@ -54,7 +54,8 @@ long long longestSendMs(const LinkTiming& timing, std::size_t cities, int baud);
 // "2.7 s", "45 min", "9.5 h", "394 days".
 std::string formatDuration(long long ms);
 
-// The bounds, in words, for the help text, the Options dialog and the README.
-std::string linkBoundsText();
+// For the Options dialog: where the keys are set, their bounds, the values
+// now in force and the longest a message and a Send of `cities` take with them.
+std::string linkTimingNote(const LinkTiming& timing, int baud, std::size_t cities);
 
 }  // namespace quorlane
