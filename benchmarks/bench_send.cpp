@@ -31,10 +31,13 @@ namespace {
 class TallyingWaiter final : public Waiter {
 public:
     long long fixedMs = 0;
+    double fixedTookMs = 0;  // what the fixed pauses really took
     long long conditionWaitMs = 0;
     void sleep(int ms) override {
         fixedMs += ms;
+        const auto start = std::chrono::steady_clock::now();
         m_inner.sleep(ms);
+        fixedTookMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     bool waitUntil(int ms, const std::function<bool()>& ready, Interrupt interrupt) override {
         const long long start = m_inner.nowMs();
@@ -68,6 +71,7 @@ void BM_SendTwoCities(benchmark::State& state) {
     NullProgressView progress;
     QuietResults results;
     long long fixedMs = 0, conditionMs = 0;
+    double fixedTookMs = 0;
     double wallMs = 0;
     for (auto _ : state) {
         TallyingWaiter waiter;
@@ -78,10 +82,12 @@ void BM_SendTwoCities(benchmark::State& state) {
         if (outcome != Outcome::Success || !results.ok) state.SkipWithError("the emulator did not acknowledge");
         fixedMs += waiter.fixedMs;
         conditionMs += waiter.conditionWaitMs;
+        fixedTookMs += waiter.fixedTookMs;
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["wall_ms"] = wallMs / runs;
     state.counters["fixed_wait_ms"] = static_cast<double>(fixedMs) / runs;
+    state.counters["fixed_took_ms"] = fixedTookMs / runs;
     state.counters["condition_wait_ms"] = static_cast<double>(conditionMs) / runs;
     state.counters["wall_over_fixed"] = wallMs / static_cast<double>(fixedMs);
 }

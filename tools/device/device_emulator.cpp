@@ -230,8 +230,11 @@ void PtyDevice::serve()
                                         : std::vector<std::string>{};
             if (!messages.empty())
                 checkLine();  // the program has set the port up by the time it sends
-            for (const std::string& message : messages)
+            for (const std::string& message : messages) {
+                if (m_closeWhenAnswered)
+                    break;  // the cable is already out: nothing more arrives
                 answer(logic, message);
+            }
         } else if (p.revents & (POLLHUP | POLLERR)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));  // no reader: do not spin
         }
