@@ -100,29 +100,30 @@ TEST_F(SerialPtyTest, LineSettingsReachTheLineAsAsked) {
 }
 
 TEST_F(SerialPtyTest, LateAnswerToOneMessageIsNotTheAckOfTheNext) {
-    // Answers 1.6 s after each message; the second message it ignores. The
-    // first one's answer comes after its wait ended and is left in the port.
+    // Answers 2.5 s after each message; the second message it ignores. The
+    // first one's answer comes 1.4 s after its wait ended and is left in the port.
     EmulatorOptions late;
-    late.delayMs = 1600;
+    late.delayMs = 2500;
     late.ignore = {2};
     PtyDevice device(late);
     open(device.path(), "Repeat=0\nDelay=1000\nCharDelay=20\n");
     EXPECT_FALSE(send());
-    waiter.sleep(1500);
+    waiter.sleep(3000);
     EXPECT_FALSE(SendWithAck(comm, waiter, progress, profile, "<ID01><Y2008>\r\n", true));
     comm.SetPortOpen(false);
     EXPECT_EQ(device.messages().size(), 2u);
 }
 
 TEST_F(SerialPtyTest, AnswersOwedAfterARetryAreNotTheAckOfTheNext) {
-    // Answers every transmission 1.5 s late: the first answer acknowledges the
-    // retry, the answer to the retry is owed and must be waited for, and the
-    // next message, which the device ignores, stays unacknowledged.
+    // Answers every transmission 3 s late, a second after the first attempt
+    // gave up: that answer acknowledges the retry, the answer to the retry is
+    // owed and must be waited for, and the next message, which the device
+    // ignores, stays unacknowledged.
     EmulatorOptions late;
-    late.delayMs = 1500;
+    late.delayMs = 3000;
     late.ignore = {2};
     PtyDevice device(late);
-    open(device.path(), "Repeat=1\nDelay=1000\nCharDelay=20\n");
+    open(device.path(), "Repeat=1\nDelay=2000\nCharDelay=20\n");
     EXPECT_TRUE(send());
     EXPECT_FALSE(SendWithAck(comm, waiter, progress, profile, "<ID01><Y2008>\r\n", true));
     comm.SetPortOpen(false);
