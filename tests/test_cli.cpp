@@ -176,6 +176,7 @@ TEST(CliWithDevice, SendSyncAndFormat) {
     CliRun again = runProgram(dir, dev + " format 24");
     EXPECT_EQ(again.status, kExitOk);
     EXPECT_EQ(device.messages().size(), 23u);  // unchanged: nothing sent
+    EXPECT_EQ(device.lineDifferences(), std::vector<std::string>{});  // 9600,N,8,1 without handshaking
 }
 
 TEST(CliWithDevice, SilentDeviceExitsOneAndKeepsTheFormat) {
