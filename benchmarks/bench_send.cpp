@@ -90,6 +90,9 @@ void BM_SendTwoCities(benchmark::State& state) {
     state.counters["fixed_took_ms"] = fixedTookMs / runs;
     state.counters["condition_wait_ms"] = static_cast<double>(conditionMs) / runs;
     state.counters["wall_over_fixed"] = wallMs / static_cast<double>(fixedMs);
+    // Beyond what the fixed pauses really took (their own overshoot is the
+    // scheduler's): the device's answers, the port, building the messages.
+    state.counters["rest_ms"] = (wallMs - fixedTookMs) / runs;
 }
 BENCHMARK(BM_SendTwoCities)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
