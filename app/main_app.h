@@ -30,7 +30,9 @@ private:
     SystemClock m_clock;
     WidgetPrompter m_prompter;
     QtSerialPort m_port;
-    EventLoopWaiter m_waiter;
+    // Serves input while the link waits: the progress window's Cancel button
+    // (every other window is blocked by it meanwhile).
+    EventLoopWaiter m_waiter{EventLoopWaiter::UserInput::Served};
 };
 
 }  // namespace quorlane

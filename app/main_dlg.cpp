@@ -22,6 +22,7 @@
 #include "preview_panel.h"
 #include "progress_dlg.h"
 #include "prompter.h"
+#include "waiter.h"
 
 // The icons live in a static library; make sure its resources are linked in.
 static void initQuorlaneResources() { Q_INIT_RESOURCE(quorlane); }
@@ -265,6 +266,7 @@ void CMainDlg::OnInitDialog() {
 
     m_wndProgress = new CProgressDlg(this);
     m_wndProgress->hide();
+    connect(m_wndProgress, &CProgressDlg::cancelRequested, this, [this] { m_waiter.requestCancel(); });
 
     if (m_profile.GetProfileInt("Auto", "AutoSync", 0) != 0) {
         const int period = m_profile.GetProfileInt("Auto", "Period", 0);

@@ -1,12 +1,14 @@
 // Wall time of one acknowledged 49-byte message at 9600 baud over the real
 // port and a pseudo-terminal emulator, beside the waits the link asks for
-// (ACK display, CharDelay pause, output-drain and first-byte polls).
+// (ACK display, CharDelay pause) and the waits for the output to drain and
+// the first reply byte, which end when the port reports it.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 #include "device_emulator.h"
@@ -21,18 +23,25 @@ namespace {
 
 using namespace quorlane;
 
-// Adds up what the link asked to wait for, by kind.
+// Adds up what the link asked to wait for: fixed pauses, and the waits that
+// end when the port reports something (how long those really took).
 class TallyWaiter final : public Waiter {
 public:
     void sleep(int ms) override {
         requestedMs += ms;
-        if (ms == 50) ++polls50;
-        if (ms == 10) ++polls10;
         m_inner.sleep(ms);
     }
+    bool waitUntil(int ms, const std::function<bool()>& ready, Interrupt interrupt) override {
+        const long long start = m_inner.nowMs();
+        const bool done = m_inner.waitUntil(ms, ready, interrupt);
+        conditionMs += m_inner.nowMs() - start;
+        ++conditionWaits;
+        return done;
+    }
+    long long nowMs() override { return m_inner.nowMs(); }
     long requestedMs = 0;
-    long polls50 = 0;
-    long polls10 = 0;
+    long long conditionMs = 0;
+    long conditionWaits = 0;
 
 private:
     EventLoopWaiter m_inner;
@@ -62,9 +71,9 @@ void BM_AcknowledgedMessage(benchmark::State& state) {
     }
     comm.SetPortOpen(false);
     const auto n = static_cast<double>(state.iterations());
-    state.counters["requested_wait_ms"] = waiter.requestedMs / n;
-    state.counters["drain_polls"] = waiter.polls50 / n - 1;  // one 50 ms wait is the CharDelay pause
-    state.counters["first_byte_polls"] = waiter.polls10 / n;
+    state.counters["fixed_wait_ms"] = waiter.requestedMs / n;  // the ACK display and the CharDelay pause
+    state.counters["condition_wait_ms"] = static_cast<double>(waiter.conditionMs) / n;
+    state.counters["condition_waits"] = waiter.conditionWaits / n;
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_AcknowledgedMessage)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(30);

@@ -1,7 +1,9 @@
 // Wall time of Send with two displayed cities against the clock emulator on a
 // pseudo-terminal, next to the fixed waits of the link it cannot avoid: the
-// 100 ms status displays, the CharDelay pauses and the 50 ms drain polls.
-// The ratio shows what the port, the emulator and the event loop add on top.
+// 100 ms status displays and the CharDelay pauses (21 x 150 ms). The waits
+// for the output to drain and for the first reply byte end as soon as the
+// port reports it, so the ratio shows what the port, the emulator and the
+// event loop add on top.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +11,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <fstream>
+#include <functional>
 
 #include "clock.h"
 #include "device_commands.h"
@@ -23,16 +26,26 @@ using namespace quorlane;
 
 namespace {
 
-// Waits as the program does, adding up what was asked for: the 10 ms polls
-// for a first reply byte apart, since they end as soon as the device answers.
+// Waits as the program does, adding up what was asked for: the fixed pauses
+// apart from the waits that end when the port reports something.
 class TallyingWaiter final : public Waiter {
 public:
     long long fixedMs = 0;
-    long long replyPollMs = 0;
+    double fixedTookMs = 0;  // what the fixed pauses really took
+    long long conditionWaitMs = 0;
     void sleep(int ms) override {
-        (ms == 10 ? replyPollMs : fixedMs) += ms;
+        fixedMs += ms;
+        const auto start = std::chrono::steady_clock::now();
         m_inner.sleep(ms);
+        fixedTookMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
+    bool waitUntil(int ms, const std::function<bool()>& ready, Interrupt interrupt) override {
+        const long long start = m_inner.nowMs();
+        const bool done = m_inner.waitUntil(ms, ready, interrupt);
+        conditionWaitMs += m_inner.nowMs() - start;
+        return done;
+    }
+    long long nowMs() override { return m_inner.nowMs(); }
 
 private:
     EventLoopWaiter m_inner;
@@ -57,7 +70,8 @@ void BM_SendTwoCities(benchmark::State& state) {
     CMSComm comm(port, profile);
     NullProgressView progress;
     QuietResults results;
-    long long fixedMs = 0, pollMs = 0;
+    long long fixedMs = 0, conditionMs = 0;
+    double fixedTookMs = 0;
     double wallMs = 0;
     for (auto _ : state) {
         TallyingWaiter waiter;
@@ -67,15 +81,20 @@ void BM_SendTwoCities(benchmark::State& state) {
         wallMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (outcome != Outcome::Success || !results.ok) state.SkipWithError("the emulator did not acknowledge");
         fixedMs += waiter.fixedMs;
-        pollMs += waiter.replyPollMs;
+        conditionMs += waiter.conditionWaitMs;
+        fixedTookMs += waiter.fixedTookMs;
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["wall_ms"] = wallMs / runs;
     state.counters["fixed_wait_ms"] = static_cast<double>(fixedMs) / runs;
-    state.counters["reply_poll_ms"] = static_cast<double>(pollMs) / runs;
+    state.counters["fixed_took_ms"] = fixedTookMs / runs;
+    state.counters["condition_wait_ms"] = static_cast<double>(conditionMs) / runs;
     state.counters["wall_over_fixed"] = wallMs / static_cast<double>(fixedMs);
+    // Beyond what the fixed pauses really took (their own overshoot is the
+    // scheduler's): the device's answers, the port, building the messages.
+    state.counters["rest_ms"] = (wallMs - fixedTookMs) / runs;
 }
-BENCHMARK(BM_SendTwoCities)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SendTwoCities)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "ms_comm.h"
@@ -51,6 +52,13 @@ void checkFindAck(const std::string& stream, const std::string& header) {
 class VirtualClock final : public Waiter {
 public:
     void sleep(int ms) override { now += ms > 0 ? ms : 0; }
+    bool waitUntil(int ms, const std::function<bool()>& ready, Interrupt) override {
+        for (const long long until = now + (ms > 0 ? ms : 0);; ++now) {
+            if (ready && ready()) return true;
+            if (now >= until) return false;
+        }
+    }
+    long long nowMs() override { return now; }
     long long now = 0;
 };
 
@@ -67,7 +75,10 @@ public:
     void close() override { m_open = false; }
     bool isOpen() const override { return m_open; }
     void discardOutput() override {}
-    void writeAll(std::string_view bytes) override { transmissions.emplace_back(bytes); }
+    void writeAll(std::string_view bytes) override {
+        transmissions.emplace_back(bytes);
+        m_sent = true;
+    }
     std::size_t bytesToWrite() override { return 0; }
     std::size_t bytesAvailable() override {
         pump();
@@ -75,12 +86,13 @@ public:
     }
     std::string readAll() override {
         pump();
-        received += m_inbox;
+        (m_sent ? received : stale) += m_inbox;
         return std::exchange(m_inbox, {});
     }
 
     std::vector<std::string> transmissions;
-    std::string received;
+    std::string received;  // read after the first transmission
+    std::string stale;     // read before it
 
 private:
     void pump() {
@@ -93,6 +105,7 @@ private:
     std::deque<Chunk> m_chunks;
     std::string m_inbox;
     bool m_open = false;
+    bool m_sent = false;
 };
 
 // A folder of this process's own in memory (/dev/shm when there is one), removed at exit.
@@ -153,6 +166,7 @@ void checkSendWithAck(FuzzedDataProvider& provider) {
     if (!waitForAck && (!ok || port.transmissions.size() != 1 || !port.received.empty()))
         fail("a message sent without waiting read bytes or was sent again");
     if (ok && waitForAck && !holdsAck(port.received, header)) fail("accepted without an acknowledgement");
+    if (!waitForAck && !port.stale.empty()) fail("bytes were read for a message sent without waiting");
     if (!ok && port.transmissions.size() != attempts) fail("gave up before every attempt was made");
 }
 

@@ -14,8 +14,11 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <climits>
 #include <limits>
 
+#include "city_list.h"
+#include "link_timing.h"
 #include "ms_comm.h"
 #include "prompter.h"
 
@@ -95,12 +98,19 @@ void COptionDlg::buildControls() {
     syncRow->addWidget(m_editPeriod);
     syncRow->addWidget(new QLabel(QStringLiteral("min."), this));
 
+    m_labelLinkTiming = new QLabel(this);
+    m_labelLinkTiming->setObjectName(QStringLiteral("linkTiming"));
+    QFont small = m_labelLinkTiming->font();
+    if (small.pointSizeF() > 0) small.setPointSizeF(small.pointSizeF() * 0.85);
+    m_labelLinkTiming->setFont(small);
+
     QDialogButtonBox* buttons = okCancelButtons(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(comGroup);
     layout->addWidget(formatGroup);
     layout->addLayout(syncRow);
+    layout->addWidget(m_labelLinkTiming);
     layout->addWidget(buttons);
 }
 
@@ -125,6 +135,9 @@ void COptionDlg::updateControls() {
     m_editCom->setText(QString::number(m_nCom));
     m_editBaud->setText(QString::number(m_nBaud));
     m_editID->setText(QString::number(m_nID));
+    m_labelLinkTiming->setText(QString::fromStdString(
+        linkTimingNote(readLinkTiming(m_profile), static_cast<int>(std::min<std::uint32_t>(m_nBaud, INT_MAX)),
+                       displayNames(m_profile).size())));
     m_loaded = true;
 }
 

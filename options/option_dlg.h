@@ -56,6 +56,7 @@ public:
     QLineEdit* m_editBaud = nullptr;
     QLineEdit* m_editID = nullptr;
     QLabel* m_labelComDevice = nullptr;
+    QLabel* m_labelLinkTiming = nullptr;  // the [Send] tuning keys: bounds and longest durations
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -9,6 +9,7 @@
 #include "profile.h"
 #include "progress_view.h"
 #include "send_with_ack.h"
+#include "waiter.h"
 
 namespace quorlane {
 
@@ -51,13 +52,15 @@ void openPort(DeviceContext& ctx) {
 }
 
 // Ends a command: the port is closed (a failing close must not hide the
-// error that brought us here) and the progress window hidden.
+// error that brought us here), the progress window hidden, and a cancel
+// request that came too late to stop anything is forgotten.
 void release(DeviceContext& ctx) {
     try {
         if (ctx.comm.GetPortOpen()) ctx.comm.SetPortOpen(false);
     } catch (const PortError&) {
     }
     ctx.progress.hide();
+    ctx.waiter.clearCancel();
 }
 
 Outcome portFailed(DeviceContext& ctx, const char* caption, const PortError& error) {
@@ -66,9 +69,19 @@ Outcome portFailed(DeviceContext& ctx, const char* caption, const PortError& err
     return Outcome::PortFailed;
 }
 
-// The ten city-year messages of one Display entry; `success` collects the acknowledgements.
+bool cancelRequested(const DeviceContext& ctx) { return ctx.waiter.cancelRequested(); }
+
+// The operator is told after the port is closed: nothing more happens.
+Outcome cancelled(DeviceContext& ctx, const char* caption) {
+    release(ctx);
+    ctx.results.showResult({caption, kCancelled, false});
+    return Outcome::Cancelled;
+}
+
+// The ten city-year messages of one Display entry; `success` collects the
+// acknowledgements. Stops early when cancelled.
 void sendCity(DeviceContext& ctx, int id, std::size_t position, const std::string& city, bool& success) {
-    for (int k = 0; k < 10; ++k) {
+    for (int k = 0; k < 10 && !cancelRequested(ctx); ++k) {
         int year = 0;
         std::string message = buildCityYear(ctx.profile, ctx.clock, id, static_cast<int>(position) + 1, city, k, year);
         ctx.progress.ShowProgress(sendStep(city, year));
@@ -117,6 +130,7 @@ Outcome sendCities(DeviceContext& ctx, const std::vector<std::string>& display) 
     const int id = deviceId(ctx.profile);
     ctx.progress.showCentred();
     try {
+        if (cancelRequested(ctx)) return cancelled(ctx, kSendCaption);
         openPort(ctx);
         ctx.progress.ShowProgress("Clear Memory");
         const bool cleared = SendWithAck(ctx.comm, ctx.waiter, ctx.progress, ctx.profile, clearMemoryMessage(id), true);
@@ -124,7 +138,9 @@ Outcome sendCities(DeviceContext& ctx, const std::vector<std::string>& display) 
         // An unanswered clear-memory message ends the run, but the operator
         // is told rather than seeing the window vanish without a word. After
         // it, one unanswered message does not stop the rest.
-        for (std::size_t i = 0; cleared && i < display.size(); ++i) sendCity(ctx, id, i, display[i], success);
+        for (std::size_t i = 0; cleared && i < display.size() && !cancelRequested(ctx); ++i)
+            sendCity(ctx, id, i, display[i], success);
+        if (cancelRequested(ctx)) return cancelled(ctx, kSendCaption);
         showInfo(ctx, success ? kSendSuccess : kSendError);
         release(ctx);
         return success ? Outcome::Success : Outcome::NotAcknowledged;
@@ -137,9 +153,11 @@ Outcome SyncClock(DeviceContext& ctx) {
     const std::string message = timeSetMessage(ctx.clock.nowUtc());
     ctx.progress.showCentred();
     try {
+        if (cancelRequested(ctx)) return cancelled(ctx, kSyncCaption);
         openPort(ctx);
         ctx.progress.ShowProgress("Set Clock");
         SendWithAck(ctx.comm, ctx.waiter, ctx.progress, ctx.profile, message, false);
+        if (cancelRequested(ctx)) return cancelled(ctx, kSyncCaption);
         release(ctx);
         return Outcome::Success;
     } catch (const PortError& error) {
@@ -157,9 +175,11 @@ Outcome sendFormatIfChanged(DeviceContext& ctx, int format) {
     ctx.progress.showCentred();
     ctx.progress.ShowProgress("Set Format");
     try {
+        if (cancelRequested(ctx)) return cancelled(ctx, kSendCaption);
         openPort(ctx);
         const bool acknowledged =
             SendWithAck(ctx.comm, ctx.waiter, ctx.progress, ctx.profile, formatSetMessage(id, format), true);
+        if (cancelRequested(ctx)) return cancelled(ctx, kSendCaption);
         Outcome outcome = acknowledged ? Outcome::Success : Outcome::NotAcknowledged;
         if (acknowledged) {
             showInfo(ctx, kSettingSuccess);

@@ -20,6 +20,7 @@ inline constexpr const char* kSendSuccess = "Quorlane Sending Success!";
 inline constexpr const char* kSendError = "Error occur between sending!";
 inline constexpr const char* kSyncFinished = "Sync Clock Finished!";
 inline constexpr const char* kSettingSuccess = "Quorlane Setting Success!";
+inline constexpr const char* kCancelled = "Cancelled";
 
 enum class Outcome {
     Success,          // every message acknowledged (or sent, for Sync)
@@ -28,6 +29,7 @@ enum class Outcome {
     PortFailed,       // the port could not be opened or failed
     Unchanged,        // nothing to do (format already stored)
     NotStored,        // acknowledged, but the settings file could not be written
+    Cancelled,        // stopped on request after the message in flight; nothing stored
 };
 
 // A box the operator sees: caption, text and whether it is an error.
@@ -63,6 +65,11 @@ std::string sendRefusal(const Profile& profile, const std::vector<std::string>& 
 // Every message that Send would transmit now, in order (none when refused).
 std::vector<std::string> sendMessages(const Profile& profile, const Clock& clock,
                                       const std::vector<std::string>& display);
+
+// Every device command below can be cancelled through ctx.waiter
+// (requestCancel): it stops after the message in flight, closes the port,
+// hides the progress, stores nothing, shows "Cancelled" and returns
+// Outcome::Cancelled. The request is cleared when the command ends.
 
 // Send: clear memory, then ten city-year messages per Display entry. The
 // result box comes while the port is still open; a port error is shown after

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 
 namespace quorlane {
@@ -37,8 +38,11 @@ QLabel* centredLabel(QWidget* parent, const QString& text, const QRect& geometry
 CProgressDlg::CProgressDlg(QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Tool | Qt::FramelessWindowHint) {
     setAttribute(Qt::WA_ShowWithoutActivating);  // the operator's focus stays where it was
+    // Every other window is blocked while a command runs, so that the event
+    // loop the link waits in can serve this window's Cancel button.
+    setWindowModality(Qt::ApplicationModal);
     const DialogUnits units(fontMetrics());
-    setFixedSize(units.rect(0, 0, 187, 23).size());
+    setFixedSize(units.rect(0, 0, 227, 23).size());
 
     auto* frame = new QFrame(this);  // the dialog frame of a window without a caption
     frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -47,6 +51,14 @@ CProgressDlg::CProgressDlg(QWidget* mainWindow)
     m_staticProgress = centredLabel(this, QString(), units.rect(10, 5, 119, 13));
     centredLabel(this, QStringLiteral("---"), units.rect(129, 5, 9, 13));
     m_staticStatus = centredLabel(this, QString(), units.rect(138, 5, 39, 13));
+
+    m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_btnCancel->setGeometry(units.rect(180, 4, 40, 15));
+    m_btnCancel->setFocusPolicy(Qt::NoFocus);  // a click, never a stray key press, cancels
+    connect(m_btnCancel, &QPushButton::clicked, this, [this] {
+        m_btnCancel->setEnabled(false);  // taken: the command stops after the message in flight
+        emit cancelRequested();
+    });
 }
 
 void CProgressDlg::showCentred() {
@@ -59,6 +71,7 @@ void CProgressDlg::showCentred() {
     QRect placed(QPoint(), size());
     placed.moveCenter(area.center());
     move(placed.topLeft());
+    m_btnCancel->setEnabled(true);
     show();
     raise();
     QWidget::repaint();

@@ -1,12 +1,15 @@
 #pragma once
 // The progress window: a small frameless window over the main window with the
-// step under way, "---" and the status of the current transmission.
+// step under way, "---", the status of the current transmission and a Cancel
+// button. While it is shown it is modal: its Cancel button is the one control
+// that takes input while a device command runs.
 
 #include <QWidget>
 
 #include "progress_view.h"
 
 class QLabel;
+class QPushButton;
 
 namespace quorlane {
 
@@ -25,10 +28,16 @@ public:
 
     QString stepText() const;
     QString statusText() const;
+    QPushButton* cancelButton() const { return m_btnCancel; }
+
+signals:
+    // The operator asked to stop the command (once per showing).
+    void cancelRequested();
 
 private:
     QLabel* m_staticProgress = nullptr;  // the step text
     QLabel* m_staticStatus = nullptr;    // "ACK", "Finished", "Timeout", "Repeat" or empty
+    QPushButton* m_btnCancel = nullptr;
 };
 
 }  // namespace quorlane

@@ -1,6 +1,8 @@
 #include "qt_serial_port.h"
 
 #include <QSerialPort>
+#include <QTimer>
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <grp.h>
@@ -91,7 +93,10 @@ std::string openFailureReason(const QSerialPort& port, const std::string& device
 
 }  // namespace
 
-QtSerialPort::QtSerialPort() : m_port(std::make_unique<QSerialPort>()) {
+QtSerialPort::QtSerialPort() : m_port(std::make_unique<QSerialPort>()), m_sentTimer(std::make_unique<QTimer>()) {
+    // Its timeout needs no receiver: the event loop waking is what counts.
+    m_sentTimer->setSingleShot(true);
+    m_sentTimer->setTimerType(Qt::PreciseTimer);
     QObject::connect(m_port.get(), &QSerialPort::errorOccurred, m_port.get(), [this](QSerialPort::SerialPortError error) {
         switch (error) {
         case QSerialPort::ResourceError: m_failure = kGone; break;
@@ -136,9 +141,26 @@ void QtSerialPort::configure(const LineSettings& settings) {
     if (!m_port->setStopBits(settings.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop))
         fail("the port refuses " + std::to_string(settings.stopBits) + " stop bits");
     if (!m_port->setFlowControl(QSerialPort::NoFlowControl)) fail("the port refuses to run without handshaking");
+    // What the port took, by its own account (a pseudo-terminal cannot show
+    // data bits and parity to the other side, so they are checked here).
+    if (m_port->baudRate() != settings.baud)
+        fail("the port runs at " + std::to_string(m_port->baudRate()) + " instead of " + std::to_string(settings.baud));
+    if (m_port->dataBits() != settings.dataBits) fail("the port did not take " + std::to_string(settings.dataBits) + " data bits");
+    if (m_port->parity() != parity) fail(std::string("the port did not take parity ") + settings.parity);
+    if ((m_port->stopBits() == QSerialPort::TwoStop ? 2 : 1) != settings.stopBits)
+        fail("the port did not take " + std::to_string(settings.stopBits) + " stop bits");
+    if (m_port->flowControl() != QSerialPort::NoFlowControl) fail("the port kept handshaking on");
+    m_baud = settings.baud;
+    m_bitsPerByte = 1 + settings.dataBits + (settings.parity == 'N' ? 0 : 1) + settings.stopBits;
+}
+
+void QtSerialPort::wakeWhenSent(int queued) {
+    const long long ms = (static_cast<long long>(queued) * m_bitsPerByte * 1000 + m_baud - 1) / m_baud;
+    m_sentTimer->start(static_cast<int>(std::clamp<long long>(ms, 1, 1000)));
 }
 
 void QtSerialPort::close() {
+    m_sentTimer->stop();
     if (m_port->isOpen()) m_port->close();
     m_failure.clear();
 }
@@ -178,8 +200,11 @@ std::size_t QtSerialPort::bytesToWrite() {
 #ifdef Q_OS_UNIX
     // Bytes the driver holds are not sent yet either.
     int queued = 0;
-    if (::ioctl(static_cast<int>(m_port->handle()), TIOCOUTQ, &queued) == 0 && queued > 0)
+    if (::ioctl(static_cast<int>(m_port->handle()), TIOCOUTQ, &queued) == 0 && queued > 0) {
         pending += static_cast<std::size_t>(queued);
+        // The driver says nothing when its queue has gone out: look again then.
+        wakeWhenSent(queued);
+    }
 #endif
     return pending;
 }

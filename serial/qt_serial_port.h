@@ -1,7 +1,8 @@
 #pragma once
 // The real port: QSerialPort, with the checks that turn every failure into a
 // PortError naming the device and the reason. Its bytes move while the event
-// loop runs (the waiter runs it).
+// loop runs (the waiter runs it); arriving and written bytes wake that loop,
+// and so does a timer set for when the driver's queue should have left.
 
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "port.h"
 
 class QSerialPort;
+class QTimer;
 
 namespace quorlane {
 
@@ -30,6 +32,8 @@ public:
 
 private:
     void configure(const LineSettings& settings);
+    // Wakes the event loop when `queued` bytes in the driver should have been sent.
+    void wakeWhenSent(int queued);
     // Throws PortError when the port is closed, the device has gone or the
     // port reported a failure since the last call.
     void requireHealthy();
@@ -39,6 +43,9 @@ private:
     std::unique_ptr<QSerialPort> m_port;
     std::string m_device;
     std::string m_failure;  // the last failure the port reported, if any
+    std::unique_ptr<QTimer> m_sentTimer;
+    int m_bitsPerByte = 10;
+    int m_baud = 9600;
 };
 
 }  // namespace quorlane

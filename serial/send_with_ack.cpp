@@ -1,10 +1,9 @@
 #include "send_with_ack.h"
 
 #include <algorithm>
-#include <cstdint>
 
+#include "link_timing.h"
 #include "ms_comm.h"
-#include "profile.h"
 #include "progress_view.h"
 #include "waiter.h"
 
@@ -12,49 +11,49 @@ namespace quorlane {
 
 namespace {
 
-constexpr int kDrainPollMs = 50;
-constexpr int kFirstBytePollMs = 10;
-constexpr int kStatusShowMs = 100;
 constexpr std::size_t kHeaderBytes = 6;
 constexpr std::size_t kBytesAfterHeader = 2;
 
-// Milliseconds from [Send]; a negative value counts as none.
-int readMs(const Profile& profile, const char* key, int def) {
-    return std::max(0, profile.GetProfileInt("Send", key, def));
+// Bytes that came before the message was sent answer something earlier.
+void dropStaleBytes(CMSComm& comm) {
+    if (comm.GetInBufferCount() > 0) comm.GetInput();
 }
 
-// Step 2: one whole message out, then wait until the port has sent it. A port
-// whose queue stops shrinking (a stuck line) is given up after a while.
+// Step 2: one whole message out, then wait until the port has sent it; each
+// wait ends as soon as the queue shrinks. A port whose queue stops shrinking
+// (a stuck line) is given up after a while. A cancel request does not cut
+// this short: the message leaves whole.
 void transmit(CMSComm& comm, Waiter& waiter, std::string_view message) {
     comm.SetOutBufferCount(0);
     comm.SetOutput(message);
-    int stalledMs = 0;
-    int lastCount = comm.GetOutBufferCount();
-    while (lastCount > 0) {
-        waiter.sleep(kDrainPollMs);
-        const int count = comm.GetOutBufferCount();
-        stalledMs = count < lastCount ? 0 : stalledMs + kDrainPollMs;
-        if (count > 0 && stalledMs >= kMaxDrainStallMs) throw PortError(comm.devicePath(), "output did not drain");
-        lastCount = count;
+    int count = comm.GetOutBufferCount();
+    while (count > 0) {
+        const int before = count;
+        waiter.waitUntil(
+            kMaxDrainStallMs,
+            [&] {
+                count = comm.GetOutBufferCount();
+                return count < before;
+            },
+            Interrupt::Never);
+        if (count >= before) throw PortError(comm.devicePath(), "output did not drain");
     }
 }
 
-// Step 4: up to n - 1 polls 10 ms apart for the first reply byte.
+bool bytesWaiting(CMSComm& comm) { return comm.GetInBufferCount() != 0; }
+
+// Step 4: wait for the first reply byte, at most Delay in 10 ms steps less one.
 void waitForFirstByte(CMSComm& comm, Waiter& waiter, const Profile& profile) {
-    const auto steps = static_cast<std::uint16_t>(readMs(profile, "Delay", 500) / 10);
-    if (comm.GetInBufferCount() != 0) return;
-    for (int i = 1; i < steps; ++i) {
-        waiter.sleep(kFirstBytePollMs);
-        if (comm.GetInBufferCount() != 0) return;
-    }
+    const int waitMs = firstByteWaitMs(readDelayMs(profile));
+    if (waitMs > 0 && !bytesWaiting(comm)) waiter.waitUntil(waitMs, [&] { return bytesWaiting(comm); }, Interrupt::OnCancel);
 }
 
 // Step 5: read until a CharDelay pause brings nothing more. A device that
-// never stops sending is cut off after kMaxCollectMs of pauses or
-// kMaxReplyBytes read; whatever it sends later waits in the port.
+// never stops sending is cut off after kMaxCollectMs or kMaxReplyBytes read;
+// whatever it sends later waits in the port.
 void collectReply(CMSComm& comm, Waiter& waiter, const Profile& profile, std::string& reply) {
-    const int charDelay = readMs(profile, "CharDelay", 50);
-    int waitedMs = 0;
+    const int charDelay = readCharDelayMs(profile);
+    const long long start = waiter.nowMs();
     std::size_t readBytes = 0;
     while (comm.GetInBufferCount() > 0) {
         const std::string input = comm.GetInput();
@@ -62,8 +61,31 @@ void collectReply(CMSComm& comm, Waiter& waiter, const Profile& profile, std::st
         reply += input;
         if (reply.size() > kMaxReplyBytes) reply.erase(0, reply.size() - kMaxReplyBytes);
         waiter.sleep(charDelay);
-        waitedMs += charDelay;
-        if (waitedMs >= kMaxCollectMs || readBytes >= kMaxReplyBytes) break;
+        if (waiter.cancelRequested() || waiter.nowMs() - start >= kMaxCollectMs || readBytes >= kMaxReplyBytes) break;
+    }
+}
+
+// How many answers `bytes` hold: each begins with the header.
+int countAnswers(std::string_view bytes, std::string_view header) {
+    int answers = 0;
+    for (std::size_t at = bytes.find(header); at != std::string_view::npos; at = bytes.find(header, at + header.size()))
+        ++answers;
+    return answers;
+}
+
+// After an acknowledgement that took `attempts` transmissions, the device may
+// still answer the other attempts. Those answers arrive, at the latency the
+// acknowledgement showed, no later than the attempts' span after it; each is
+// given Delay on top. They are read and dropped, so none is taken for the
+// next message's acknowledgement. `reply` holds the acknowledgement and what
+// came with it.
+void awaitOwedAnswers(CMSComm& comm, Waiter& waiter, const Profile& profile, std::string reply,
+                      std::string_view header, int attempts, long long deadline) {
+    while (countAnswers(reply, header) < attempts && !waiter.cancelRequested()) {
+        const long long left = deadline - waiter.nowMs();
+        if (left <= 0) return;
+        if (!waiter.waitUntil(static_cast<int>(left), [&] { return bytesWaiting(comm); }, Interrupt::OnCancel)) return;
+        collectReply(comm, waiter, profile, reply);
     }
 }
 
@@ -90,12 +112,18 @@ bool findAck(std::string& reply, std::string_view header) {
 
 bool SendWithAck(CMSComm& comm, Waiter& waiter, ProgressView& progress, const Profile& profile,
                  std::string_view message, bool waitForAck) {
-    auto retriesLeft = static_cast<std::uint8_t>(profile.GetProfileInt("Send", "Repeat", 0) & 0xFF);
+    if (waiter.cancelRequested()) return false;
+    int retriesLeft = readRepeat(profile);
     const std::string_view header = message.substr(0, std::min(kHeaderBytes, message.size()));
     std::string reply;
+    if (waitForAck) dropStaleBytes(comm);
 
+    int attempts = 0;
+    long long firstSentAt = 0;
     for (;;) {
         transmit(comm, waiter, message);
+        const long long sentAt = waiter.nowMs();
+        if (++attempts == 1) firstSentAt = sentAt;
         if (!waitForAck) {
             showStatus(progress, waiter, "Finished", false);
             progress.setStatus("");
@@ -105,14 +133,20 @@ bool SendWithAck(CMSComm& comm, Waiter& waiter, ProgressView& progress, const Pr
         waitForFirstByte(comm, waiter, profile);
         collectReply(comm, waiter, profile, reply);
         if (findAck(reply, header)) {
+            const long long ackAt = waiter.nowMs();
             showStatus(progress, waiter, "ACK", false);
             progress.setStatus("");
+            if (attempts > 1)
+                awaitOwedAnswers(comm, waiter, profile, std::move(reply), header, attempts,
+                                 ackAt + (sentAt - firstSentAt) + readDelayMs(profile));
             return true;
         }
+        if (waiter.cancelRequested()) return false;
         showStatus(progress, waiter, "Timeout", true);
-        progress.setStatus(retriesLeft > 0 ? "Repeat" : "");
+        const bool again = retriesLeft > 0 && !waiter.cancelRequested();
+        progress.setStatus(again ? "Repeat" : "");
         progress.repaint(true);
-        if (retriesLeft == 0) return false;
+        if (!again) return false;
         --retriesLeft;
     }
 }

@@ -1,6 +1,10 @@
 #pragma once
 // One message out, and (when asked) its acknowledgement in: the device echoes
-// the message's first six bytes followed by at least two more.
+// the message's first six bytes followed by at least two more. Every
+// acknowledgement of one device looks the same, so the exchange keeps them
+// apart: bytes waiting before a message goes out are dropped, and after an
+// acknowledged retry the answers still owed to the earlier attempts are
+// awaited and dropped before the next message.
 
 #include <cstddef>
 #include <string>
@@ -18,13 +22,19 @@ inline constexpr std::size_t kMaxReplyBytes = 4096;
 inline constexpr int kMaxCollectMs = 2000;
 // A port whose output queue does not shrink for this long is reported as stuck.
 inline constexpr int kMaxDrainStallMs = 3000;
+// How long "ACK", "Finished" and "Timeout" stay up.
+inline constexpr int kStatusShowMs = 100;
 
 // Searches `reply` for `header` (6 bytes) followed by at least 2 more bytes.
 // Bytes before a failed search's last 7 are dropped, as are the skipped ones;
 // on failure the remaining bytes stay for the next attempt.
 bool findAck(std::string& reply, std::string_view header);
 
-// Reads [Send] Repeat, Delay and CharDelay from `profile`. Throws PortError.
+// Reads [Send] Repeat, Delay and CharDelay from `profile`, bounded (see
+// link_timing.h). Throws PortError. Once the waiter has been asked to cancel,
+// nothing more is sent: a message not yet sent is not sent, a message in
+// flight leaves the port whole but is not repeated, and the call returns
+// false unless its acknowledgement was already in.
 bool SendWithAck(CMSComm& comm, Waiter& waiter, ProgressView& progress, const Profile& profile,
                  std::string_view message, bool waitForAck);
 

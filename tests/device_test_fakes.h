@@ -66,12 +66,26 @@ private:
 };
 
 // Waits on a virtual clock; `onWait` can move a pinned clock along with it.
+// The fake port answers at once, so a wait for a condition is either over
+// at once or lasts its whole time.
 class VirtualWaiter final : public Waiter {
 public:
     long long elapsedMs = 0;
     std::function<void(int)> onWait;
     void sleep(int ms) override {
-        if (ms <= 0) return;
+        if (ms <= 0 || cancelRequested()) return;
+        pass(ms);
+    }
+    bool waitUntil(int ms, const std::function<bool()>& ready, Interrupt interrupt) override {
+        if (ready && ready()) return true;
+        if (ms <= 0 || (interrupt == Interrupt::OnCancel && cancelRequested())) return false;
+        pass(ms);
+        return ready && ready();
+    }
+    long long nowMs() override { return elapsedMs; }
+
+private:
+    void pass(int ms) {
         elapsedMs += ms;
         if (onWait) onWait(ms);
     }

@@ -4,6 +4,7 @@
 // progress view; each writes what happens to one shared log.
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -44,16 +45,38 @@ inline std::string visible(std::string_view bytes) {
     return out;
 }
 
+// Time moves in 1 ms steps, so a wait ends at the first millisecond its
+// condition holds. Sleeps log "sleep N"; waits log "wait N -> T" (ready after
+// T ms), "wait N -> timeout" or "wait N -> cancelled".
 class VirtualWaiter final : public Waiter {
 public:
     explicit VirtualWaiter(EventLog& log) : m_log(log) {}
     void sleep(int ms) override {
         m_log.add("sleep " + std::to_string(ms));
-        now += std::max(ms, 0);
+        for (int i = 0; i < ms && !cancelRequested(); ++i) tick();
     }
+    bool waitUntil(int ms, const std::function<bool()>& ready, Interrupt interrupt) override {
+        const long start = now;
+        const auto stop = [&] { return interrupt == Interrupt::OnCancel && cancelRequested(); };
+        bool done = ready && ready();
+        while (!done && now - start < ms && !stop()) {
+            tick();
+            done = ready && ready();
+        }
+        m_log.add("wait " + std::to_string(ms) + " -> " +
+                  (done ? std::to_string(now - start) : stop() ? std::string("cancelled") : std::string("timeout")));
+        return done;
+    }
+    long long nowMs() override { return now; }
+
     long now = 0;
+    long cancelAt = -1;  // a cancel request comes at this time; -1 never
 
 private:
+    void tick() {
+        ++now;
+        if (cancelAt >= 0 && now >= cancelAt) requestCancel();
+    }
     EventLog& m_log;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "cli.h"
 #include "clock.h"
 #include "device_emulator.h"
+#include "link_timing.h"
 #include "messages.h"
 #include "port.h"
 #include "temp_settings.h"
@@ -30,7 +32,7 @@ const std::string kTwoCities =
     "[City]\nName=Paris,Rome\nDisplay=Rome,Paris\n"
     "[Paris]\nAttr=+010010100\nRule=14002010040090200\n2007=0325010010280200\n"
     "[Rome]\nAttr=+010000000\n"
-    "[Send]\nDelay=200\nCharDelay=20\n";
+    "[Send]\nDelay=1000\nCharDelay=20\n";
 
 using test::CliRun;
 
@@ -51,6 +53,34 @@ CliRun runProgram(const test::TempSettings& dir, const std::string& args) {
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.out = slurp(out);
     run.err = slurp(err);
+    return run;
+}
+
+// Starts the real program with `args` (one word each) in the background,
+// its output going to files in the test's folder.
+pid_t startProgram(const test::TempSettings& dir, std::vector<std::string> args) {
+    args.insert(args.begin(), {QUORLANE_CLI_PATH, "--settings", dir.path().string()});
+    const std::string out = (dir.dir() / "out.txt").string(), err = (dir.dir() / "err.txt").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::freopen(out.c_str(), "w", stdout);
+        std::freopen(err.c_str(), "w", stderr);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+CliRun finishProgram(const test::TempSettings& dir, pid_t pid) {
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    CliRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = slurp((dir.dir() / "out.txt").string());
+    run.err = slurp((dir.dir() / "err.txt").string());
     return run;
 }
 
@@ -107,7 +137,17 @@ TEST(Cli, HelpShowsTimerExamples) {
     EXPECT_EQ(run.status, kExitOk);
     EXPECT_NE(run.out.find("OnCalendar="), std::string::npos);
     EXPECT_NE(run.out.find("* * * *"), std::string::npos);
+    EXPECT_NE(run.out.find("130 or 143"), std::string::npos);
     EXPECT_EQ(runInProcess(dir, {"help", "send"}).status, kExitOk);
+}
+
+TEST(Cli, SendHelpStatesTheBoundsTheLongestDurationAndCancelling) {
+    test::TempSettings dir;
+    const std::string help = runInProcess(dir, {"help", "send"}).out;
+    for (const char* said : {"0 to 255", "0 to 60000", "0 to 5000", "nearest bound", "at most",
+                             "1 + 10 x n messages", "SIGINT", "SIGTERM", "130", "143", "\"Cancelled\""})
+        EXPECT_NE(help.find(said), std::string::npos) << said;
+    EXPECT_NE(help.find(formatDuration(longestSendMs({}, 99, 9600))), std::string::npos) << help;
 }
 
 TEST(CliWithDevice, SendSyncAndFormat) {
@@ -136,6 +176,7 @@ TEST(CliWithDevice, SendSyncAndFormat) {
     CliRun again = runProgram(dir, dev + " format 24");
     EXPECT_EQ(again.status, kExitOk);
     EXPECT_EQ(device.messages().size(), 23u);  // unchanged: nothing sent
+    EXPECT_EQ(device.lineDifferences(), std::vector<std::string>{});  // 9600,N,8,1 without handshaking
 }
 
 TEST(CliWithDevice, SilentDeviceExitsOneAndKeepsTheFormat) {
@@ -180,4 +221,51 @@ TEST(CliWithDevice, ReadOnlySettingsExitTwoWithFileUnchanged) {
     EXPECT_EQ(WEXITSTATUS(raw), kExitUsage);
     EXPECT_NE(err.find(dir.path().string()), std::string::npos) << err;
     EXPECT_EQ(dir.read(), kTwoCities);
+}
+
+TEST(CliWithDevice, LateDeviceIgnoringOneMessageIsReportedUnacknowledged) {
+    // A clock that answers every transmission 1.2 s after it arrives, with a
+    // Delay of 1000 and one repeat, and ignores the first city-year message:
+    // no late answer to one message may be taken for another's.
+    EmulatorOptions late;
+    late.delayMs = 1200;
+    late.ignore = {2};
+    PtyDevice device(late);
+    const std::string settings = "[City]\nName=Paris\nDisplay=Paris\n[Paris]\nAttr=+010010100\n"
+                                 "[Send]\nDelay=1000\nRepeat=1\n";
+    test::TempSettings dir(settings);
+    CliRun run = runProgram(dir, "--device " + device.path() + " send");
+    EXPECT_EQ(run.status, kExitNotAcknowledged) << run.err;
+    EXPECT_EQ(run.out, "Error occur between sending!\n");
+    EXPECT_EQ(dir.read(), settings);
+    const std::vector<std::string> received = device.messages();
+    const auto firstCityYear = std::find_if(received.begin(), received.end(),
+                                            [](const std::string& m) { return m.rfind("<ID00><Z01>", 0) == 0; });
+    ASSERT_NE(firstCityYear, received.end());
+    EXPECT_EQ(std::count(received.begin(), received.end(), *firstCityYear), 2);  // both attempts went unanswered
+    EXPECT_EQ(device.lineDifferences(), std::vector<std::string>{});
+}
+
+TEST(CliWithDevice, SignalStopsAfterTheMessageInFlight) {
+    struct Case {
+        int signal;
+        int status;
+    };
+    for (const Case& c : {Case{SIGINT, kExitInterrupted}, Case{SIGTERM, kExitTerminated}}) {
+        SCOPED_TRACE(c.signal);
+        EmulatorOptions silent;
+        silent.silent = true;
+        PtyDevice device(silent);
+        const std::string settings = kTwoCities + "Repeat=3\n";
+        test::TempSettings dir(settings);
+        const pid_t pid = startProgram(dir, {"--device", device.path(), "format", "24"});
+        // The format message is in flight once the device has it.
+        for (int i = 0; i < 500 && device.messages().empty(); ++i) ::usleep(10000);
+        ::kill(pid, c.signal);
+        CliRun run = finishProgram(dir, pid);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, "Cancelled\n");
+        EXPECT_EQ(dir.read(), settings);  // nothing stored
+        EXPECT_EQ(device.messages().size(), 1u);  // no repeat after the signal
+    }
 }

@@ -231,3 +231,69 @@ TEST(FormatSet, NeitherButtonSendsFormatCharacterZeroAndStoresMinusOne) {
     EXPECT_EQ(rig.port.written, std::vector<std::string>{"<ID01><H0>\r\n"});
     EXPECT_EQ(rig.profile.GetProfileInt("Display", "Format", 9), -1);
 }
+
+TEST(Cancel, BeforeThePortOpensNothingIsSent) {
+    Rig rig(kTwoCities);
+    rig.waiter.requestCancel();
+    EXPECT_EQ(sendCities(rig.ctx, rig.display()), Outcome::Cancelled);
+    EXPECT_EQ(rig.port.opens, 0);
+    EXPECT_TRUE(rig.port.written.empty());
+    ASSERT_EQ(rig.results.shown.size(), 1u);
+    EXPECT_EQ(rig.results.shown[0].message.caption, "Send Clock");
+    EXPECT_EQ(rig.results.shown[0].message.text, "Cancelled");
+    EXPECT_FALSE(rig.results.shown[0].message.error);
+    EXPECT_FALSE(rig.results.shown[0].progressShown);
+    EXPECT_FALSE(rig.waiter.cancelRequested());  // the next command starts afresh
+}
+
+TEST(Cancel, SendStopsAfterTheMessageInFlightAndSaysSoWithThePortClosed) {
+    for (std::size_t inFlight : {1u, 5u, 21u}) {
+        Rig rig(kTwoCities);
+        rig.waiter.onWait = [&](int) {
+            if (rig.port.written.size() == inFlight) rig.waiter.requestCancel();
+        };
+        EXPECT_EQ(sendCities(rig.ctx, rig.display()), Outcome::Cancelled) << inFlight;
+        const std::vector<std::string> all = twoCityMessages();
+        EXPECT_EQ(rig.port.written, std::vector<std::string>(all.begin(), all.begin() + long(inFlight))) << inFlight;
+        ASSERT_EQ(rig.results.shown.size(), 1u) << inFlight;
+        EXPECT_EQ(rig.results.shown[0].message.text, "Cancelled");
+        EXPECT_FALSE(rig.results.shown[0].portOpen);
+        EXPECT_FALSE(rig.results.shown[0].progressShown);
+        EXPECT_FALSE(rig.port.isOpen());
+        EXPECT_FALSE(rig.waiter.cancelRequested());
+    }
+}
+
+TEST(Cancel, UnansweredMessageIsNotRepeatedOnceCancelled) {
+    Rig rig(kTwoCities + "Repeat=5\n");
+    rig.port.script = FakePort::silent();
+    rig.waiter.onWait = [&](int) { rig.waiter.requestCancel(); };
+    EXPECT_EQ(sendCities(rig.ctx, rig.display()), Outcome::Cancelled);
+    EXPECT_EQ(rig.port.written, std::vector<std::string>{"<ID01><Z*>\r\n"});
+}
+
+TEST(Cancel, AcknowledgedFormatIsNotStoredOnceCancelled) {
+    Rig rig("[Display]\nFormat=0\n");
+    rig.waiter.onWait = [&](int) { rig.waiter.requestCancel(); };
+    EXPECT_EQ(sendFormatIfChanged(rig.ctx, 1), Outcome::Cancelled);
+    EXPECT_EQ(rig.port.written, std::vector<std::string>{"<ID00><H2>\r\n"});
+    ASSERT_EQ(rig.results.shown.size(), 1u);
+    EXPECT_EQ(rig.results.shown[0].message.text, "Cancelled");
+    EXPECT_EQ(rig.dir.read(), "[Display]\nFormat=0\n");
+}
+
+TEST(Cancel, SyncSaysCancelledWithItsCaption) {
+    Rig before("");
+    before.waiter.requestCancel();
+    EXPECT_EQ(SyncClock(before.ctx), Outcome::Cancelled);
+    EXPECT_TRUE(before.port.written.empty());
+    ASSERT_EQ(before.results.shown.size(), 1u);
+    EXPECT_EQ(before.results.shown[0].message.caption, "Sync Clock");
+    EXPECT_EQ(before.results.shown[0].message.text, "Cancelled");
+
+    Rig during("");
+    during.waiter.onWait = [&](int) { during.waiter.requestCancel(); };
+    EXPECT_EQ(SyncClock(during.ctx), Outcome::Cancelled);
+    EXPECT_EQ(during.port.written, std::vector<std::string>{"<T0703154140509>\r\n"});  // went out whole
+    EXPECT_FALSE(during.port.isOpen());
+}

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "device_emulator.h"
+#include "line_check.h"
 
 namespace quorlane {
 namespace {
@@ -68,7 +69,13 @@ INSTANTIATE_TEST_SUITE_P(
         LogicCase{"MessageSplitAcrossReads", {}, {"<ID0", "3><Z", "*>\r", "\n<ID04><H1>", "\r\n"},
                   {"<ID03>ACK\r\n", "<ID04>ACK\r\n"}},
         LogicCase{"LoneLineFeedDoesNotEndMessage", {}, {"<ID01><Z*>\n", "<ID02><Z*>\r\n"}, {"<ID01>ACK\r\n"}},
-        LogicCase{"UnfinishedMessageWaits", {}, {"<ID01><Z*>"}, {}}),
+        LogicCase{"UnfinishedMessageWaits", {}, {"<ID01><Z*>"}, {}},
+        LogicCase{"IgnoreTakesEveryAttemptOfTheNthMessage", with([](EmulatorOptions& o) { o.ignore = {2}; }),
+                  {"<ID01><Z*>\r\n<ID01><Z01>07\r\n<ID01><Z01>07\r\n<ID01><Z01>08\r\n"},
+                  {"<ID01>ACK\r\n", "", "", "<ID01>ACK\r\n"}},
+        LogicCase{"IgnoreCountsRepetitionsOnce", with([](EmulatorOptions& o) { o.ignore = {1, 3}; }),
+                  {"<ID01><Z*>\r\n<ID01><Z*>\r\n<ID01><H1>\r\n<ID01><Z*>\r\n"},
+                  {"", "", "<ID01>ACK\r\n", ""}}),
     [](const ::testing::TestParamInfo<LogicCase>& info) { return std::string(info.param.name); });
 
 TEST(DeviceLogic, CloseAfterZeroHangsUpAtOnce)
@@ -116,23 +123,65 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"", "unrecognised message: "},
         DecodeCase{"\x1b<T\r", "unrecognised message: \\x1b<T\\r"}));
 
+struct LineCase {
+    const char* name;
+    LineState state;
+    std::vector<std::string> differences;
+};
+
+class LineTable : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineTable, NamesEverySettingThatDiffersFrom9600N81)
+{
+    EXPECT_EQ(lineDifferences(GetParam().state, 9600), GetParam().differences);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineTable,
+    ::testing::Values(
+        LineCase{"AsAsked", LineState{9600, 9600}, {}},
+        LineCase{"InputSpeedFollowsOutput", LineState{9600, 0}, {}},
+        LineCase{"WrongSpeed", LineState{19200, 19200}, {"speed 19200 baud, expected 9600"}},
+        LineCase{"WrongInputSpeed", LineState{9600, 4800}, {"input speed 4800 baud, expected 9600"}},
+        LineCase{"TwoStopBits", LineState{9600, 9600, true}, {"2 stop bits, expected 1"}},
+        LineCase{"HardwareHandshake", LineState{9600, 9600, false, true},
+                 {"hardware handshaking (RTS/CTS) on, expected none"}},
+        LineCase{"XonXoffEitherWay", LineState{9600, 9600, false, false, false, true},
+                 {"software handshaking (XON/XOFF) on, expected none"}},
+        LineCase{"Everything", LineState{38400, 38400, true, true, true, true},
+                 {"speed 38400 baud, expected 9600", "2 stop bits, expected 1",
+                  "hardware handshaking (RTS/CTS) on, expected none",
+                  "software handshaking (XON/XOFF) on, expected none"}}),
+    [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+
 TEST(EscapeBytes, ShowsLineEndAndControlBytes)
 {
     EXPECT_EQ(escapeBytes("<ID01><Z*>\r\n"), "<ID01><Z*>\\r\\n");
     EXPECT_EQ(escapeBytes(std::string("a\0\\\xff", 4)), "a\\x00\\\\\\xff");
 }
 
-// The other side of the line, opened the way any program opens a serial port.
+// The other side of the line, opened the way any program opens a serial port:
+// raw, at `speed`, with the handshaking `flags` asked for.
 class PortSide {
 public:
-    explicit PortSide(const std::string& path) : m_fd(::open(path.c_str(), O_RDWR | O_NOCTTY))
+    explicit PortSide(const std::string& path, speed_t speed = B9600, tcflag_t cflags = 0, tcflag_t iflags = 0)
+        : m_fd(::open(path.c_str(), O_RDWR | O_NOCTTY))
     {
         if (m_fd < 0)
             return;
         termios tio{};
         ::tcgetattr(m_fd, &tio);
         ::cfmakeraw(&tio);
+        ::cfsetspeed(&tio, speed);
+        tio.c_cflag |= cflags;
+        tio.c_iflag |= iflags;
         ::tcsetattr(m_fd, TCSANOW, &tio);
+    }
+    // Whether a byte is waiting right now.
+    bool anythingWaiting() const
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
     }
     ~PortSide()
     {
@@ -226,6 +275,50 @@ TEST(PtyDevice, ChatterKeepsTheLineBusyAndStillAcknowledges)
     const std::string got = port.readUntil("<ID05>ACK\r\n");
     EXPECT_NE(got.find("<ID05>ACK\r\n"), std::string::npos);
     EXPECT_NE(port.readUntil("~"), "");  // the noise goes on afterwards
+}
+
+TEST(PtyDevice, LateAnswersRunOnTheirOwnTimeAndDoNotHoldBackTheNextMessage)
+{
+    EmulatorOptions o;
+    o.delayMs = 1500;
+    PtyDevice device(o);
+    PortSide port(device.path());
+    ASSERT_TRUE(port.send("<ID01><Z*>\r\n"));
+    ASSERT_TRUE(port.send("<ID01><H2>\r\n"));
+    // Both are taken in while the first answer is still due.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (device.messages().size() < 2 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(device.messages().size(), 2u);
+    EXPECT_FALSE(port.anythingWaiting());
+    EXPECT_EQ(port.readUntil("<ID01>ACK\r\n<ID01>ACK\r\n"), "<ID01>ACK\r\n<ID01>ACK\r\n");
+}
+
+TEST(PtyDevice, ReportsLineSettingsThatDifferFromWhatWasAsked)
+{
+    std::vector<std::string> told;
+    EmulatorOptions o;
+    PtyDevice device(o, {}, [&](const std::string& difference) { told.push_back(difference); });
+    PortSide port(device.path(), B19200, CRTSCTS | CSTOPB, IXON);
+    ASSERT_TRUE(port.send("<ID01><Z*>\r\n<ID01><H1>\r\n"));
+    port.readUntil("<ID01>ACK\r\n<ID01>ACK\r\n");
+    const std::vector<std::string> expected{"speed 19200 baud, expected 9600", "2 stop bits, expected 1",
+                                            "hardware handshaking (RTS/CTS) on, expected none",
+                                            "software handshaking (XON/XOFF) on, expected none"};
+    EXPECT_EQ(device.lineDifferences(), expected);
+    device.hangUp();  // the handler ran on the device's thread
+    EXPECT_EQ(told, expected);  // each once, though two messages came
+}
+
+TEST(PtyDevice, LineAsAskedReportsNothing)
+{
+    EmulatorOptions o;
+    o.baud = 19200;
+    PtyDevice device(o);
+    PortSide port(device.path(), B19200);
+    ASSERT_TRUE(port.send("<ID01><Z*>\r\n"));
+    EXPECT_EQ(port.readUntil("\r\n"), "<ID01>ACK\r\n");
+    EXPECT_TRUE(device.lineDifferences().empty());
 }
 
 }  // namespace

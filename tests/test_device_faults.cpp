@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -35,12 +36,13 @@ using namespace std::chrono;
 
 namespace {
 
-// One city on display, and a link tuned short: two attempts, 100 ms for the
-// first reply byte, 10 ms between reads.
+// One city on display, and a link with two attempts, a second for the first
+// reply byte (where a count depends on a reply arriving in time, a loaded
+// machine must not change it) and 10 ms between reads.
 const std::string kSettings =
     "[City]\nName=Paris\nDisplay=Paris\n"
     "[Paris]\nAttr=+010010100\nRule=14002010040090200\n2007=0325010010280200\n"
-    "[Send]\nRepeat=1\nDelay=100\nCharDelay=10\n";
+    "[Send]\nRepeat=1\nDelay=1000\nCharDelay=10\n";
 
 // Any run that takes longer than this is hung; the process is stopped.
 constexpr unsigned kHangSeconds = 60;
@@ -173,13 +175,16 @@ TEST(DeviceFaults, EmulatorFaultsEndWithTheRightResult) {
     const std::vector<EmulatorCase> cases = {
         // Clear memory goes out twice unanswered, and Send stops there.
         {"silent", with([](auto& o) { o.silent = true; }), {"send"}, kExitNotAcknowledged, "Error occur between sending!\n", 2},
-        // Answers 1.5 s late, long after both attempts of 100 ms gave up.
-        {"late", with([](auto& o) { o.delayMs = 1500; }), {"format", "24"}, kExitNotAcknowledged,
-         "Error occur between sending!\n", -1},
+        // Answers 3 s late, long after both attempts of a second gave up.
+        {"late", with([](auto& o) { o.delayMs = 3000; }), {"format", "24"}, kExitNotAcknowledged,
+         "Error occur between sending!\n", 2},
         // Noise before every acknowledgement is skipped.
         {"garbage", with([](auto& o) { o.garbage = true; }), {"send"}, kExitOk, "Quorlane Sending Success!\n", 11},
         // The first message goes unanswered; its repetition is acknowledged.
         {"drop first", with([](auto& o) { o.drop = 1; }), {"send"}, kExitOk, "Quorlane Sending Success!\n", 12},
+        // The first city-year message goes unanswered, both its attempts; the rest go on.
+        {"ignore one", with([](auto& o) { o.ignore = {2}; }), {"send"}, kExitNotAcknowledged,
+         "Error occur between sending!\n", 12},
         // A different device number never acknowledges.
         {"other device", with([](auto& o) { o.id = 5; }), {"send"}, kExitNotAcknowledged,
          "Error occur between sending!\n", 2},
@@ -196,6 +201,7 @@ TEST(DeviceFaults, EmulatorFaultsEndWithTheRightResult) {
         if (c.messages >= 0) {
             EXPECT_EQ(int(device.messages().size()), c.messages);
         }
+        EXPECT_EQ(device.lineDifferences(), std::vector<std::string>{});
         std::printf("%-12s exit %d after %lld ms\n", c.name, run.status, run.ms);
     }
 }
@@ -252,4 +258,31 @@ TEST(DeviceFaults, CablePulledBeforeTheFormatIsAcknowledged) {
     EXPECT_EQ(run.status, kExitPort) << run.err;
     EXPECT_FALSE(run.portOpenAtEnd);
     EXPECT_EQ(dir.read(), kSettings);
+}
+
+TEST(DeviceFaults, SignalCancelsSendAfterTheMessageInFlight) {
+    // The clock answers 800 ms late; the signal comes during the second message.
+    struct Case {
+        int signal;
+        int status;
+    };
+    for (const Case& c : {Case{SIGINT, kExitInterrupted}, Case{SIGTERM, kExitTerminated}}) {
+        SCOPED_TRACE(c.signal);
+        const std::string settings = "[City]\nName=Paris\nDisplay=Paris\n[Paris]\nAttr=+010010100\n"
+                                     "[Send]\nDelay=2000\nCharDelay=10\n";
+        test::TempSettings dir(settings);
+        PtyDevice device(with([](auto& o) { o.delayMs = 800; }));
+        application();
+        QTimer signalLater;  // scoped: it can only fire while this command waits
+        signalLater.setSingleShot(true);
+        QObject::connect(&signalLater, &QTimer::timeout, [&] { ::raise(c.signal); });
+        signalLater.start(1200);
+        const CliRun run = runCommand(dir, device.path(), {"send"});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, "Cancelled\n");
+        EXPECT_FALSE(run.portOpenAtEnd);
+        EXPECT_EQ(dir.read(), settings);
+        EXPECT_EQ(device.messages().size(), 2u);  // clear memory, then the one in flight
+        std::printf("signal %d    exit %d after %lld ms\n", c.signal, run.status, run.ms);
+    }
 }

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
 #include <chrono>
@@ -166,9 +167,70 @@ private slots:
         QCOMPARE(rig.prompter.boxes.size(), std::size_t(2));
     }
 
+    void cancelDuringSendStopsAfterTheMessageInFlight() {
+        Rig rig;
+        const std::string before = rig.dir.read();
+        bool modal = false;
+        rig.waiter.onWait = [&](int) {
+            if (rig.port.written.size() != 3 || !rig.dlg.m_wndProgress->cancelButton()->isEnabled()) return;
+            // While the command runs, the progress window is the one taking input.
+            modal = QApplication::activeModalWidget() == rig.dlg.m_wndProgress;
+            QVERIFY(rig.dlg.m_wndProgress->isVisible());
+            QTest::mouseClick(rig.dlg.m_wndProgress->cancelButton(), Qt::LeftButton);
+        };
+        rig.dlg.OnSend();
+        QVERIFY(modal);
+        QCOMPARE(rig.port.written.size(), std::size_t(3));
+        QCOMPARE(rig.prompter.texts(), QStringList{"Cancelled"});
+        QCOMPARE(rig.prompter.boxes[0].caption, QString("Send Clock"));
+        QVERIFY(!rig.port.isOpen());
+        QVERIFY(!rig.dlg.m_wndProgress->isVisible());
+        QCOMPARE(rig.dir.read(), before);
+
+        // The next Send runs in full.
+        rig.waiter.onWait = nullptr;
+        rig.dlg.OnSend();
+        QCOMPARE(rig.prompter.texts(), (QStringList{"Cancelled", "Quorlane Sending Success!"}));
+        QCOMPARE(rig.port.written.size(), std::size_t(3 + 21));
+    }
+
+    void timedSyncCanBeCancelled() {
+        Rig rig;
+        rig.waiter.onWait = [&](int) { QTest::mouseClick(rig.dlg.m_wndProgress->cancelButton(), Qt::LeftButton); };
+        rig.dlg.OnTimer(1);
+        QCOMPARE(rig.prompter.texts(), QStringList{"Cancelled"});
+        QCOMPARE(rig.prompter.boxes[0].caption, QString("Sync Clock"));
+        QVERIFY(!rig.port.isOpen());
+    }
+
+    void cancelReachesTheEventLoopTheLinkWaitsIn() {
+        // The real port and waiter: the click comes while the link waits for
+        // a late answer, and is served there.
+        EmulatorOptions slow;
+        slow.delayMs = 300;
+        PtyDevice device(slow);
+        test::TempSettings dir(kTwoCities + "[Ports]\nCOM1=" + device.path() + "\n[Send]\nDelay=2000\n");
+        Profile profile(dir.path());
+        SystemClock clock;
+        test::RecordingPrompter prompter;
+        QtSerialPort port;
+        EventLoopWaiter waiter(EventLoopWaiter::UserInput::Served);
+        CMainDlg dlg(profile, clock, prompter, port, waiter);
+        dlg.show();
+        QTimer click;  // scoped to this test
+        click.setSingleShot(true);
+        QObject::connect(&click, &QTimer::timeout, [&] { QTest::mouseClick(dlg.m_wndProgress->cancelButton(), Qt::LeftButton); });
+        click.start(1000);
+        dlg.OnSend();
+        QCOMPARE(prompter.texts(), QStringList{"Cancelled"});
+        QVERIFY(device.messages().size() >= 2);
+        QVERIFY(device.messages().size() < 21);
+        QVERIFY(!port.isOpen());
+    }
+
     void sendToTheEmulatorOnAPty() {
         PtyDevice device;
-        test::TempSettings dir(kTwoCities + "[Ports]\nCOM1=" + device.path() + "\n");
+        test::TempSettings dir(kTwoCities + "[Ports]\nCOM1=" + device.path() + "\n[Send]\nDelay=2000\n");
         Profile profile(dir.path());
         SystemClock clock;
         test::RecordingPrompter prompter;
@@ -184,6 +246,7 @@ private slots:
         QCOMPARE(received[1].substr(0, 11), std::string("<ID00><Z01>"));
         QCOMPARE(received[20].substr(0, 11), std::string("<ID00><Z02>"));
         QVERIFY(!port.isOpen());
+        QCOMPARE(device.lineDifferences(), std::vector<std::string>{});
     }
 };
 

@@ -50,6 +50,17 @@ private slots:
         QCOMPARE(rig.dlg.m_labelComDevice->text(), QString("/dev/ttyS0"));
     }
 
+    void noteSaysTheLinkBoundsAndTheValuesInForce() {
+        Rig rig("[City]\nName=Paris\nDisplay=Paris\n[Send]\nRepeat=257\nDelay=655360\nCharDelay=-4\n");
+        loadDefaults(rig.dlg);
+        rig.dlg.show();
+        const QString note = rig.dlg.m_labelLinkTiming->text();
+        QVERIFY2(note.contains("[Send]"), qPrintable(note));
+        QVERIFY2(note.contains("Repeat 0 to 255 retries, Delay 0 to 60000 ms, CharDelay 0 to 5000 ms"), qPrintable(note));
+        QVERIFY2(note.contains("Now: Repeat 1, Delay 60000 ms, CharDelay 0 ms."), qPrintable(note));
+        QVERIFY2(note.contains("a Send of the 1 shown city at most"), qPrintable(note));
+    }
+
     void outOfRangeStoredValuesShowClear() {
         Rig rig;
         loadDefaults(rig.dlg);

@@ -1,7 +1,9 @@
 // The progress window: hidden at first, centred over the main window, texts
-// set by the link.
+// set by the link, and its Cancel button.
 
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "progress_dlg.h"
@@ -48,6 +50,25 @@ private slots:
         dlg.setStatus("");
         QCOMPARE(dlg.statusText(), QString());
         QCOMPARE(dlg.stepText(), QString("Send Paris Year 2007"));
+    }
+
+    void cancelAsksOnceAndIsOfferedAgainOnTheNextShowing() {
+        QWidget main;
+        CProgressDlg dlg(&main);
+        QSignalSpy asked(&dlg, &CProgressDlg::cancelRequested);
+        dlg.showCentred();
+        QVERIFY(dlg.isModal());
+        QCOMPARE(dlg.cancelButton()->text(), QString("Cancel"));
+        QVERIFY(dlg.cancelButton()->isEnabled());
+        QTest::mouseClick(dlg.cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(dlg.cancelButton(), Qt::LeftButton);
+        QCOMPARE(asked.count(), 1);
+        QVERIFY(!dlg.cancelButton()->isEnabled());
+        dlg.hide();
+        dlg.showCentred();
+        QVERIFY(dlg.cancelButton()->isEnabled());
+        // The button lies within the window, beside the status.
+        QVERIFY(dlg.rect().contains(dlg.cancelButton()->geometry()));
     }
 
     void worksWithoutAMainWindow() {

@@ -1,5 +1,6 @@
 // The acknowledged transmit on a virtual clock: the exact transmissions,
-// waits and status texts for each kind of device.
+// waits and status texts for each kind of device, the matching of replies to
+// their message, the bounds of the tuning keys and cancelling.
 
 #include "send_with_ack.h"
 
@@ -18,7 +19,8 @@ using Log = std::vector<std::string>;
 
 const std::string kMessage = "<ID01><F2>\r\n";  // 12 bytes, header <ID01>
 const std::string kSent = "write <ID01><F2>\\r\\n";
-const Log kSilentWait = {"sleep 10 x49"};
+const std::string kAck = "read <ID01>ACK\\r\\n";
+const Log kSilentWait = {"wait 490 -> timeout"};
 
 class SendWithAckTest : public ::testing::Test {
 protected:
@@ -62,11 +64,12 @@ TEST_F(SendWithAckTest, ImmediateEchoIsAcknowledgedAfterOneCharDelay) {
     EXPECT_EQ(log(), concat({{"discard", kSent, "read <ID01>ACK\\r\\n", "sleep 50"}, kAcknowledged}));
 }
 
-TEST_F(SendWithAckTest, OutputDrainIsPolledEvery50ms) {
-    port.drainMs = 120;
+TEST_F(SendWithAckTest, OutputDrainEndsAsSoonAsTheQueueShrinks) {
+    port.drainMs = 120;  // 12 bytes, one every 10 ms
     port.replies = {Reply{125, "<ID01>OK\r\n"}};
     EXPECT_TRUE(send());
-    EXPECT_EQ(log(), concat({{"discard", kSent, "sleep 50 x3", "read <ID01>OK\\r\\n", "sleep 50"}, kAcknowledged}));
+    EXPECT_EQ(log(), concat({{"discard", kSent, "wait 3000 -> 10 x12", "wait 490 -> 5", "read <ID01>OK\\r\\n", "sleep 50"},
+                             kAcknowledged}));
 }
 
 TEST_F(SendWithAckTest, ReplyArrivingInPiecesIsCollectedUntilACharDelayBringsNothing) {
@@ -75,7 +78,7 @@ TEST_F(SendWithAckTest, ReplyArrivingInPiecesIsCollectedUntilACharDelayBringsNot
     port.arrive(30, "AC");
     port.arrive(80, "K\r\n");
     EXPECT_TRUE(send());
-    EXPECT_EQ(log(), concat({{"discard", kSent, "sleep 10 x2", "read <ID01>", "sleep 20", "read AC", "sleep 20"},
+    EXPECT_EQ(log(), concat({{"discard", kSent, "wait 490 -> 15", "read <ID01>", "sleep 20", "read AC", "sleep 20"},
                              kAcknowledged}));
     EXPECT_EQ(port.unread(), "K\r\n");
 }
@@ -92,7 +95,9 @@ TEST_P(RepeatTest, SilentDeviceGetsRepeatPlusOneTransmissionsWithRepeatShownBetw
     useSettings(std::string("Repeat=") + GetParam().repeat + "\n");
     EXPECT_FALSE(send());
     EXPECT_EQ(static_cast<int>(port.transmissions.size()), GetParam().transmissions);
-    EXPECT_EQ(events.only("status"), GetParam().statuses);
+    if (!GetParam().statuses.empty()) {
+        EXPECT_EQ(events.only("status"), GetParam().statuses);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,7 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
         RepeatCase{"2", 3,
                    {"status Timeout", "status Repeat", "status Timeout", "status Repeat", "status Timeout", "status "}},
         RepeatCase{"256", 1, {"status Timeout", "status "}},
-        RepeatCase{"257", 2, {"status Timeout", "status Repeat", "status Timeout", "status "}}));
+        RepeatCase{"257", 2, {"status Timeout", "status Repeat", "status Timeout", "status "}},
+        // Negative counts as none (its low byte would have meant 255 retries).
+        RepeatCase{"-1", 1, {"status Timeout", "status "}},
+        RepeatCase{"99999999999999", 256, {}}));
 
 TEST_F(SendWithAckTest, RetryRepeatsTheWholeAttempt) {
     useSettings("Repeat=1\n");
@@ -118,31 +126,44 @@ struct DelayCase {
 
 class DelayTest : public SendWithAckTest, public ::testing::WithParamInterface<DelayCase> {};
 
-TEST_P(DelayTest, FirstByteIsAwaitedInDelayOver10MinusOneSteps) {
+TEST_P(DelayTest, FirstByteIsAwaitedForDelayLessOne10msStepWithinTheBound) {
     useSettings(std::string("Delay=") + GetParam().delay + "\n");
     EXPECT_FALSE(send());
     EXPECT_EQ(log(), concat({{"discard", kSent}, GetParam().firstByteWait, unanswered("")}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, DelayTest,
-                         ::testing::Values(DelayCase{"19", {}}, DelayCase{"10", {}}, DelayCase{"0", {}},
-                                           DelayCase{"-100", {}}, DelayCase{"20", {"sleep 10"}},
-                                           DelayCase{"29", {"sleep 10"}}, DelayCase{"35", {"sleep 10 x2"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Steps, DelayTest,
+    ::testing::Values(DelayCase{"19", {}}, DelayCase{"10", {}}, DelayCase{"0", {}}, DelayCase{"-100", {}},
+                      DelayCase{"20", {"wait 10 -> timeout"}}, DelayCase{"29", {"wait 10 -> timeout"}},
+                      DelayCase{"35", {"wait 20 -> timeout"}}, DelayCase{"60000", {"wait 59990 -> timeout"}},
+                      // Beyond the bound: a minute, not the 16-bit step count that wrapped to no wait at all.
+                      DelayCase{"655360", {"wait 59990 -> timeout"}},
+                      DelayCase{"99999999999999", {"wait 59990 -> timeout"}}));
 
 TEST_F(SendWithAckTest, FirstByteWaitStopsAsSoonAsAByteIsWaiting) {
     port.replies = {Reply{25, "<ID01>ACK\r\n"}};
     EXPECT_TRUE(send());
-    EXPECT_EQ(log(), concat({{"discard", kSent, "sleep 10 x3", "read <ID01>ACK\\r\\n", "sleep 50"}, kAcknowledged}));
+    EXPECT_EQ(log(), concat({{"discard", kSent, "wait 490 -> 25", kAck, "sleep 50"}, kAcknowledged}));
+}
+
+TEST_F(SendWithAckTest, CharDelayBeyondTheBoundPausesFiveSeconds) {
+    useSettings("CharDelay=99999999999999\n");
+    port.replies = {Reply{0, "<ID01>ACK\r\n"}};
+    EXPECT_TRUE(send());
+    EXPECT_EQ(log(), concat({{"discard", kSent, kAck, "sleep 5000"}, kAcknowledged}));
 }
 
 TEST_F(SendWithAckTest, AckSplitAcrossAttemptsIsFoundWithTheKeptBytes) {
     useSettings("Repeat=1\n");
     port.replies = {Reply{0, "<ID01>A"}, Reply{0, "CK\r\n"}};
     EXPECT_TRUE(send());
+    // Two transmissions, one answer: the other may still come, and is waited for.
     EXPECT_EQ(log(), concat({{"discard", kSent, "read <ID01>A", "sleep 50"},
                              unanswered("Repeat"),
                              {"discard", kSent, "read CK\\r\\n", "sleep 50"},
-                             kAcknowledged}));
+                             kAcknowledged,
+                             {"wait 550 -> timeout"}}));
 }
 
 TEST_F(SendWithAckTest, GarbageBeforeTheHeaderIsSkipped) {
@@ -156,23 +177,78 @@ TEST_F(SendWithAckTest, ReplyOfAnotherDeviceIsNotAnAck) {
     EXPECT_EQ(events.only("status"), (Log{"status Timeout", "status "}));
 }
 
-TEST_F(SendWithAckTest, LateReplyCountsForTheNextMessage) {
+TEST_F(SendWithAckTest, LateReplyIsDroppedBeforeTheNextMessageGoesOut) {
     // Arrives during the "Timeout" display, after collecting has ended.
     port.replies = {Reply{550, "<ID01>ACK\r\n"}};
     EXPECT_FALSE(send());
     events.entries.clear();
-    EXPECT_TRUE(sendMessage("<ID01><Y2008>\r\n"));
-    EXPECT_EQ(log(), concat({{"discard", "write <ID01><Y2008>\\r\\n", "read <ID01>ACK\\r\\n", "sleep 50"},
+    EXPECT_FALSE(sendMessage("<ID01><Y2008>\r\n"));
+    EXPECT_EQ(log(), concat({{kAck, "discard", "write <ID01><Y2008>\\r\\n"}, kSilentWait, unanswered("")}));
+}
+
+TEST_F(SendWithAckTest, BytesWaitingBeforeTheFirstTransmissionAreNeverItsAck) {
+    port.arrive(0, "<ID01>ACK\r\n");
+    EXPECT_FALSE(send());
+    EXPECT_EQ(log(), concat({{kAck, "discard", kSent}, kSilentWait, unanswered("")}));
+}
+
+TEST_F(SendWithAckTest, AnswersOwedToEarlierAttemptsAreAwaitedAndDropped) {
+    // The device answers every transmission 600 ms late, after the 490 ms
+    // wait: the first answer acknowledges the second attempt, and the answer
+    // to that attempt must not acknowledge the next message, which the device ignores.
+    useSettings("Repeat=1\n");
+    port.replies = {Reply{600, "<ID01>ACK\r\n"}, Reply{600, "<ID01>ACK\r\n"}};
+    EXPECT_TRUE(send());
+    EXPECT_EQ(log(), concat({{"discard", kSent}, kSilentWait, unanswered("Repeat"),
+                             {"discard", kSent, "wait 490 -> 10", kAck, "sleep 50"},
+                             kAcknowledged,
+                             // Due 590 ms (the attempts' span) after the first, given Delay on top.
+                             {"wait 990 -> 440", kAck, "sleep 50"}}));
+    events.entries.clear();
+    EXPECT_FALSE(sendMessage("<ID01><Y2008>\r\n"));
+    EXPECT_EQ(port.transmissions.size(), 4u);
+}
+
+TEST_F(SendWithAckTest, OwedAnswerThatNeverComesIsAwaitedUntilItsTime) {
+    useSettings("Repeat=1\n");
+    port.replies = {std::nullopt, Reply{0, "<ID01>ACK\r\n"}};
+    EXPECT_TRUE(send());
+    EXPECT_EQ(log(), concat({{"discard", kSent}, kSilentWait, unanswered("Repeat"),
+                             {"discard", kSent, kAck, "sleep 50"},
+                             kAcknowledged,
+                             {"wait 990 -> timeout"}}));
+}
+
+TEST_F(SendWithAckTest, AnswersReadWithTheAckAreNotAwaitedAgain) {
+    useSettings("Repeat=1\n");
+    port.replies = {Reply{550, "<ID01>ACK\r\n"}, Reply{0, "<ID01>ACK\r\n"}};
+    EXPECT_TRUE(send());
+    EXPECT_EQ(log(), concat({{"discard", kSent}, kSilentWait, unanswered("Repeat"),
+                             {"discard", kSent, "read <ID01>ACK\\r\\n<ID01>ACK\\r\\n", "sleep 50"},
                              kAcknowledged}));
 }
 
+TEST_F(SendWithAckTest, AnotherDevicesAnswerDoesNotSettleWhatIsOwed) {
+    // Only answers with this message's header count: ours to the first
+    // attempt may still come.
+    useSettings("Repeat=2\n");
+    port.replies = {Reply{0, "<ID02>ACK\r\n"}, Reply{0, "<ID01>ACK\r\n"}};
+    EXPECT_TRUE(send());
+    EXPECT_EQ(log(), concat({{"discard", kSent, "read <ID02>ACK\\r\\n", "sleep 50"},
+                             unanswered("Repeat"),
+                             {"discard", kSent, kAck, "sleep 50"},
+                             kAcknowledged,
+                             {"wait 550 -> timeout"}}));
+}
+
 TEST_F(SendWithAckTest, WithoutWaitingItReportsFinishedAndReadsNothing) {
+    port.arrive(0, "stale");
     port.drainMs = 60;
     port.replies = {Reply{0, "<ID01>ACK\r\n"}};
     EXPECT_TRUE(send(false));
-    EXPECT_EQ(log(), (Log{"discard", kSent, "sleep 50 x2", "status Finished", "repaint", "sleep 100", "status ",
+    EXPECT_EQ(log(), (Log{"discard", kSent, "wait 3000 -> 5 x12", "status Finished", "repaint", "sleep 100", "status ",
                           "repaint"}));
-    EXPECT_EQ(port.unread(), "<ID01>ACK\r\n");
+    EXPECT_EQ(port.unread(), "stale<ID01>ACK\r\n");
 }
 
 TEST_F(SendWithAckTest, WithoutWaitingRetriesAreNeverUsed) {
@@ -212,7 +288,7 @@ TEST_F(SendWithAckTest, NegativeDelaysCountAsZero) {
 TEST_F(SendWithAckTest, SlowButMovingOutputIsWaitedFor) {
     port.drainMs = 12 * 400;  // one byte every 400 ms
     EXPECT_TRUE(send(false));
-    EXPECT_EQ(events.only("sleep 50").size(), 12u * 8);
+    EXPECT_EQ(events.only("wait 3000 -> 400"), Log(12, "wait 3000 -> 400"));
 }
 
 TEST_F(SendWithAckTest, OutputThatNeverDrainsIsAPortError) {
@@ -225,7 +301,8 @@ TEST_F(SendWithAckTest, OutputThatNeverDrainsIsAPortError) {
         EXPECT_EQ(error.device(), "/dev/ttyS2");
         EXPECT_EQ(error.reason(), "output did not drain");
     }
-    EXPECT_EQ(static_cast<int>(events.only("sleep 50").size()), kMaxDrainStallMs / 50);
+    EXPECT_EQ(events.only("wait"), Log{"wait 3000 -> timeout"});
+    EXPECT_EQ(waiter.now, kMaxDrainStallMs);
 }
 
 TEST_F(SendWithAckTest, PortFailureWhileWaitingEndsTheCall) {
@@ -236,6 +313,38 @@ TEST_F(SendWithAckTest, PortFailureWhileWaitingEndsTheCall) {
 
 TEST_F(SendWithAckTest, ClosedPortIsAPortError) {
     EXPECT_THROW(SendWithAck(comm, waiter, progress, profile, kMessage, true), PortError);
+}
+
+TEST_F(SendWithAckTest, CancelBeforeTheCallSendsNothing) {
+    waiter.requestCancel();
+    EXPECT_FALSE(send());
+    EXPECT_TRUE(port.transmissions.empty());
+    EXPECT_TRUE(events.only("status").empty());
+}
+
+TEST_F(SendWithAckTest, CancelDuringTheReplyWaitEndsWithoutTimeoutOrRetry) {
+    useSettings("Repeat=3\n");
+    waiter.cancelAt = 100;
+    EXPECT_FALSE(send());
+    EXPECT_EQ(log(), (Log{"discard", kSent, "wait 490 -> cancelled"}));
+    EXPECT_EQ(waiter.now, 100);
+}
+
+TEST_F(SendWithAckTest, CancelDuringTheDrainLetsTheMessageLeaveWhole) {
+    port.drainMs = 120;
+    waiter.cancelAt = 30;
+    EXPECT_FALSE(send());
+    EXPECT_EQ(log(), (Log{"discard", kSent, "wait 3000 -> 10 x12", "wait 490 -> cancelled"}));
+    EXPECT_EQ(port.bytesToWrite(), 0u);
+}
+
+TEST_F(SendWithAckTest, CancelWhileOwedAnswersAreAwaitedKeepsTheAck) {
+    useSettings("Repeat=1\n");
+    port.replies = {std::nullopt, Reply{0, "<ID01>ACK\r\n"}};
+    waiter.cancelAt = 800;
+    EXPECT_TRUE(send());
+    EXPECT_EQ(events.entries.back(), "wait 990 -> cancelled");
+    EXPECT_EQ(waiter.now, 800);
 }
 
 struct FindCase {

@@ -1,6 +1,9 @@
 // The real port over a pseudo-terminal with the clock emulator on the other
-// side: acknowledgement, silence, chatter, a pulled cable and a missing or
-// busy device, all through the same calls the commands make.
+// side: acknowledgement, late answers matched to their message, silence,
+// chatter, a pulled cable, a missing or busy device, and the line settings
+// the port puts on the line, all through the same calls the commands make.
+// Where a result depends on a reply arriving in time, the waits leave a
+// second or more to spare, so a loaded machine gives the same result.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -37,14 +40,15 @@ class SerialPtyTest : public ::testing::Test {
 protected:
     void SetUp() override { ensureApplication(); }
 
-    // Settings naming `device` as COM1, with short waits so silent devices cost little.
-    void configure(const std::string& device, const std::string& send = "Delay=100\nCharDelay=20\n") {
+    // Settings naming `device` as COM1.
+    void configure(const std::string& device, const std::string& send) {
         settings.write("[Ports]\nCOM1=" + device + "\n[Send]\n" + send);
     }
-    void open(const std::string& device, const std::string& send = "Delay=100\nCharDelay=20\n") {
+    void open(const std::string& device, const std::string& send = "Delay=2000\nCharDelay=20\n",
+              const std::string& line = "9600,N,8,1") {
         configure(device, send);
         comm.SetCommPort(1);
-        comm.SetSettings("9600,N,8,1");
+        comm.SetSettings(line);
         comm.SetPortOpen(true);
     }
     bool send(bool waitForAck = true) {
@@ -74,6 +78,57 @@ TEST_F(SerialPtyTest, EmulatorAcknowledges) {
     EXPECT_TRUE(send());
     comm.SetPortOpen(false);
     EXPECT_EQ(device.messages(), std::vector<std::string>{"<ID01><F2>"});
+    EXPECT_EQ(device.lineDifferences(), std::vector<std::string>{});
+}
+
+TEST_F(SerialPtyTest, LineSettingsReachTheLineAsAsked) {
+    EmulatorOptions expect19200;
+    expect19200.baud = 19200;
+    {
+        PtyDevice device(expect19200);
+        open(device.path(), "Delay=2000\n", "19200,N,8,1");
+        EXPECT_TRUE(send());
+        comm.SetPortOpen(false);
+        EXPECT_EQ(device.lineDifferences(), std::vector<std::string>{});
+    }
+    PtyDevice device(expect19200);
+    open(device.path(), "Delay=2000\n", "9600,N,8,2");
+    EXPECT_TRUE(send());
+    comm.SetPortOpen(false);
+    EXPECT_EQ(device.lineDifferences(),
+              (std::vector<std::string>{"speed 9600 baud, expected 19200", "2 stop bits, expected 1"}));
+}
+
+TEST_F(SerialPtyTest, LateAnswerToOneMessageIsNotTheAckOfTheNext) {
+    // Answers 2.5 s after each message; the second message it ignores. The
+    // first one's answer comes 1.4 s after its wait ended and is left in the port.
+    EmulatorOptions late;
+    late.delayMs = 2500;
+    late.ignore = {2};
+    PtyDevice device(late);
+    open(device.path(), "Repeat=0\nDelay=1000\nCharDelay=20\n");
+    EXPECT_FALSE(send());
+    waiter.sleep(3000);
+    EXPECT_FALSE(SendWithAck(comm, waiter, progress, profile, "<ID01><Y2008>\r\n", true));
+    comm.SetPortOpen(false);
+    EXPECT_EQ(device.messages().size(), 2u);
+}
+
+TEST_F(SerialPtyTest, AnswersOwedAfterARetryAreNotTheAckOfTheNext) {
+    // Answers every transmission 3 s late, a second after the first attempt
+    // gave up: that answer acknowledges the retry, the answer to the retry is
+    // owed and must be waited for, and the next message, which the device
+    // ignores, stays unacknowledged.
+    EmulatorOptions late;
+    late.delayMs = 3000;
+    late.ignore = {2};
+    PtyDevice device(late);
+    open(device.path(), "Repeat=1\nDelay=2000\nCharDelay=20\n");
+    EXPECT_TRUE(send());
+    EXPECT_FALSE(SendWithAck(comm, waiter, progress, profile, "<ID01><Y2008>\r\n", true));
+    comm.SetPortOpen(false);
+    EXPECT_EQ(device.messages(),
+              (std::vector<std::string>{"<ID01><F2>", "<ID01><F2>", "<ID01><Y2008>", "<ID01><Y2008>"}));
 }
 
 TEST_F(SerialPtyTest, LinkedDeviceNameOpensTheDeviceAndKeepsItsNameInErrors) {
@@ -93,7 +148,7 @@ TEST_F(SerialPtyTest, LinkedDeviceNameOpensTheDeviceAndKeepsItsNameInErrors) {
 
 TEST_F(SerialPtyTest, SilentEmulatorGetsRepeatPlusOneTransmissions) {
     PtyDevice device(EmulatorOptions{.silent = true});
-    open(device.path(), "Repeat=2\nDelay=50\nCharDelay=10\n");
+    open(device.path(), "Repeat=2\nDelay=50\nCharDelay=10\n");  // the count depends on no reply
     EXPECT_FALSE(send());
     comm.SetPortOpen(false);
     EXPECT_EQ(device.messages().size(), 3u);
@@ -101,7 +156,7 @@ TEST_F(SerialPtyTest, SilentEmulatorGetsRepeatPlusOneTransmissions) {
 
 TEST_F(SerialPtyTest, SendingWithoutWaitingReturnsTrueFromASilentEmulator) {
     PtyDevice device(EmulatorOptions{.silent = true});
-    open(device.path());
+    open(device.path(), "Delay=100\n");
     EXPECT_TRUE(send(false));
 }
 

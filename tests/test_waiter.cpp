@@ -1,4 +1,6 @@
-// The event-loop waiter: timers and posted work are served while it waits.
+// The event-loop waiter: timers and posted work are served while it waits, a
+// wait for a condition ends when whatever the loop handled made it true, and
+// a cancel request ends the waits that may be cut short.
 
 #include "waiter.h"
 
@@ -6,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <stdexcept>
 
 namespace quorlane {
 namespace {
@@ -40,6 +43,58 @@ TEST_F(EventLoopWaiterTest, TimersFireDuringAWait) {
 TEST_F(EventLoopWaiterTest, NegativeReturnsAtOnce) {
     waiter.sleep(-10);
     SUCCEED();
+}
+
+// Far longer than anything here takes, and far shorter than the waits' limits:
+// a wait that ran to its limit would exceed it.
+constexpr long long kEarlyMs = 15000;
+constexpr int kLimitMs = 60000;
+
+TEST_F(EventLoopWaiterTest, WaitEndsWhenWhatTheLoopHandledMakesTheConditionTrue) {
+    bool arrived = false;
+    QTimer::singleShot(20, [&] { arrived = true; });
+    const long long start = waiter.nowMs();
+    EXPECT_TRUE(waiter.waitUntil(kLimitMs, [&] { return arrived; }, Interrupt::OnCancel));
+    EXPECT_LT(waiter.nowMs() - start, kEarlyMs);
+}
+
+TEST_F(EventLoopWaiterTest, WaitRunsToItsLimitAndLooksOnceMore) {
+    int looks = 0;
+    EXPECT_FALSE(waiter.waitUntil(30, [&] { return ++looks < 0; }, Interrupt::OnCancel));
+    EXPECT_GE(looks, 2);  // at once, and at the limit
+    EXPECT_TRUE(waiter.waitUntil(30, [] { return true; }, Interrupt::OnCancel));
+}
+
+TEST_F(EventLoopWaiterTest, CancelEndsSleepsAndCancellableWaits) {
+    QTimer::singleShot(20, [&] { waiter.requestCancel(); });
+    const long long start = waiter.nowMs();
+    waiter.sleep(kLimitMs);
+    EXPECT_LT(waiter.nowMs() - start, kEarlyMs);
+    EXPECT_TRUE(waiter.cancelRequested());
+    EXPECT_FALSE(waiter.waitUntil(kLimitMs, [] { return false; }, Interrupt::OnCancel));
+    EXPECT_LT(waiter.nowMs() - start, kEarlyMs);
+    waiter.clearCancel();
+}
+
+TEST_F(EventLoopWaiterTest, CancelLeavesAWaitThatMustRunOn) {
+    bool drained = false;
+    waiter.requestCancel();
+    QTimer::singleShot(50, [&] { drained = true; });
+    EXPECT_TRUE(waiter.waitUntil(kLimitMs, [&] { return drained; }, Interrupt::Never));
+    waiter.clearCancel();
+}
+
+TEST_F(EventLoopWaiterTest, FailureWhileLookingEndsTheWaitAndPropagates) {
+    bool gone = false;
+    QTimer::singleShot(20, [&] { gone = true; });
+    EXPECT_THROW(waiter.waitUntil(
+                     kLimitMs,
+                     [&] {
+                         if (gone) throw std::runtime_error("the device has gone");
+                         return false;
+                     },
+                     Interrupt::OnCancel),
+                 std::runtime_error);
 }
 
 }  // namespace

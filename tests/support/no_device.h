@@ -25,6 +25,8 @@ public:
 class NoWaiter final : public Waiter {
 public:
     void sleep(int) override {}
+    bool waitUntil(int, const std::function<bool()>& ready, Interrupt) override { return ready && ready(); }
+    long long nowMs() override { return 0; }
 };
 
 }  // namespace quorlane::test

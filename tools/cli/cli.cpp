@@ -11,6 +11,8 @@
 #include "city_list.h"
 #include "clock_preview.h"
 #include "clock.h"
+#include "link_timing.h"
+#include "messages.h"
 #include "device_commands.h"
 #include "dst_rule.h"
 #include "dst_table.h"
@@ -18,6 +20,7 @@
 #include "port.h"
 #include "profile.h"
 #include "progress_view.h"
+#include "signal_cancel.h"
 #include "terminal_text.h"
 #include "text_codec.h"
 #include "waiter.h"
@@ -28,6 +31,31 @@
 namespace quorlane {
 namespace {
 
+const char* const kCancelHelp =
+    "  Ctrl-C (SIGINT) or SIGTERM stops it after the message in flight: the port is\n"
+    "  closed, nothing is stored, \"Cancelled\" is printed and the exit status is 130\n"
+    "  (SIGINT) or 143 (SIGTERM).\n";
+
+// The link's tuning keys, their bounds and the longest a Send can take.
+std::string sendTimingHelp() {
+    const LinkTiming defaults;
+    const LinkTiming bounds{kMaxRepeat, kMaxDelayMs, kMaxCharDelayMs};
+    return "  Each message waits for the clock's acknowledgement as [Send] in the settings file says:\n"
+           "    Repeat     retries after the first transmission, 0 to 255 (default 0; a negative\n"
+           "               value counts as 0, above 255 only the low 8 bits count: 256 is 0, 257 is 1)\n"
+           "    Delay      ms to wait for the first reply byte, 0 to 60000 (default 500)\n"
+           "    CharDelay  ms to pause after each read of the reply, 0 to 5000 (default 50)\n"
+           "  Values outside these bounds are taken at the nearest bound. A message takes at\n"
+           "  most (Repeat + 1) x (its time on the line + Delay + CharDelay + 2.1 s), and after\n"
+           "  an acknowledged retry up to as long again for the answers still owed to the\n"
+           "  earlier attempts; a Send of n cities is 1 + 10 x n messages. A clock that answers\n"
+           "  at once takes about 0.15 s a message. At the defaults and 9600 baud a Send of\n"
+           "  99 cities takes at most " +
+           formatDuration(longestSendMs(defaults, kMaxSlots, 9600)) +
+           "; with every key at its bound a single\n  message can take " +
+           formatDuration(longestMessageMs(bounds, 49, 9600)) + ".\n";
+}
+
 const std::map<std::string, std::string>& commandHelp() {
     static const std::map<std::string, std::string> help = {
         {"cities", "cities\n  Lists every city in the order it was added: name, Attr, Rule (tab-separated).\n"},
@@ -37,10 +65,11 @@ const std::map<std::string, std::string>& commandHelp() {
          "apply-rule CITY\n  Recomputes the city's ten year entries from its rule, as Add and Edit do.\n"},
         {"messages", "messages\n  Prints every message Send would transmit now, one per line; opens no port.\n"},
         {"send",
-         "send\n  Loads the clock: clears its memory, then sends ten years of DST dates for every shown city.\n"},
-        {"sync", "sync\n  Sets the clock's time from this computer's clock (UTC).\n"},
-        {"format", "format 12|24\n  Sets the clock's display format; sent and stored only when it changes and\n"
-                   "  only when the clock acknowledges it.\n"},
+         "send\n  Loads the clock: clears its memory, then sends ten years of DST dates for every shown city.\n" +
+             sendTimingHelp() + kCancelHelp},
+        {"sync", std::string("sync\n  Sets the clock's time from this computer's clock (UTC).\n") + kCancelHelp},
+        {"format", std::string("format 12|24\n  Sets the clock's display format; sent and stored only when it changes and\n"
+                               "  only when the clock acknowledges it.\n") + kCancelHelp},
         {"zone", "zone CITY ZONE\n  Creates the city (or updates it, keeping its place in the lists) from a time zone\n"
                  "  such as Europe/Paris: offset, DST advance, rule and ten year entries, as the\n"
                  "  city editor's Zone... does. When no weekday rule fits the zone's dates, the year\n"
@@ -71,7 +100,8 @@ const char* const kUsageTail =
     "\n"
     "Exit status: 0 success; 1 the clock did not acknowledge (for check: a city\n"
     "differs from its time zone); 2 bad usage or input (unknown city, a settings file\n"
-    "that cannot be read or written); 3 the port could not be opened or failed.\n"
+    "that cannot be read or written); 3 the port could not be opened or failed;\n"
+    "130 or 143 send, sync or format was cancelled by SIGINT (Ctrl-C) or SIGTERM.\n"
     "\n"
     "Keeping the clock's time right from a timer:\n"
     "  cron (every hour):\n"
@@ -144,6 +174,7 @@ int exitCodeFor(Outcome outcome) {
     case Outcome::Refused:
     case Outcome::NotStored: return kExitUsage;
     case Outcome::PortFailed: return kExitPort;
+    case Outcome::Cancelled: return kExitInterrupted;
     }
     return kExitUsage;
 }
@@ -342,8 +373,10 @@ private:
         StreamProgress progress(m_env.err);
         StreamResults results(m_env.out, m_env.err);
         DeviceContext ctx{m_profile, m_env.clock, comm, m_env.waiter, progress, results};
+        const SignalCancel signals(m_env.waiter);
         m_lastOutcome = command(ctx);
         if (successText && m_lastOutcome == Outcome::Success) m_env.out << successText << '\n';
+        if (m_lastOutcome == Outcome::Cancelled && signals.signal() != 0) return 128 + signals.signal();
         return exitCodeFor(m_lastOutcome);
     }
 

@@ -21,6 +21,9 @@ enum ExitCode {
     kExitNotAcknowledged = 1,
     kExitUsage = 2,
     kExitPort = 3,
+    // Cancelled by a signal: 128 + its number, as a shell reports it.
+    kExitInterrupted = 130,  // SIGINT
+    kExitTerminated = 143,   // SIGTERM
 };
 
 // What the command line takes from its surroundings; tests replace parts.

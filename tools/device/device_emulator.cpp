@@ -2,6 +2,7 @@
 // deciding each reply, and serving a pseudo-terminal from a thread.
 
 #include "device_emulator.h"
+#include "line_check.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -58,7 +59,12 @@ std::vector<std::string> DeviceLogic::feed(std::string_view bytes)
 std::string DeviceLogic::replyTo(const std::string& message)
 {
     ++m_count;
-    if (m_count <= m_options.drop || m_options.silent)
+    if (m_count == 1 || message != m_previous)
+        ++m_distinct;
+    m_previous = message;
+    const bool ignored =
+        std::find(m_options.ignore.begin(), m_options.ignore.end(), m_distinct) != m_options.ignore.end();
+    if (m_count <= m_options.drop || m_options.silent || ignored)
         return {};
     if (m_options.closeAfter >= 0 && m_count > m_options.closeAfter)
         return {};  // the cable is already out
@@ -79,10 +85,10 @@ bool DeviceLogic::shouldClose() const
     return m_options.closeAfter >= 0 && m_count >= m_options.closeAfter;
 }
 
-PtyDevice::PtyDevice(EmulatorOptions options) : PtyDevice(options, MessageHandler{}) {}
+PtyDevice::PtyDevice(EmulatorOptions options) : PtyDevice(std::move(options), MessageHandler{}) {}
 
-PtyDevice::PtyDevice(EmulatorOptions options, MessageHandler onMessage)
-    : m_options(options), m_onMessage(std::move(onMessage))
+PtyDevice::PtyDevice(EmulatorOptions options, MessageHandler onMessage, LineHandler onLineDifference)
+    : m_options(std::move(options)), m_onMessage(std::move(onMessage)), m_onLineDifference(std::move(onLineDifference))
 {
     char name[256] = {};
     if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
@@ -112,6 +118,12 @@ std::vector<std::string> PtyDevice::messages() const
     return m_messages;
 }
 
+std::vector<std::string> PtyDevice::lineDifferences() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lineDifferences;
+}
+
 void PtyDevice::hangUp()
 {
     m_stop = true;
@@ -131,14 +143,6 @@ void PtyDevice::closeFds()
     m_master = m_slave = -1;
 }
 
-bool PtyDevice::pause(int ms)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!m_stop && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, kPollMs)));
-    return !m_stop;
-}
-
 void PtyDevice::writeAll(std::string_view bytes)
 {
     const auto deadline = std::chrono::steady_clock::now() + kReplyWriteTimeout;
@@ -155,6 +159,23 @@ void PtyDevice::writeAll(std::string_view bytes)
     }
 }
 
+void PtyDevice::checkLine()
+{
+    const std::optional<LineState> state = readLineState(m_master);
+    if (!state)
+        return;
+    for (const std::string& difference : quorlane::lineDifferences(*state, m_options.baud)) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (std::find(m_lineDifferences.begin(), m_lineDifferences.end(), difference) != m_lineDifferences.end())
+                continue;
+            m_lineDifferences.push_back(difference);
+        }
+        if (m_onLineDifference)
+            m_onLineDifference(difference);
+    }
+}
+
 void PtyDevice::answer(DeviceLogic& logic, const std::string& message)
 {
     {
@@ -162,13 +183,24 @@ void PtyDevice::answer(DeviceLogic& logic, const std::string& message)
         m_messages.push_back(message);
     }
     const std::string reply = logic.replyTo(message);
-    if (!reply.empty() && m_options.delayMs > 0 && !pause(m_options.delayMs))
-        return;
-    if (!reply.empty())
+    if (!reply.empty() && m_options.delayMs > 0)
+        m_late.push_back({Clock::now() + std::chrono::milliseconds(m_options.delayMs), reply});
+    else if (!reply.empty())
         writeAll(reply);
     if (m_onMessage)
         m_onMessage(message, reply);
-    if (logic.shouldClose() && !m_stop) {
+    if (logic.shouldClose())
+        m_closeWhenAnswered = true;
+}
+
+// Late answers go out in the order their messages came, each on its own time.
+void PtyDevice::sendDueReplies()
+{
+    while (!m_late.empty() && m_late.front().due <= Clock::now() && !m_stop) {
+        writeAll(m_late.front().bytes);
+        m_late.pop_front();
+    }
+    if (m_closeWhenAnswered && m_late.empty() && !m_stop) {
         // A pulled cable: the other side's next read or write fails.
         m_stop = true;
         closeFds();
@@ -183,26 +215,36 @@ void PtyDevice::serve()
         closeFds();
         return;
     }
-    auto nextChatter = std::chrono::steady_clock::now();
+    auto nextChatter = Clock::now();
     while (!m_stop) {
+        int timeout = kPollMs;
+        if (!m_late.empty()) {
+            const auto untilDue = std::chrono::ceil<std::chrono::milliseconds>(m_late.front().due - Clock::now());
+            timeout = std::clamp(static_cast<int>(untilDue.count()), 0, kPollMs);
+        }
         pollfd p{m_master, POLLIN, 0};
-        if (::poll(&p, 1, kPollMs) > 0 && (p.revents & POLLIN)) {
+        if (::poll(&p, 1, timeout) > 0 && (p.revents & POLLIN)) {
             char buffer[4096];
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-            if (n > 0) {
-                for (const std::string& message : logic.feed(std::string_view(buffer, static_cast<std::size_t>(n)))) {
-                    answer(logic, message);
-                    if (m_stop)
-                        return;
-                }
+            const auto messages = n > 0 ? logic.feed(std::string_view(buffer, static_cast<std::size_t>(n)))
+                                        : std::vector<std::string>{};
+            if (!messages.empty())
+                checkLine();  // the program has set the port up by the time it sends
+            for (const std::string& message : messages) {
+                if (m_closeWhenAnswered)
+                    break;  // the cable is already out: nothing more arrives
+                answer(logic, message);
             }
         } else if (p.revents & (POLLHUP | POLLERR)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));  // no reader: do not spin
         }
-        if (m_options.chatter && std::chrono::steady_clock::now() >= nextChatter) {
+        sendDueReplies();
+        if (m_stop)
+            return;
+        if (m_options.chatter && Clock::now() >= nextChatter) {
             // Best effort: with nobody reading, the noise is simply lost.
             [[maybe_unused]] const ssize_t n = ::write(m_master, kChatter.data(), kChatter.size());
-            nextChatter = std::chrono::steady_clock::now() + kChatterInterval;
+            nextChatter = Clock::now() + kChatterInterval;
         }
     }
 }

@@ -1,9 +1,12 @@
 #pragma once
 // A clock emulator: answers messages as the device does (or stays silent,
-// chatters, answers late, drops or hangs up, for fault tests) and decodes what
-// it receives. The command-line program and the tests share it.
+// chatters, answers late, drops, ignores or hangs up, for fault tests), checks
+// the line settings the program put on the port, and decodes what it
+// receives. The command-line program and the tests share it.
 
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,12 +19,17 @@ namespace quorlane {
 
 struct EmulatorOptions {
     int id = -1;          // answer only this device number; -1 answers every number
-    int delayMs = 0;      // wait before answering
+    int delayMs = 0;      // answer each message this long after it arrived, each on its own time
     bool silent = false;  // never answer
     bool garbage = false; // noise before the acknowledgement
     bool chatter = false; // never stop sending
-    int drop = 0;         // ignore the first N messages
+    int drop = 0;         // ignore the first N messages received
     int closeAfter = -1;  // hang up (like a pulled cable) after N messages; -1 never
+    // Never answer these messages (counted from 1). A message received again
+    // right after itself is a repetition and counts once: all its attempts go
+    // unanswered.
+    std::vector<int> ignore{};
+    int baud = 9600;      // the speed the program should set; with 1 stop bit and no handshaking
 };
 
 // Plain-words description of one message (without its CR LF), e.g.
@@ -47,7 +55,9 @@ public:
 private:
     EmulatorOptions m_options;
     std::string m_pending;
-    int m_count = 0;
+    int m_count = 0;         // messages received
+    int m_distinct = 0;      // messages received, repetitions counted once
+    std::string m_previous;  // the message received last
 };
 
 // The emulator on a pseudo-terminal, served by a thread of its own.
@@ -56,9 +66,12 @@ public:
     // Called on the serving thread for every complete message (without CR LF)
     // with the reply sent to it ("" for none).
     using MessageHandler = std::function<void(const std::string& message, const std::string& reply)>;
+    // Called on the serving thread for each line setting that differs from
+    // what the options expect, once per difference.
+    using LineHandler = std::function<void(const std::string& difference)>;
 
     explicit PtyDevice(EmulatorOptions options = {});
-    PtyDevice(EmulatorOptions options, MessageHandler onMessage);
+    PtyDevice(EmulatorOptions options, MessageHandler onMessage, LineHandler onLineDifference = {});
     ~PtyDevice();
     PtyDevice(const PtyDevice&) = delete;
     PtyDevice& operator=(const PtyDevice&) = delete;
@@ -67,16 +80,27 @@ public:
     const std::string& path() const { return m_path; }
     // Every complete message received so far, without CR LF.
     std::vector<std::string> messages() const;
+    // The line settings seen, each time a message arrived, that differ from
+    // what the options expect, in words (see line_check.h); empty when all
+    // were as asked.
+    std::vector<std::string> lineDifferences() const;
     // Closes the device side at once, like a pulled cable.
     void hangUp();
     // Whether the device side is closed (hangUp, or the close-after count reached).
     bool closed() const { return m_closed.load(); }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    struct LateReply {
+        Clock::time_point due;
+        std::string bytes;
+    };
+
     void serve();
     void answer(DeviceLogic& logic, const std::string& message);
+    void sendDueReplies();
+    void checkLine();
     void writeAll(std::string_view bytes);
-    bool pause(int ms);  // false when asked to stop meanwhile
     void closeFds();
 
     EmulatorOptions m_options;
@@ -84,10 +108,14 @@ private:
     int m_slave = -1;
     std::string m_path;
     MessageHandler m_onMessage;
+    LineHandler m_onLineDifference;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_closed{false};
     mutable std::mutex m_mutex;
     std::vector<std::string> m_messages;
+    std::vector<std::string> m_lineDifferences;
+    std::deque<LateReply> m_late;  // serving thread only
+    bool m_closeWhenAnswered = false;
     std::thread m_thread;
 };
 

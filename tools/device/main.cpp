@@ -30,12 +30,18 @@ constexpr const char* kUsage =
     "then each message received, decoded, with its raw bytes.\n"
     "\n"
     "  --id N           answer only device number N (default: every number)\n"
-    "  --delay MS       wait MS milliseconds before each answer\n"
+    "  --delay MS       answer each message MS milliseconds after it arrived (each on\n"
+    "                   its own time, so a late answer never holds back the next)\n"
     "  --silent         never answer\n"
     "  --garbage        send noise before each acknowledgement\n"
     "  --chatter        send noise all the time\n"
-    "  --drop N         ignore the first N messages\n"
+    "  --drop N         ignore the first N messages received\n"
+    "  --ignore N       never answer the Nth message (from 1; a message received again\n"
+    "                   right after itself is a repetition, so all its attempts go\n"
+    "                   unanswered); may be given more than once\n"
     "  --close-after N  hang up, like a pulled cable, after N messages\n"
+    "  --baud N         the speed the program should set (default 9600); any other\n"
+    "                   speed, 2 stop bits or handshaking on the line is reported\n"
     "  --help           show this text\n";
 
 // A non-negative decimal number, or nothing.
@@ -61,22 +67,28 @@ int parseArguments(int argc, char** argv, quorlane::EmulatorOptions& options)
         if (arg == "--silent") { options.silent = true; continue; }
         if (arg == "--garbage") { options.garbage = true; continue; }
         if (arg == "--chatter") { options.chatter = true; continue; }
+        int ignored = 0;
         int* target = arg == "--id" ? &options.id
                     : arg == "--delay" ? &options.delayMs
                     : arg == "--drop" ? &options.drop
                     : arg == "--close-after" ? &options.closeAfter
+                    : arg == "--baud" ? &options.baud
+                    : arg == "--ignore" ? &ignored
                     : nullptr;
         if (!target) {
             std::cerr << "quorlane-device: unknown option " << arg << "\n" << kUsage;
             return 2;
         }
         const std::optional<int> value = i + 1 < argc ? parseCount(argv[i + 1]) : std::nullopt;
-        if (!value || (target == &options.id && *value > 99)) {
+        const int least = target == &ignored || target == &options.baud ? 1 : 0;
+        if (!value || *value < least || (target == &options.id && *value > 99)) {
             std::cerr << "quorlane-device: " << arg << " needs a number"
-                      << (target == &options.id ? " from 0 to 99" : " of zero or more") << "\n";
+                      << (target == &options.id ? " from 0 to 99" : least ? " of one or more" : " of zero or more") << "\n";
             return 2;
         }
         *target = *value;
+        if (target == &ignored)
+            options.ignore.push_back(ignored);
         ++i;
     }
     return -1;
@@ -98,11 +110,18 @@ int main(int argc, char** argv)
         std::lock_guard lock(outputMutex);
         std::cout << quorlane::decodeMessage(message) << "\n"
                   << "  raw:   " << quorlane::escapeBytes(message + "\r\n") << "\n"
-                  << "  reply: " << (reply.empty() ? "(none)" : quorlane::escapeBytes(reply)) << std::endl;
+                  << "  reply: " << (reply.empty() ? "(none)" : quorlane::escapeBytes(reply));
+        if (!reply.empty() && options.delayMs > 0)
+            std::cout << " (in " << options.delayMs << " ms)";
+        std::cout << std::endl;
+    };
+    auto warn = [&](const std::string& difference) {
+        std::lock_guard lock(outputMutex);
+        std::cout << "line settings differ: " << difference << std::endl;
     };
 
     try {
-        quorlane::PtyDevice device(options, print);
+        quorlane::PtyDevice device(options, print, warn);
         {
             std::lock_guard lock(outputMutex);
             std::cout << device.path() << std::endl;
