@@ -65,15 +65,24 @@ private:
     std::string m_received;
 };
 
-// Waits on a virtual clock; `onWait` can move a pinned clock along with it.
+// Waits on a virtual clock; `onWait` can move a pinned clock along with it,
+// and `onWaitUntil` (when set) takes the waits for a moment instead of the
+// default, which sleeps the milliseconds left.
 class VirtualWaiter final : public Waiter {
 public:
     long long elapsedMs = 0;
     std::function<void(int)> onWait;
+    std::function<void(SysNanos)> onWaitUntil;
+    std::vector<SysNanos> waitedUntil;
     void sleep(int ms) override {
         if (ms <= 0) return;
         elapsedMs += ms;
         if (onWait) onWait(ms);
+    }
+    void sleepUntil(const Clock& clock, SysNanos deadline) override {
+        waitedUntil.push_back(deadline);
+        if (onWaitUntil) onWaitUntil(deadline);
+        else Waiter::sleepUntil(clock, deadline);
     }
 };
 
