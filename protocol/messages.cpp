@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "city_record.h"
+
 namespace quorlane {
 namespace {
 
@@ -89,7 +91,7 @@ std::string cityYearMessage(int deviceId, int slot, int year, std::string_view a
     char text[64];
     std::snprintf(text, sizeof text, "%s<Z%.2d>%.2d,%c,%.4s,%c,%c,%.4s,%.8s,%s\r\n", deviceHeader(deviceId).c_str(),
                   std::clamp(slot, 0, kMaxSlots), (year % 100 + 100) % 100, attr[0], attr.c_str() + 1,
-                  attr[5] == '1' ? '*' : ' ', overNewYear ? '*' : ' ', attr.c_str() + 6, entry.c_str(),
+                  dstAppliedFlag(attrText) ? '*' : ' ', overNewYear ? '*' : ' ', attr.c_str() + 6, entry.c_str(),
                   endInStandardTime(year, entry, attr).c_str());
     return text;
 }

@@ -9,6 +9,7 @@
 #include "device_test_fakes.h"
 #include "messages.h"
 #include "ms_comm.h"
+#include "sync_timing.h"
 #include "profile.h"
 #include "temp_settings.h"
 
@@ -150,15 +151,18 @@ TEST(SendCities, PortThatWillNotOpenIsReportedAfterClosing) {
     EXPECT_FALSE(box.progressShown);
 }
 
-TEST(SendCities, RunOverNewYearTakesTheNewYearAsBase) {
+TEST(SendCities, RunOverNewYearSendsTheTenYearsOfTheYearItStartedIn) {
     Rig rig(kTwoCities);
     // 23:59:59 local on 31 December 2007; the clock moves with the virtual waits.
     const SysSeconds start = sys_days{2007y / December / 31} + 15h + 59min + 59s;
     rig.clock.set(start);
     rig.waiter.onWait = [&](int) { rig.clock.set(start + seconds(rig.waiter.elapsedMs / 1000)); };
     EXPECT_EQ(sendCities(rig.ctx, rig.display()), Outcome::Success);
-    EXPECT_EQ(rig.port.written[1].substr(11, 2), "07");
-    EXPECT_EQ(rig.port.written.back().substr(11, 2), "17");  // 2008 + 9
+    ASSERT_GT(rig.clock.localYear(), 2007);  // the run did cross midnight
+    // One base year throughout: the same 21 messages as a run on 15 March 2007,
+    // the current-year flag of Paris taken from its 2007 entry.
+    EXPECT_EQ(rig.port.written, twoCityMessages());
+    EXPECT_EQ(rig.progress.steps().back(), "Send Paris Year 2016");
 }
 
 TEST(SyncClock, SendsTheUtcTimeOnceWithoutReading) {
@@ -171,6 +175,74 @@ TEST(SyncClock, SendsTheUtcTimeOnceWithoutReading) {
     EXPECT_TRUE(rig.results.shown.empty());
     EXPECT_FALSE(rig.port.isOpen());
     EXPECT_FALSE(rig.progress.shown);
+}
+
+TEST(SyncTiming, TransmissionTimeAtThePortsSpeed) {
+    struct Case {
+        LineSettings line;
+        std::size_t bytes;
+        nanoseconds expected;
+    };
+    const Case cases[] = {
+        {{9600, 'N', 8, 1}, 18, 18750us},     // 180 bits
+        {{1200, 'N', 8, 1}, 18, 150ms},
+        {{115200, 'N', 8, 1}, 18, 1562500ns},
+        {{19200, 'E', 7, 2}, 18, 10312500ns}, // 11 bits a byte
+        {{9600, 'N', 8, 1}, 0, 0ns},
+        {{0, 'N', 8, 1}, 18, 0ns},            // no speed: nothing to allow for
+    };
+    for (const Case& c : cases) EXPECT_EQ(transmissionTime(c.line, c.bytes), c.expected) << c.line.baud;
+}
+
+TEST(SyncTiming, NextSendMomentIsTheNextSecondThatCanBeMet) {
+    const SysNanos second = kNow;  // 14:05:09.000
+    struct Case {
+        nanoseconds after;  // now, past 14:05:09
+        seconds named;      // past 14:05:09
+    };
+    const Case cases[] = {
+        {0ns, 1s},            // on a boundary: that second has begun, the next is named
+        {400ms, 1s},
+        {981249999ns, 1s},    // the last moment to write for 14:05:10 at 9600 baud
+        {981250000ns, 2s},    // too late for it
+        {999ms, 2s},
+    };
+    for (const Case& c : cases) {
+        const SendMoment m = nextSendMoment(second + c.after, 18750us);
+        EXPECT_EQ(m.second, kNow + c.named) << c.after.count();
+        EXPECT_EQ(m.writeAt, m.second - 18750us) << c.after.count();
+    }
+}
+
+TEST(SyncClock, WaitsForTheNextSecondWithThePortOpenAndNamesIt) {
+    for (auto [baud, ahead] : {std::pair{9600, nanoseconds(18750us)}, std::pair{1200, nanoseconds(150ms)}}) {
+        Rig rig("[Send]\nBaud=" + std::to_string(baud) + "\n");
+        rig.clock.set(kNow + 400ms);
+        bool openWhileWaiting = false;
+        std::size_t writtenWhileWaiting = 99;
+        rig.waiter.onWaitUntil = [&](SysNanos deadline) {
+            openWhileWaiting = rig.port.isOpen();
+            writtenWhileWaiting = rig.port.written.size();
+            rig.clock.set(deadline);
+        };
+        EXPECT_EQ(SyncClock(rig.ctx), Outcome::Success);
+        ASSERT_EQ(rig.waiter.waitedUntil.size(), 1u) << baud;
+        EXPECT_EQ(rig.waiter.waitedUntil[0], kNow + 1s - ahead) << baud;
+        EXPECT_TRUE(openWhileWaiting);  // opening the port takes nothing from the timing
+        EXPECT_EQ(writtenWhileWaiting, 0u);
+        // The bytes are those of the second waited for, exactly as before.
+        EXPECT_EQ(rig.port.written, std::vector<std::string>{"<T0703154140510>\r\n"}) << baud;
+    }
+}
+
+TEST(SyncClock, AWaitThatEndsFarOffNamesTheNearestSecond) {
+    // A machine that stalled: the wait ends 1.7 s after its moment. The
+    // message names the second it will arrive nearest to, not one long past.
+    Rig rig("");
+    rig.clock.set(kNow + 400ms);
+    rig.waiter.onWaitUntil = [&](SysNanos deadline) { rig.clock.set(deadline + 1700ms); };
+    EXPECT_EQ(SyncClock(rig.ctx), Outcome::Success);
+    EXPECT_EQ(rig.port.written, std::vector<std::string>{"<T0703154140512>\r\n"});
 }
 
 TEST(SyncClock, PortFailureIsShownWithTheSyncCaption) {
