@@ -79,9 +79,16 @@ bool DeviceLogic::shouldClose() const
     return m_options.closeAfter >= 0 && m_count >= m_options.closeAfter;
 }
 
-PtyDevice::PtyDevice(EmulatorOptions options) : PtyDevice(options, MessageHandler{}) {}
+PtyDevice::PtyDevice(EmulatorOptions options) : PtyDevice(options, TimedMessageHandler{}) {}
 
 PtyDevice::PtyDevice(EmulatorOptions options, MessageHandler onMessage)
+    : PtyDevice(options, onMessage ? TimedMessageHandler([onMessage](const std::string& message, const std::string& reply,
+                                                                     const Arrival&) { onMessage(message, reply); })
+                                   : TimedMessageHandler{})
+{
+}
+
+PtyDevice::PtyDevice(EmulatorOptions options, TimedMessageHandler onMessage)
     : m_options(options), m_onMessage(std::move(onMessage))
 {
     char name[256] = {};
@@ -110,6 +117,12 @@ std::vector<std::string> PtyDevice::messages() const
 {
     std::lock_guard lock(m_mutex);
     return m_messages;
+}
+
+std::vector<Arrival> PtyDevice::arrivals() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_arrivals;
 }
 
 void PtyDevice::hangUp()
@@ -155,11 +168,12 @@ void PtyDevice::writeAll(std::string_view bytes)
     }
 }
 
-void PtyDevice::answer(DeviceLogic& logic, const std::string& message)
+void PtyDevice::answer(DeviceLogic& logic, const std::string& message, const Arrival& arrival)
 {
     {
         std::lock_guard lock(m_mutex);
         m_messages.push_back(message);
+        m_arrivals.push_back(arrival);
     }
     const std::string reply = logic.replyTo(message);
     if (!reply.empty() && m_options.delayMs > 0 && !pause(m_options.delayMs))
@@ -167,11 +181,32 @@ void PtyDevice::answer(DeviceLogic& logic, const std::string& message)
     if (!reply.empty())
         writeAll(reply);
     if (m_onMessage)
-        m_onMessage(message, reply);
+        m_onMessage(message, reply, arrival);
     if (logic.shouldClose() && !m_stop) {
         // A pulled cable: the other side's next read or write fails.
         m_stop = true;
         closeFds();
+    }
+}
+
+void PtyDevice::receive(DeviceLogic& logic, std::string_view bytes)
+{
+    // The time is taken first: the bytes were written no later than this.
+    const HostTime readAt = std::chrono::system_clock::now();
+    const LineSpeed speed = lineSpeedOf(m_master);
+    m_line.take(bytes.size(), readAt, speed);
+    // Each message ends at a CR LF; its LF tells when it had arrived.
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char before = i > 0 ? bytes[i - 1] : m_lastByte;
+        if (bytes[i] == '\n' && before == '\r')
+            ends.push_back(i);
+    }
+    m_lastByte = bytes.back();
+    const std::vector<std::string> messages = logic.feed(bytes);
+    for (std::size_t k = 0; k < messages.size() && !m_stop; ++k) {
+        const std::size_t end = k < ends.size() ? ends[k] : bytes.size() - 1;
+        answer(logic, messages[k], Arrival{m_line.endOf(end), speed});
     }
 }
 
@@ -189,13 +224,10 @@ void PtyDevice::serve()
         if (::poll(&p, 1, kPollMs) > 0 && (p.revents & POLLIN)) {
             char buffer[4096];
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-            if (n > 0) {
-                for (const std::string& message : logic.feed(std::string_view(buffer, static_cast<std::size_t>(n)))) {
-                    answer(logic, message);
-                    if (m_stop)
-                        return;
-                }
-            }
+            if (n > 0)
+                receive(logic, std::string_view(buffer, static_cast<std::size_t>(n)));
+            if (m_stop)
+                return;
         } else if (p.revents & (POLLHUP | POLLERR)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));  // no reader: do not spin
         }

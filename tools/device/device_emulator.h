@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "line_timing.h"
+
 namespace quorlane {
 
 struct EmulatorOptions {
@@ -56,9 +58,13 @@ public:
     // Called on the serving thread for every complete message (without CR LF)
     // with the reply sent to it ("" for none).
     using MessageHandler = std::function<void(const std::string& message, const std::string& reply)>;
+    // The same, with when the message had arrived over the modelled line.
+    using TimedMessageHandler =
+        std::function<void(const std::string& message, const std::string& reply, const Arrival& arrival)>;
 
     explicit PtyDevice(EmulatorOptions options = {});
     PtyDevice(EmulatorOptions options, MessageHandler onMessage);
+    PtyDevice(EmulatorOptions options, TimedMessageHandler onMessage);
     ~PtyDevice();
     PtyDevice(const PtyDevice&) = delete;
     PtyDevice& operator=(const PtyDevice&) = delete;
@@ -67,6 +73,8 @@ public:
     const std::string& path() const { return m_path; }
     // Every complete message received so far, without CR LF.
     std::vector<std::string> messages() const;
+    // When each of them had arrived over the line (line_timing.h), in the same order.
+    std::vector<Arrival> arrivals() const;
     // Closes the device side at once, like a pulled cable.
     void hangUp();
     // Whether the device side is closed (hangUp, or the close-after count reached).
@@ -74,7 +82,9 @@ public:
 
 private:
     void serve();
-    void answer(DeviceLogic& logic, const std::string& message);
+    void answer(DeviceLogic& logic, const std::string& message, const Arrival& arrival);
+    // Splits what was read into messages and answers each, with its arrival.
+    void receive(DeviceLogic& logic, std::string_view bytes);
     void writeAll(std::string_view bytes);
     bool pause(int ms);  // false when asked to stop meanwhile
     void closeFds();
@@ -83,11 +93,14 @@ private:
     int m_master = -1;
     int m_slave = -1;
     std::string m_path;
-    MessageHandler m_onMessage;
+    TimedMessageHandler m_onMessage;
+    LineModel m_line;
+    char m_lastByte = 0;  // the last byte read, for a CR LF split over two reads
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_closed{false};
     mutable std::mutex m_mutex;
     std::vector<std::string> m_messages;
+    std::vector<Arrival> m_arrivals;
     std::thread m_thread;
 };
 
