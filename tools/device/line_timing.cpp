@@ -48,14 +48,19 @@ LineSpeed lineSpeedOf(int fd) {
 }
 
 void LineModel::take(std::size_t count, HostTime readAt, LineSpeed speed) {
-    m_byteTime = speed.baud > 0 ? nanoseconds(1'000'000'000LL * speed.bitsPerByte / speed.baud) : nanoseconds(0);
+    m_speed = speed;
     // Bytes written while the line was still busy wait their turn behind it.
     m_start = std::max(readAt, m_free);
-    m_free = m_start + duration_cast<HostTime::duration>(m_byteTime * static_cast<long long>(count));
+    m_free = m_start + duration_cast<HostTime::duration>(span(count));
 }
 
 HostTime LineModel::endOf(std::size_t index) const {
-    return m_start + duration_cast<HostTime::duration>(m_byteTime * static_cast<long long>(index + 1));
+    return m_start + duration_cast<HostTime::duration>(span(index + 1));
+}
+
+nanoseconds LineModel::span(std::size_t bytes) const {
+    if (m_speed.baud <= 0) return nanoseconds(0);
+    return nanoseconds(static_cast<long long>(bytes) * m_speed.bitsPerByte * 1'000'000'000LL / m_speed.baud);
 }
 
 std::optional<sys_seconds> timeSetSecond(std::string_view m) {

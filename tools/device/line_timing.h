@@ -22,7 +22,8 @@ struct LineSpeed {
 };
 
 // The speed and framing the port side set on the terminal `fd` (the settings
-// of a pseudo-terminal are shared by both sides).
+// of a pseudo-terminal are shared by both sides; a pseudo-terminal keeps no
+// parity or character size, so those read as 8 bits without parity).
 LineSpeed lineSpeedOf(int fd);
 
 class LineModel {
@@ -33,9 +34,12 @@ public:
     HostTime endOf(std::size_t index) const;
 
 private:
+    // How long the first `bytes` of a take need on the line.
+    std::chrono::nanoseconds span(std::size_t bytes) const;
+
     HostTime m_free{};   // when the line finished the bytes taken before
     HostTime m_start{};  // when the first byte of the last take began to cross
-    std::chrono::nanoseconds m_byteTime{0};
+    LineSpeed m_speed;
 };
 
 // One received message and when its last byte had crossed the line.
