@@ -1,3 +1,4 @@
 quorlane_gtest(test_cli quorlane_cli_core quorlane_device_core)
 target_compile_definitions(test_cli PRIVATE QUORLANE_CLI_PATH="$<TARGET_FILE:quorlane-cli>")
 add_dependencies(test_cli quorlane-cli)
+quorlane_gtest(test_cli_time quorlane_cli_core)

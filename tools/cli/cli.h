@@ -21,6 +21,7 @@ enum ExitCode {
     kExitNotAcknowledged = 1,
     kExitUsage = 2,
     kExitPort = 3,
+    kExitHostClock = 4,  // sync --require-synced: the host clock is not synchronised
 };
 
 // What the command line takes from its surroundings; tests replace parts.
