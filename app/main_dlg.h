@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QString>
+#include <string>
 
 #include "ms_comm.h"
 #include "sync_timer.h"
@@ -79,6 +80,8 @@ protected:
 
 private:
     void createControls();
+    // The options dialog and what its OK does; OnOption runs what it deferred.
+    void runOptionDialog();
     void setUpDstTable();
     void connectCommands();
     void OnInitDialog();
@@ -97,6 +100,8 @@ private:
     // Stores the city the editor returned at the end of [City] Name, with its
     // record and ten year entries, and selects it in the city box.
     void storeEditedCity(const CCityDlg& dlg);
+    // The year entries and Zone key of a city the editor gave `zone`.
+    void storeZone(const std::string& name, const std::string& zone);
 
     Profile& m_profile;
     const Clock& m_clock;

@@ -2,3 +2,4 @@
 quorlane_gtest(test_display_list quorlane_settings)
 quorlane_qtest(test_sync_timer quorlane_app)
 quorlane_qtest(test_main_dlg quorlane_app)
+quorlane_qtest(test_preview_panel quorlane_app)
