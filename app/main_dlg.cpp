@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cstdint>
@@ -109,6 +110,11 @@ CMainDlg::CMainDlg(Profile& profile, const Clock& clock, Prompter& prompter, Ser
     createControls();
     OnInitDialog();
     connectCommands();
+    // Room for a row of clocks from the start (Qt would otherwise keep a new
+    // window to two thirds of the screen).
+    QSize initial = sizeHint().expandedTo(minimumSizeHint());
+    if (const QScreen* shown = screen()) initial = initial.boundedTo(shown->availableSize() * 9 / 10);
+    resize(initial.expandedTo(minimumSizeHint()));
 }
 
 CMainDlg::~CMainDlg() { m_syncTimer.stop(); }
@@ -193,9 +199,8 @@ void CMainDlg::createControls() {
     commands->addWidget(m_btnCheck);
     commands->addStretch(1);
 
-    // The lists keep their height; the wall of clocks takes what the window
-    // grows by.
-    for (QGroupBox* group : {cityGroup, displayGroup}) group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The lists keep their height (the DST table and the Display list have a
+    // fixed one); the wall of clocks takes what the window grows by.
     auto* top = new QVBoxLayout(this);
     top->addLayout(lists, 0);
     top->addWidget(m_preview, 1);

@@ -48,7 +48,7 @@ PreviewPanel::PreviewPanel(const Profile& profile, const Clock& clock, QWidget* 
     : QGroupBox(QStringLiteral("Clock Preview"), parent), m_profile(profile), m_clock(clock) {
     m_hostClock = new QLabel(this);
     m_hostClock->setObjectName(QStringLiteral("hostClock"));
-    m_hostClock->setWordWrap(true);
+    m_hostClock->setToolTip(QStringLiteral("The state of this computer's clock, from which Sync sets the wall"));
     m_wall = new WallView;
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("wallScroll"));
@@ -57,6 +57,9 @@ PreviewPanel::PreviewPanel(const Profile& profile, const Clock& clock, QWidget* 
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->installEventFilter(this);
+    // The clocks hang straight on the panel.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_wall->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_hostClock);
     layout->addWidget(m_scroll, 1);
@@ -97,7 +100,7 @@ void PreviewPanel::showHostClock() {
     if (text == m_hostClock->text()) return;
     m_hostClock->setText(text);
     // Not synchronised is a warning: it is what Sync will put on the wall.
-    m_hostClock->setStyleSheet(state.unsynchronised() ? QStringLiteral("color: #b34700; font-weight: bold;") : QString());
+    m_hostClock->setStyleSheet(state.unsynchronised() ? QStringLiteral("color: #b34700;") : QString());
 }
 
 void PreviewPanel::arrangeWall() {

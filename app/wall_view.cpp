@@ -81,6 +81,7 @@ WallGeometry wallGeometry(int count, int width, int height) {
     const int gridWidth = g.columns * g.tileWidth + (g.columns - 1) * s;
     g.left = std::max(s, (width - gridWidth) / 2);
     g.contentHeight = count == 0 ? 0 : rows * g.tileHeight + (rows + 1) * s;
+    g.top = std::max(0, (height - g.contentHeight) / 2);
     return g;
 }
 
@@ -118,7 +119,7 @@ int WallView::arrange(int width, int height) {
 QRect WallView::tileRect(int index) const {
     const WallGeometry& g = m_geometry;
     const int row = index / g.columns, column = index % g.columns;
-    return {g.left + column * (g.tileWidth + kSpacing), kSpacing + row * (g.tileHeight + kSpacing), g.tileWidth,
+    return {g.left + column * (g.tileWidth + kSpacing), g.top + kSpacing + row * (g.tileHeight + kSpacing), g.tileWidth,
             g.tileHeight};
 }
 
@@ -212,13 +213,14 @@ void WallView::paintTile(QPainter& painter, const WallSlot& slot, const QRect& r
     if (stripHeight > 0) {
         const QRect strip(r.left(), r.bottom() - stripHeight + 1, r.width(), stripHeight);
         painter.fillRect(strip, kWarning);
-        const QFont warnFont = pixelFont(font(), h * 0.085, true);
+        const QRect text = strip.adjusted(pad / 2, 0, -pad / 2, 0);
+        const QString warning = QStringLiteral("No DST dates for %1").arg(slot.missing);
+        QFont warnFont = pixelFont(font(), h * 0.085, true);
+        while (QFontMetrics(warnFont).horizontalAdvance(warning) > text.width() && warnFont.pixelSize() > 9)
+            warnFont.setPixelSize(warnFont.pixelSize() - 1);
         painter.setFont(warnFont);
         painter.setPen(kOnBadge);
-        const QRect text = strip.adjusted(pad, 0, -pad, 0);
-        painter.drawText(text, Qt::AlignCenter,
-                         QFontMetrics(warnFont).elidedText(QStringLiteral("No DST dates for %1").arg(slot.missing),
-                                                           Qt::ElideRight, text.width()));
+        painter.drawText(text, Qt::AlignCenter, QFontMetrics(warnFont).elidedText(warning, Qt::ElideRight, text.width()));
     }
     painter.restore();
 }

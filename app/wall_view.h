@@ -32,6 +32,7 @@ struct WallGeometry {
     int tileWidth = 0;
     int tileHeight = 0;
     int left = 0;           // the grid is centred
+    int top = 0;            // ... also up and down when it fits
     int contentHeight = 0;  // more than the area's height: the wall scrolls
 };
 WallGeometry wallGeometry(int count, int width, int height);
