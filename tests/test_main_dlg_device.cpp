@@ -95,6 +95,20 @@ private slots:
         QCOMPARE(rig.profile.GetProfileInt("Auto", "AutoSync", -1), 0);
     }
 
+    void aPeriodAboveWhatOptionAcceptsIsTakenAsTheLargest() {
+        Rig rig(kTwoCities + "[Auto]\nAutoSync=1\nPeriod=71583\n");
+        QCOMPARE(rig.dlg.m_syncTimer.interval(), 4200000000u);  // not 12.7 s, as 32 bits would wrap it
+        QString shown;
+        rig.prompter.answer = [&](QDialog& d) {
+            auto& options = dynamic_cast<COptionDlg&>(d);
+            options.updateControls();
+            shown = options.m_editPeriod->text();
+            return false;
+        };
+        rig.dlg.OnOption();
+        QCOMPARE(shown, QString("70000"));
+    }
+
     void cancelChangesNothing() {
         Rig rig(kTwoCities + "[Auto]\nAutoSync=1\nPeriod=3\n");
         const std::string before = rig.dir.read();
