@@ -23,9 +23,13 @@ SendMoment nextSendMoment(SysNanos now, nanoseconds ahead) {
 }
 
 SysSeconds waitForSendMoment(const Clock& clock, Waiter& waiter, nanoseconds ahead) {
-    const SendMoment moment = nextSendMoment(clock.nowUtcPrecise(), ahead);
-    waiter.sleepUntil(clock, moment.writeAt);
-    return round<seconds>(clock.nowUtcPrecise() + ahead);
+    SendMoment moment = nextSendMoment(clock.nowUtcPrecise(), ahead);
+    for (int retry = 0;; ++retry) {
+        waiter.sleepUntil(clock, moment.writeAt);
+        const SysNanos now = clock.nowUtcPrecise();
+        if (now - moment.writeAt <= kLateTolerance || retry == kLateRetries) return round<seconds>(now + ahead);
+        moment = nextSendMoment(now, ahead);
+    }
 }
 
 }  // namespace quorlane

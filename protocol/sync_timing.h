@@ -27,10 +27,16 @@ struct SendMoment {
 };
 SendMoment nextSendMoment(SysNanos now, std::chrono::nanoseconds ahead);
 
+// A wait that ends later than this after its moment (a busy machine did not
+// wake us in time) is not used: the next second is waited for instead, once.
+inline constexpr std::chrono::milliseconds kLateTolerance{5};
+inline constexpr int kLateRetries = 1;
+
 // Waits on `waiter` for the next send moment and returns the second the
-// message is to name: the one nearest to when it will have arrived, which is
-// the second waited for unless the wait ended far off it (a machine that
-// stalled).
+// message is to name. Normally that is the second waited for, and the wait
+// takes at most a second; after a late wake-up it waits for the following
+// second, and if that too comes late it names the second nearest to when
+// the message will arrive.
 SysSeconds waitForSendMoment(const Clock& clock, Waiter& waiter, std::chrono::nanoseconds ahead);
 
 }  // namespace quorlane

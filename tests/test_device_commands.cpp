@@ -235,14 +235,32 @@ TEST(SyncClock, WaitsForTheNextSecondWithThePortOpenAndNamesIt) {
     }
 }
 
-TEST(SyncClock, AWaitThatEndsFarOffNamesTheNearestSecond) {
-    // A machine that stalled: the wait ends 1.7 s after its moment. The
-    // message names the second it will arrive nearest to, not one long past.
-    Rig rig("");
-    rig.clock.set(kNow + 400ms);
-    rig.waiter.onWaitUntil = [&](SysNanos deadline) { rig.clock.set(deadline + 1700ms); };
-    EXPECT_EQ(SyncClock(rig.ctx), Outcome::Success);
-    EXPECT_EQ(rig.port.written, std::vector<std::string>{"<T0703154140512>\r\n"});
+TEST(SyncClock, AWaitThatEndsLateWaitsOnceMoreThenNamesTheNearestSecond) {
+    struct Case {
+        std::vector<nanoseconds> lateness;  // how late each wait ends
+        std::size_t waits;
+        const char* sent;
+    };
+    const Case cases[] = {
+        // Within the tolerance: sent at once, naming the second waited for.
+        {{5ms}, 1, "<T0703154140510>\r\n"},
+        // Late: the next second is waited for instead.
+        {{5100us, 0ns}, 2, "<T0703154140511>\r\n"},
+        {{300ms, 1ms}, 2, "<T0703154140511>\r\n"},
+        // A machine that stalled twice: the second nearest to the arrival.
+        {{1700ms, 1700ms}, 2, "<T0703154140514>\r\n"},
+        {{80ms, 300ms}, 2, "<T0703154140511>\r\n"},
+    };
+    for (const Case& c : cases) {
+        Rig rig("");
+        rig.clock.set(kNow + 400ms);
+        std::size_t wait = 0;
+        rig.waiter.onWaitUntil = [&](SysNanos deadline) { rig.clock.set(deadline + c.lateness.at(wait++)); };
+        EXPECT_EQ(SyncClock(rig.ctx), Outcome::Success);
+        EXPECT_EQ(rig.waiter.waitedUntil.size(), c.waits) << c.sent;
+        EXPECT_EQ(rig.port.written, std::vector<std::string>{c.sent});
+        if (c.waits == 2) EXPECT_EQ(rig.waiter.waitedUntil[1] - rig.waiter.waitedUntil[0] >= 1s, true) << c.sent;
+    }
 }
 
 TEST(SyncClock, PortFailureIsShownWithTheSyncCaption) {

@@ -251,8 +251,10 @@ private:
     }
 
     int sync(bool requireSynced) {
-        const bool unsynchronised = warnHostClock(m_env.clock, m_env.err);
-        if (requireSynced && (unsynchronised || !m_env.clock.hostClockState().known())) {
+        const HostClockState state = m_env.clock.hostClockState();
+        const bool unsynchronised = state.unsynchronised();
+        if (unsynchronised) m_env.err << hostClockWarning(state) << '\n';
+        if (requireSynced && (unsynchronised || !state.known())) {
             m_env.err << "quorlane-cli: "
                       << (unsynchronised ? "the host clock is not synchronised"
                                          : "whether the host clock is synchronised cannot be told here")
