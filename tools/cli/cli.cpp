@@ -40,8 +40,9 @@ const std::map<std::string, std::string>& commandHelp() {
          "  A shown city whose DST dates run out within the ten years gets a warning.\n"},
         {"sync", "sync [--require-synced]\n"
                  "  Sets the clock's time from this computer's clock (UTC). It waits for the next\n"
-                 "  whole second (at most one) and sends the time so that it has arrived as that\n"
-                 "  second begins. Warns when this computer's clock is not synchronised (NTP);\n"
+                 "  whole second (at most one; one more when this computer was too busy to wake in\n"
+                 "  time) and sends the time so that it has arrived as that second begins.\n"
+                 "  Warns when this computer's clock is not synchronised (NTP);\n"
                  "  with --require-synced it then sends nothing and exits with status 4, as it\n"
                  "  does when the clock's state cannot be told.\n"},
         {"format", "format 12|24\n  Sets the clock's display format; sent and stored only when it changes and\n"
