@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cstdint>
@@ -103,12 +104,18 @@ CMainDlg::CMainDlg(Profile& profile, const Clock& clock, Prompter& prompter, Ser
     initQuorlaneResources();
     m_hIcon = QIcon(QStringLiteral(":/icons/quorlane.svg"));
     setWindowTitle(QStringLiteral("Quorlane V1.5"));
-    // A fixed dialog frame with a close box and no minimise or maximise box.
+    // A close box and, since the wall of clocks grows with the window, a
+    // maximise box; no minimise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     createControls();
     OnInitDialog();
     connectCommands();
+    // Room for a row of clocks from the start (Qt would otherwise keep a new
+    // window to two thirds of the screen).
+    QSize initial = sizeHint().expandedTo(minimumSizeHint());
+    if (const QScreen* shown = screen()) initial = initial.boundedTo(shown->availableSize() * 9 / 10);
+    resize(initial.expandedTo(minimumSizeHint()));
     setUpReload();
 }
 
@@ -147,7 +154,8 @@ void CMainDlg::createControls() {
     m_btnSync = new QPushButton(QStringLiteral("Sync"), this);
     m_btnOption = new QPushButton(QStringLiteral("Option"), this);
     m_btnCheck = new QPushButton(QStringLiteral("Check"), this);
-    m_btnCheck->setToolTip(QStringLiteral("Compare the cities taken from a time zone with their zones"));
+    m_btnCheck->setToolTip(QStringLiteral("Find DST dates that run out within the ten years Send transmits, and cities "
+                                          "that differ from their time zone"));
     m_preview = new PreviewPanel(m_profile, m_clock, this);
     for (QPushButton* b : {m_btnSend, m_btnSync, m_btnOption, m_btnCheck}) b->setMinimumSize(du.w(46), qMax(du.h(22) - 12, 30));
 
@@ -193,12 +201,14 @@ void CMainDlg::createControls() {
     commands->addWidget(m_btnCheck);
     commands->addStretch(1);
 
+    // The lists keep their height (the DST table and the Display list have a
+    // fixed one); the wall of clocks takes what the window grows by.
     auto* top = new QVBoxLayout(this);
-    top->addLayout(lists, 1);
-    top->addWidget(m_preview);
+    top->addLayout(lists, 0);
+    top->addWidget(m_preview, 1);
     top->addSpacing(du.h(6));
     top->addLayout(commands);
-    top->setSizeConstraint(QLayout::SetFixedSize);
+    top->setSizeConstraint(QLayout::SetMinimumSize);
 
     // The order of the original template.
     QWidget* order[] = {m_comboCity,   m_btnAdd,  m_btnEdit, m_btnDelete, m_listDst,
@@ -269,9 +279,9 @@ void CMainDlg::OnInitDialog() {
     connect(m_wndProgress, &CProgressDlg::cancelRequested, this, [this] { m_waiter.requestCancel(); });
 
     if (m_profile.GetProfileInt("Auto", "AutoSync", 0) != 0) {
-        const int period = m_profile.GetProfileInt("Auto", "Period", 0);
-        // Minutes to milliseconds in unsigned 32-bit arithmetic, as stored periods expect.
-        m_syncTimer.start(static_cast<std::uint32_t>(period) * 60000u);
+        // A hand-edited period above what the options dialog accepts is taken
+        // as the largest it accepts, not wrapped around in 32 bits.
+        m_syncTimer.start(SyncTimer::intervalForPeriod(m_profile.GetProfileInt("Auto", "Period", 0)));
     }
 
     m_comboCity->setFocus();

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QString>
 #include <cstdint>
+#include <string>
 
 #include "ms_comm.h"
 #include "sync_timer.h"
@@ -85,6 +86,8 @@ protected:
 
 private:
     void createControls();
+    // The options dialog and what its OK does; OnOption runs what it deferred.
+    void runOptionDialog();
     void setUpDstTable();
     void connectCommands();
     void OnInitDialog();
@@ -106,6 +109,8 @@ private:
     void setUpReload();
     void watchSettingsFile();
     void reloadFromFile();
+    // The year entries and Zone key of a city the editor gave `zone`.
+    void storeZone(const std::string& name, const std::string& zone);
 
     Profile& m_profile;
     const Clock& m_clock;

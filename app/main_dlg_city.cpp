@@ -21,6 +21,7 @@
 #include "prompter.h"
 #include "year_dst_dlg.h"
 #include "zone_city.h"
+#include "zone_names.h"
 
 namespace quorlane {
 
@@ -104,9 +105,25 @@ void CMainDlg::storeEditedCity(const CCityDlg& dlg) {
     // The name is listed now, so the box shows it even if a later write fails.
     if (checkWrite(writeCityRecord(m_profile, name, attrOf(dlg), ruleOf(dlg))) &&
         checkWrite(ApplyDstRule(m_profile, m_clock, name)))
-        checkWrite(followZone(m_profile, m_clock, name, text(dlg.m_strZone)));
+        storeZone(name, text(dlg.m_strZone));
     m_comboCity->setCurrentIndex(insertCitySorted(*m_comboCity, dlg.m_strName));
     ShowDstTable();
+}
+
+// A zone this computer does not know (the file came from another one) is no
+// failed write: the city keeps naming it, its dates come from its rule, and
+// the operator is told so.
+void CMainDlg::storeZone(const std::string& name, const std::string& zone) {
+    if (zone.empty() || zoneKnown(zone)) {
+        checkWrite(followZone(m_profile, m_clock, name, zone));
+        return;
+    }
+    m_prompter.message(this, QStringLiteral("Quorlane"),
+                       QStringLiteral("%1 follows the time zone \"%2\", which this computer does not know, so its DST "
+                                      "dates were computed from its rule instead.\n\nThe city keeps the zone: where it "
+                                      "is known, Check takes the zone's dates again.")
+                           .arg(QString::fromStdString(name), QString::fromStdString(zone)),
+                       Prompter::Icon::Warning);
 }
 
 // The city's section stays in the file; only the lists forget it.

@@ -93,37 +93,40 @@ void CMainDlg::OnOption() {
     {
         m_deviceBusy = true;
         const auto release = qScopeGuard([this] { m_deviceBusy = false; });
-
-        COptionDlg dlg(m_prompter, m_profile, this);
-        dlg.m_nFormat = m_profile.GetProfileInt("Display", "Format", 0);
-        dlg.m_bAutoSync = m_profile.GetProfileInt("Auto", "AutoSync", 0);
-        dlg.m_nPeriod = static_cast<std::uint32_t>(m_profile.GetProfileInt("Auto", "Period", 0));
-        dlg.m_nCom = static_cast<std::uint32_t>(m_profile.GetProfileInt("Send", "Com", 1));
-        dlg.m_nBaud = static_cast<std::uint32_t>(m_profile.GetProfileInt("Send", "Baud", 9600));
-        dlg.m_nID = static_cast<std::uint32_t>(m_profile.GetProfileInt("Send", "ID", 1));
-        if (!m_prompter.runDialog(dlg)) return;
-
-        // The old timer goes, and with it any tick it left waiting.
-        m_syncTimer.stop();
-        m_syncPending = false;
-        // Stop at the first failed write: one box, and no format sent from
-        // settings that were only partly stored. The five go in under one lock.
-        std::optional<Profile::Change> change(std::in_place, m_profile);
-        const bool stored = checkWrite(change->result()) &&
-                            checkWrite(m_profile.WriteProfileInt("Auto", "AutoSync", dlg.m_bAutoSync)) &&
-                            checkWrite(m_profile.WriteProfileInt("Auto", "Period", static_cast<int>(dlg.m_nPeriod))) &&
-                            checkWrite(m_profile.WriteProfileInt("Send", "Com", static_cast<int>(dlg.m_nCom))) &&
-                            checkWrite(m_profile.WriteProfileInt("Send", "Baud", static_cast<int>(dlg.m_nBaud))) &&
-                            checkWrite(m_profile.WriteProfileInt("Send", "ID", static_cast<int>(dlg.m_nID)));
-        change.reset();  // not held while the device is talked to
-        if (dlg.m_bAutoSync != 0) m_syncTimer.start(dlg.m_nPeriod * kMsPerMinute);
-        if (!stored) return;
-
-        BoxResults results(m_prompter, this);
-        DeviceContext ctx{m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results};
-        sendFormatIfChanged(ctx, dlg.m_nFormat);
+        runOptionDialog();
     }
-    if (std::exchange(m_syncPending, false)) OnTimer(kSyncTimerId);
+    // A tick that came while the dialog was open runs now, however it closed
+    // (OK, Cancel, a failed write), unless automatic sync was just switched off.
+    if (std::exchange(m_syncPending, false) && m_syncTimer.isActive()) OnTimer(kSyncTimerId);
+}
+
+void CMainDlg::runOptionDialog() {
+    COptionDlg dlg(m_prompter, m_profile, this);
+    dlg.m_nFormat = m_profile.GetProfileInt("Display", "Format", 0);
+    dlg.m_bAutoSync = m_profile.GetProfileInt("Auto", "AutoSync", 0);
+    dlg.m_nPeriod = SyncTimer::intervalForPeriod(m_profile.GetProfileInt("Auto", "Period", 0)) / kMsPerMinute;
+    dlg.m_nCom = static_cast<std::uint32_t>(m_profile.GetProfileInt("Send", "Com", 1));
+    dlg.m_nBaud = static_cast<std::uint32_t>(m_profile.GetProfileInt("Send", "Baud", 9600));
+    dlg.m_nID = static_cast<std::uint32_t>(m_profile.GetProfileInt("Send", "ID", 1));
+    if (!m_prompter.runDialog(dlg)) return;
+
+    m_syncTimer.stop();
+    // Stop at the first failed write: one box, and no format sent from
+    // settings that were only partly stored. The five go in under one lock.
+    std::optional<Profile::Change> change(std::in_place, m_profile);
+    const bool stored = checkWrite(change->result()) &&
+                        checkWrite(m_profile.WriteProfileInt("Auto", "AutoSync", dlg.m_bAutoSync)) &&
+                        checkWrite(m_profile.WriteProfileInt("Auto", "Period", static_cast<int>(dlg.m_nPeriod))) &&
+                        checkWrite(m_profile.WriteProfileInt("Send", "Com", static_cast<int>(dlg.m_nCom))) &&
+                        checkWrite(m_profile.WriteProfileInt("Send", "Baud", static_cast<int>(dlg.m_nBaud))) &&
+                        checkWrite(m_profile.WriteProfileInt("Send", "ID", static_cast<int>(dlg.m_nID)));
+    change.reset();  // not held while the device is talked to
+    if (dlg.m_bAutoSync != 0) m_syncTimer.start(dlg.m_nPeriod * kMsPerMinute);
+    if (!stored) return;
+
+    BoxResults results(m_prompter, this);
+    DeviceContext ctx{m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results};
+    sendFormatIfChanged(ctx, dlg.m_nFormat);
 }
 
 }  // namespace quorlane

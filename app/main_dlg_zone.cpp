@@ -1,33 +1,36 @@
-// Check: the cities taken from a time zone against their zones, with the
-// zone's dates taken on request.
+// Check: every city's DST dates over the ten years Send transmits, and the
+// cities taken from a time zone against their zones, with what can be taken
+// written on request.
 
 #include <algorithm>
 
-#include "city_list.h"
+#include "city_check.h"
 #include "clock.h"
 #include "main_dlg.h"
+#include "preview_panel.h"
 #include "profile.h"
 #include "prompter.h"
-#include "zone_check.h"
 #include "zone_check_dlg.h"
 
 namespace quorlane {
 
 void CMainDlg::OnCheck() {
-    const std::vector<ZoneCityCheck> checks = checkZoneCities(m_profile, m_clock.localYear());
-    const bool differs = std::any_of(checks.begin(), checks.end(), [](const ZoneCityCheck& c) { return c.differs(); });
-    if (!differs) {
-        m_prompter.message(this, QStringLiteral("Check"), zoneCheckSummary(checks), Prompter::Icon::Information);
+    const int startYear = m_clock.localYear();
+    const std::vector<CityCheck> checks = checkCities(m_profile, startYear);
+    const bool attention = std::any_of(checks.begin(), checks.end(), [](const CityCheck& c) { return c.needsAttention(); });
+    if (!attention) {
+        m_prompter.message(this, QStringLiteral("Check"), checkSummary(checks, startYear), Prompter::Icon::Information);
         return;
     }
-    ZoneCheckDlg dlg(checks, this);
+    ZoneCheckDlg dlg(checks, startYear, this);
     if (!m_prompter.runDialog(dlg)) return;
     Profile::Change change(m_profile);
     if (!checkWrite(change.result())) return;
-    for (const ZoneCityCheck& c : checks) {
-        if (c.differs() && c.zone.ok() && !checkWrite(takeZoneDates(m_profile, c))) break;
+    for (const CityCheck& c : checks) {
+        if (c.canTake() && !checkWrite(takeCityCheck(m_profile, c))) break;
     }
     ShowDstTable();
+    m_preview->refresh();
 }
 
 }  // namespace quorlane

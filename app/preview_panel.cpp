@@ -1,47 +1,125 @@
 #include "preview_panel.h"
 
-#include <QHeaderView>
-#include <QTreeWidget>
+#include <QEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "clock.h"
 #include "clock_preview.h"
+#include "dst_coverage.h"
 #include "profile.h"
+#include "wall_view.h"
 
 namespace quorlane {
 
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+WallSlot wallSlot(const PreviewLine& line, bool twentyFour) {
+    const ClockFace face = clockFace(line.shown.time, twentyFour);
+    WallSlot slot;
+    slot.slot = line.slot;
+    slot.name = qs(line.name);
+    slot.time = qs(face.time);
+    slot.period = qs(face.period);
+    slot.date = qs(face.date);
+    slot.inDst = line.shown.inDst;
+    const QString number = QStringLiteral("%1").arg(line.slot, 2, 10, QLatin1Char('0'));
+    const QString shown = qs(formatShownTime(line.shown.time, twentyFour));
+    slot.text = number + QLatin1Char('\t') + slot.name + QLatin1Char('\t') + shown;
+    if (slot.inDst) slot.text += QStringLiteral("\tDST");
+    slot.toolTip = QStringLiteral("Slot %1: %2\n%3%4").arg(number, slot.name, shown,
+                                                          slot.inDst ? QStringLiteral(", daylight-saving time") : QString());
+    if (!line.missingDstYears.empty()) {
+        slot.missing = qs(formatYearList(line.missingDstYears));
+        slot.text += QStringLiteral("\tno DST dates for ") + slot.missing;
+        slot.toolTip += QLatin1Char('\n') + qs(missingDstText({line.name, line.missingDstYears})) +
+                        QStringLiteral(" Check fills them.");
+    }
+    return slot;
+}
+
+}  // namespace
+
 PreviewPanel::PreviewPanel(const Profile& profile, const Clock& clock, QWidget* parent)
     : QGroupBox(QStringLiteral("Clock Preview"), parent), m_profile(profile), m_clock(clock) {
-    m_lines = new QTreeWidget(this);
-    m_lines->setObjectName(QStringLiteral("preview"));
-    m_lines->setRootIsDecorated(false);
-    m_lines->setSelectionMode(QAbstractItemView::NoSelection);
-    m_lines->setFocusPolicy(Qt::NoFocus);
-    m_lines->setHeaderLabels({QStringLiteral("Slot"), QStringLiteral("City"), QStringLiteral("Shows")});
-    m_lines->setMinimumHeight(110);
+    m_hostClock = new QLabel(this);
+    m_hostClock->setObjectName(QStringLiteral("hostClock"));
+    m_hostClock->setToolTip(QStringLiteral("The state of this computer's clock, from which Sync sets the wall"));
+    m_wall = new WallView;
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("wallScroll"));
+    m_scroll->setWidget(m_wall);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->viewport()->installEventFilter(this);
+    // The clocks hang straight on the panel.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_wall->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_lines);
+    layout->addWidget(m_hostClock);
+    layout->addWidget(m_scroll, 1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &PreviewPanel::refresh);
     m_timer.start();
     refresh();
 }
 
+QSize PreviewPanel::sizeHint() const {
+    // Room for one row of comfortable tiles.
+    return {4 * (WallView::kMinTileWidth + WallView::kSpacing), int(WallView::kMaxTileWidth * 0.5)};
+}
+
+QSize PreviewPanel::minimumSizeHint() const {
+    const int oneRow = int(WallView::kMinTileWidth * WallView::kTileAspect) + 2 * WallView::kSpacing;
+    return {WallView::kMinTileWidth + 4 * WallView::kSpacing, oneRow + m_hostClock->sizeHint().height() + 40};
+}
+
 void PreviewPanel::refresh() {
     const bool twentyFour = clockShows24Hour(m_profile);
-    const auto lines = previewDisplay(m_profile, m_clock.nowUtc());
-    // Rows are reused so the list does not flicker every second.
-    while (m_lines->topLevelItemCount() > int(lines.size())) delete m_lines->takeTopLevelItem(m_lines->topLevelItemCount() - 1);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        QTreeWidgetItem* item = m_lines->topLevelItem(int(i));
-        if (!item) item = new QTreeWidgetItem(m_lines);
-        item->setText(0, QStringLiteral("%1").arg(lines[i].slot, 2, 10, QLatin1Char('0')));
-        item->setText(1, QString::fromStdString(lines[i].name));
-        QString shown = QString::fromStdString(formatShownTime(lines[i].shown.time, twentyFour));
-        if (lines[i].shown.inDst) shown += QStringLiteral("  DST");
-        item->setText(2, shown);
+    std::vector<PreviewLine> lines = previewDisplay(m_profile, m_clock.nowUtc());
+    previewMissingDst(m_profile, m_clock.localYear(), lines);
+    std::vector<WallSlot> tiles;
+    tiles.reserve(lines.size());
+    for (const PreviewLine& line : lines) tiles.push_back(wallSlot(line, twentyFour));
+    const bool countChanged = tiles.size() != m_wall->slotList().size();
+    m_wall->setSlots(std::move(tiles));
+    if (countChanged) arrangeWall();
+    showHostClock();
+}
+
+void PreviewPanel::showHostClock() {
+    const HostClockState state = m_clock.hostClockState();
+    const QString text = qs(hostClockStatus(state));
+    m_hostClock->setVisible(!text.isEmpty());
+    if (text == m_hostClock->text()) return;
+    m_hostClock->setText(text);
+    // Not synchronised is a warning: it is what Sync will put on the wall.
+    m_hostClock->setStyleSheet(state.unsynchronised() ? QStringLiteral("color: #b34700;") : QString());
+}
+
+void PreviewPanel::arrangeWall() {
+    const int scrollBar = m_scroll->verticalScrollBar()->sizeHint().width();
+    // The full width first; when the tiles then need more height than there
+    // is, the scroll bar takes its share of the width.
+    int width = m_scroll->width();
+    const int height = m_scroll->height();
+    int needed = m_wall->arrange(width, height);
+    if (needed > height) {
+        width -= scrollBar;
+        needed = m_wall->arrange(width, height);
     }
-    m_lines->header()->resizeSections(QHeaderView::ResizeToContents);
+    m_wall->resize(width, std::max(needed, height));
+}
+
+bool PreviewPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) arrangeWall();
+    return QGroupBox::eventFilter(watched, event);
 }
 
 }  // namespace quorlane

@@ -1,31 +1,47 @@
 #pragma once
-// A panel of the main window showing, for each Display entry in slot order,
-// the date and time the clock shows now, in its 12- or 24-hour format.
-// Refreshed every second from the settings file.
+// A panel of the main window: the wall of clocks as the clock shows it now,
+// one tile per Display entry in slot order, and beside it the state of this
+// computer's clock, from which Sync sets the wall. Refreshed every second
+// from the settings file.
 
 #include <QGroupBox>
 #include <QTimer>
 
-class QTreeWidget;
+class QLabel;
+class QScrollArea;
 
 namespace quorlane {
 
 class Clock;
 class Profile;
+class WallView;
 
 class PreviewPanel : public QGroupBox {
     Q_OBJECT
 public:
     PreviewPanel(const Profile& profile, const Clock& clock, QWidget* parent = nullptr);
 
-    // Reads the Display list, the cities and the format again.
+    // Reads the Display list, the cities, the format and the host clock again.
     void refresh();
-    QTreeWidget* lines() const { return m_lines; }
+    WallView* wall() const { return m_wall; }
+    QLabel* hostClockLabel() const { return m_hostClock; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showHostClock();
+    // Fits the wall to the scroll area's viewport.
+    void arrangeWall();
+
     const Profile& m_profile;
     const Clock& m_clock;
-    QTreeWidget* m_lines = nullptr;
+    QLabel* m_hostClock = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    WallView* m_wall = nullptr;
     QTimer m_timer;
 };
 

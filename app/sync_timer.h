@@ -1,12 +1,16 @@
 #pragma once
-// The periodic sync timer. Intervals up to 2^32 - 1 ms (70000 minutes is
-// 4,200,000,000 ms) are longer than a QTimer can hold, so the wait is cut into
-// pieces against a monotonic deadline. An interval of 0 runs at one minute.
+// The periodic sync timer. It keeps time on a clock that runs on while the
+// machine sleeps, so after a suspend past a tick one sync comes at resume
+// rather than a full period late; each deadline counts from the previous one,
+// so ticks do not drift. A QTimer's own time stops during a suspend, so the
+// wait is cut into short pieces, each checked against the deadline; intervals
+// up to 2^32 - 1 ms (70000 minutes is 4,200,000,000 ms) fit. An interval of 0
+// runs at one minute.
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 
 namespace quorlane {
 
@@ -14,8 +18,19 @@ class SyncTimer : public QObject {
     Q_OBJECT
 public:
     static constexpr std::uint32_t kMinimumIntervalMs = 60000;
-    // The longest single wait handed to the underlying QTimer.
-    static constexpr int kMaxPieceMs = 3600000;
+    // The longest single wait handed to the underlying QTimer: how late a
+    // tick may come after the machine wakes.
+    static constexpr int kMaxPieceMs = 10000;
+    // The largest [Auto] Period the options dialog accepts, in minutes.
+    static constexpr int kMaxPeriodMinutes = 70000;
+
+    // Microseconds on a clock that keeps running while the machine sleeps.
+    using TimeSource = std::function<qint64()>;
+    static qint64 bootTimeUs();
+
+    // The interval for a stored [Auto] Period: minutes held to 0..70000, so a
+    // hand-edited value cannot wrap around in 32 bits.
+    static std::uint32_t intervalForPeriod(int minutes);
 
     explicit SyncTimer(QObject* parent = nullptr);
     // (Re)starts with the interval in milliseconds; the first tick comes one
@@ -32,9 +47,10 @@ public:
     // The wait of the piece now running (0 when inactive).
     int currentPieceMs() const;
 
-    // Lower bounds for tests that run on short intervals and short pieces.
+    // For tests: short intervals and pieces, and a clock they move by hand.
     void setMinimumInterval(std::uint32_t ms) { m_minimum = ms; }
     void setMaxPiece(int ms) { m_maxPiece = ms > 0 ? ms : 1; }
+    void setTimeSource(TimeSource source) { m_now = std::move(source); }
 
 signals:
     void timeout();
@@ -44,9 +60,12 @@ private:
     void onPiece();
 
     QTimer m_piece;
-    QElapsedTimer m_clock;
+    // The time left, in whole milliseconds rounded up (a tick is never early).
+    qint64 leftMs() const;
+
+    TimeSource m_now = &SyncTimer::bootTimeUs;
     std::uint32_t m_requested = 0;
-    qint64 m_deadlineMs = 0;  // on m_clock
+    qint64 m_deadlineUs = 0;  // on m_now
     std::uint32_t m_minimum = kMinimumIntervalMs;
     int m_maxPiece = kMaxPieceMs;
 };

@@ -1,2 +1,4 @@
 add_executable(bench_messages bench_messages.cpp)
 target_link_libraries(bench_messages PRIVATE quorlane_protocol quorlane_settings benchmark::benchmark benchmark::benchmark_main)
+add_executable(bench_sync bench_sync.cpp)
+target_link_libraries(bench_sync PRIVATE quorlane_protocol quorlane_device_core Qt6::Core)

@@ -10,7 +10,6 @@ namespace quorlane {
 namespace {
 
 constexpr int kTableYears = 10;
-constexpr std::size_t kDstFlagPosition = 5;
 
 }  // namespace
 
@@ -31,7 +30,7 @@ bool cityAppliesDst(const Profile& profile, std::string_view name)
 {
     if (name.empty())
         return false;
-    return fieldNumber(profile.GetProfileString(name, kAttrKey), kDstFlagPosition, 1) != 0;
+    return dstAppliedFlag(profile.GetProfileString(name, kAttrKey));
 }
 
 std::vector<DstRow> dstTableRows(const Profile& profile, std::string_view name, int currentYear)

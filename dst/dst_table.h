@@ -20,8 +20,8 @@ struct DstRow {
 // shown as stored; a month outside 1..12 shows as its number in brackets.
 std::string formatDstTime(int month, int day, int hour, int minute);
 
-// Whether the city applies DST (Attr position 5 non-zero). A missing or short
-// Attr counts as not applying it.
+// Whether the city applies DST (Attr position 5 is '1', as Send tells the
+// clock). A missing or short Attr counts as not applying it.
 bool cityAppliesDst(const Profile& profile, std::string_view name);
 
 // Ten rows from `currentYear` on, or none when the city does not apply DST

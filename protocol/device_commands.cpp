@@ -9,6 +9,7 @@
 #include "profile.h"
 #include "progress_view.h"
 #include "send_with_ack.h"
+#include "sync_timing.h"
 #include "waiter.h"
 
 namespace quorlane {
@@ -27,12 +28,11 @@ std::string idRefusal(int id) {
 }
 
 // The city-year message for Display position `slot` (1-based) and the year
-// `k` years after the current one. The base year is taken now, so a run that
-// crosses midnight at the end of a year moves on with the calendar.
-std::string buildCityYear(const Profile& profile, const Clock& clock, int id, int slot, const std::string& city,
-                          int k, int& year) {
-    const int base = clock.localYear();
-    year = base + k;
+// `k` years after `base`. The base year is taken once when Send starts, so a
+// run that crosses midnight at the end of a year still sends ten whole years
+// of one base, with one current year's entry behind the flag at offset 23.
+std::string buildCityYear(const Profile& profile, int base, int id, int slot, const std::string& city, int k) {
+    const int year = base + k;
     const std::string attr = profile.GetProfileString(city, kAttrKey, "");
     const std::string entry = profile.GetProfileString(city, yearKey(year), kDefaultYearEntry);
     const std::string current = profile.GetProfileString(city, yearKey(base), kDefaultYearEntry);
@@ -80,11 +80,10 @@ Outcome cancelled(DeviceContext& ctx, const char* caption) {
 
 // The ten city-year messages of one Display entry; `success` collects the
 // acknowledgements. Stops early when cancelled.
-void sendCity(DeviceContext& ctx, int id, std::size_t position, const std::string& city, bool& success) {
+void sendCity(DeviceContext& ctx, int base, int id, std::size_t position, const std::string& city, bool& success) {
     for (int k = 0; k < 10 && !cancelRequested(ctx); ++k) {
-        int year = 0;
-        std::string message = buildCityYear(ctx.profile, ctx.clock, id, static_cast<int>(position) + 1, city, k, year);
-        ctx.progress.ShowProgress(sendStep(city, year));
+        std::string message = buildCityYear(ctx.profile, base, id, static_cast<int>(position) + 1, city, k);
+        ctx.progress.ShowProgress(sendStep(city, base + k));
         success = SendWithAck(ctx.comm, ctx.waiter, ctx.progress, ctx.profile, message, true) && success;
     }
 }
@@ -110,12 +109,11 @@ std::vector<std::string> sendMessages(const Profile& profile, const Clock& clock
                                       const std::vector<std::string>& display) {
     if (!sendRefusal(profile, display).empty()) return {};
     const int id = deviceId(profile);
+    const int base = clock.localYear();
     std::vector<std::string> messages{clearMemoryMessage(id)};
     for (std::size_t i = 0; i < display.size(); ++i) {
-        for (int k = 0; k < 10; ++k) {
-            int year = 0;
-            messages.push_back(buildCityYear(profile, clock, id, static_cast<int>(i) + 1, display[i], k, year));
-        }
+        for (int k = 0; k < 10; ++k)
+            messages.push_back(buildCityYear(profile, base, id, static_cast<int>(i) + 1, display[i], k));
     }
     return messages;
 }
@@ -128,6 +126,7 @@ Outcome sendCities(DeviceContext& ctx, const std::vector<std::string>& display) 
         return Outcome::Refused;
     }
     const int id = deviceId(ctx.profile);
+    const int base = ctx.clock.localYear();
     ctx.progress.showCentred();
     try {
         if (cancelRequested(ctx)) return cancelled(ctx, kSendCaption);
@@ -139,7 +138,7 @@ Outcome sendCities(DeviceContext& ctx, const std::vector<std::string>& display) 
         // is told rather than seeing the window vanish without a word. After
         // it, one unanswered message does not stop the rest.
         for (std::size_t i = 0; cleared && i < display.size() && !cancelRequested(ctx); ++i)
-            sendCity(ctx, id, i, display[i], success);
+            sendCity(ctx, base, id, i, display[i], success);
         if (cancelRequested(ctx)) return cancelled(ctx, kSendCaption);
         showInfo(ctx, success ? kSendSuccess : kSendError);
         release(ctx);
@@ -150,13 +149,16 @@ Outcome sendCities(DeviceContext& ctx, const std::vector<std::string>& display) 
 }
 
 Outcome SyncClock(DeviceContext& ctx) {
-    const std::string message = timeSetMessage(ctx.clock.nowUtc());
     ctx.progress.showCentred();
     try {
         if (cancelRequested(ctx)) return cancelled(ctx, kSyncCaption);
+        // The port is opened first, so opening takes nothing from the timing.
         openPort(ctx);
         ctx.progress.ShowProgress("Set Clock");
-        SendWithAck(ctx.comm, ctx.waiter, ctx.progress, ctx.profile, message, false);
+        const LineSettings line = parseLineSettings(ctx.comm.GetSettings()).value_or(LineSettings{});
+        const SysSeconds second = waitForSendMoment(ctx.clock, ctx.waiter, transmissionTime(line, kTimeSetLength));
+        if (cancelRequested(ctx)) return cancelled(ctx, kSyncCaption);
+        SendWithAck(ctx.comm, ctx.waiter, ctx.progress, ctx.profile, timeSetMessage(second), false);
         if (cancelRequested(ctx)) return cancelled(ctx, kSyncCaption);
         release(ctx);
         return Outcome::Success;

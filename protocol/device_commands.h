@@ -76,8 +76,10 @@ std::vector<std::string> sendMessages(const Profile& profile, const Clock& clock
 // the port is closed and the progress hidden.
 Outcome sendCities(DeviceContext& ctx, const std::vector<std::string>& display);
 
-// Sync: one time-set message from the UTC time read once; no acknowledgement.
-// Returns Success or PortFailed (the error is shown through the sink).
+// Sync: opens the port, waits for the next whole UTC second (less the
+// message's time on the line) and sends the time-set message naming that
+// second; no acknowledgement. Returns Success or PortFailed (the error is
+// shown through the sink).
 Outcome SyncClock(DeviceContext& ctx);
 
 // Sends the format-set message when `format` differs from [Display] Format,

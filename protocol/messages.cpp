@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "city_record.h"
+
 namespace quorlane {
 namespace {
 
@@ -108,7 +110,7 @@ std::string cityYearMessage(int deviceId, int slot, int year, std::string_view a
     text += ',';
     text.append(attr, 1, 4);
     text += ',';
-    text += attr[5] == '1' ? '*' : ' ';
+    text += dstAppliedFlag(attrText) ? '*' : ' ';
     text += ',';
     text += overNewYear ? '*' : ' ';
     text += ',';

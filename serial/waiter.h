@@ -6,6 +6,8 @@
 #include <atomic>
 #include <functional>
 
+#include "clock.h"
+
 namespace quorlane {
 
 // Whether a cancel request ends a wait early. The wait for a message to leave
@@ -25,6 +27,11 @@ public:
     virtual bool waitUntil(int ms, const std::function<bool()>& ready, Interrupt interrupt) = 0;
     // Milliseconds on a monotonic clock (any origin), for deadlines.
     virtual long long nowMs() = 0;
+
+    // Waits until `clock` reads `deadline` (returns at once when it is past).
+    // The default waits the time left in one sleep(); EventLoopWaiter ends
+    // within microseconds of the deadline.
+    virtual void sleepUntil(const Clock& clock, SysNanos deadline);
 
     // Cancelling the command under way: asked by the progress window's Cancel
     // button or a signal, seen by every wait of this waiter, checked by the
@@ -50,6 +57,10 @@ public:
     void sleep(int ms) override;
     bool waitUntil(int ms, const std::function<bool()>& ready, Interrupt interrupt) override;
     long long nowMs() override;
+
+    // The bulk in the event loop on a precise timer, the last milliseconds
+    // blocked on the host's real-time clock (waiter_until.cpp).
+    void sleepUntil(const Clock& clock, SysNanos deadline) override;
 
 private:
     UserInput m_input;

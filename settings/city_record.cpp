@@ -33,12 +33,14 @@ int leadingNumber(std::string_view text) {
     return value < -INT_MAX ? INT_MAX : int(-value);
 }
 
+bool dstAppliedFlag(std::string_view attrText) { return attrText.size() > 5 && attrText[5] == '1'; }
+
 Attr Attr::parse(std::string_view text) {
     Attr attr;
     attr.sign = text.empty() ? '\0' : text[0];
     attr.adjustHours = fieldNumber(text, 1, 2);
     attr.adjustMinutes = fieldNumber(text, 3, 2);
-    attr.dstApplied = fieldNumber(text, 5, 1);
+    attr.dstApplied = dstAppliedFlag(text) ? 1 : 0;
     attr.advanceHours = fieldNumber(text, 6, 2);
     attr.advanceMinutes = fieldNumber(text, 8, 2);
     return attr;

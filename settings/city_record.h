@@ -23,12 +23,16 @@ int fieldNumber(std::string_view text, std::size_t pos, std::size_t width);
 // Leading-number read of a whole text, as atoi does (saturating).
 int leadingNumber(std::string_view text);
 
+// Whether an Attr text says the city applies DST: position 5 is '1'. Anything
+// else (another digit, a blank, a short text) is not, as the clock is told.
+bool dstAppliedFlag(std::string_view attrText);
+
 // Time adjustment, DST flag and DST advance: "%c%.2d%.2d%d%.2d%.2d".
 struct Attr {
     char sign = '+';       // '+' or '-'; 0 when the stored text is empty
     int adjustHours = 0;   // positions 1-2
     int adjustMinutes = 0; // positions 3-4
-    int dstApplied = 0;    // position 5
+    int dstApplied = 0;    // position 5: 1 when it is '1' (dstAppliedFlag), else 0
     int advanceHours = 0;  // positions 6-7
     int advanceMinutes = 0;// positions 8-9
 

@@ -1,44 +1,80 @@
 #pragma once
-// "Now", in UTC and in the host's local time. Rule evaluation, the DST table,
-// Send and Sync ask it; tests pin it.
+// "Now", in UTC and in the host's local time, and the state of the host's
+// clock. Rule evaluation, the DST table, Send and Sync ask it; tests pin it.
 
 #include <chrono>
+#include <optional>
+#include <string>
 
 namespace quorlane {
 
 using SysSeconds = std::chrono::sys_seconds;
 using LocalSeconds = std::chrono::local_seconds;
+// UTC to the nanosecond, for timing (Sync waits for a second boundary).
+using SysNanos = std::chrono::sys_time<std::chrono::nanoseconds>;
+
+// Whether the host's clock is kept synchronised (by NTP or the like) and how
+// far off it may be, as the kernel reports it.
+struct HostClockState {
+    enum class Sync { Unknown, Synchronised, Unsynchronised };
+    Sync sync = Sync::Unknown;
+    // The kernel's maximum error estimate; none when unknown.
+    std::optional<std::chrono::microseconds> maxError;
+
+    bool known() const { return sync != Sync::Unknown; }
+    bool unsynchronised() const { return sync == Sync::Unsynchronised; }
+};
 
 class Clock {
 public:
     virtual ~Clock() = default;
     virtual SysSeconds nowUtc() const = 0;
+    // UTC with its fraction of a second. A clock that has none gives the whole second.
+    virtual SysNanos nowUtcPrecise() const { return nowUtc(); }
     // The host's local wall-clock time for a UTC instant.
     virtual LocalSeconds toLocal(SysSeconds utc) const = 0;
+    // The host clock's synchronisation state; Unknown where it cannot be told.
+    virtual HostClockState hostClockState() const { return {}; }
 
     LocalSeconds nowLocal() const { return toLocal(nowUtc()); }
     int localYear() const;  // the host's current calendar year (local date)
 };
 
-// The host's clock and time zone (TZ).
+// The host's clock and time zone (TZ); its state from adjtimex on Linux.
 class SystemClock final : public Clock {
 public:
     SysSeconds nowUtc() const override;
+    SysNanos nowUtcPrecise() const override;
     LocalSeconds toLocal(SysSeconds utc) const override;
+    HostClockState hostClockState() const override;
 };
 
 // A clock pinned to one instant, in a zone with a fixed offset from UTC.
 class FixedClock final : public Clock {
 public:
-    FixedClock(SysSeconds utc, std::chrono::seconds utcOffset) : m_utc(utc), m_offset(utcOffset) {}
-    SysSeconds nowUtc() const override { return m_utc; }
+    FixedClock(SysNanos utc, std::chrono::seconds utcOffset) : m_utc(utc), m_offset(utcOffset) {}
+    SysSeconds nowUtc() const override { return std::chrono::floor<std::chrono::seconds>(m_utc); }
+    SysNanos nowUtcPrecise() const override { return m_utc; }
     LocalSeconds toLocal(SysSeconds utc) const override { return LocalSeconds{utc.time_since_epoch() + m_offset}; }
-    void set(SysSeconds utc) { m_utc = utc; }
-    void advance(std::chrono::seconds s) { m_utc += s; }
+    HostClockState hostClockState() const override { return m_state; }
+    void set(SysNanos utc) { m_utc = utc; }
+    void advance(std::chrono::nanoseconds d) { m_utc += d; }
+    void setHostClockState(HostClockState state) { m_state = state; }
 
 private:
-    SysSeconds m_utc;
+    SysNanos m_utc;
     std::chrono::seconds m_offset;
+    HostClockState m_state;
 };
+
+// The kernel's view of the host clock (adjtimex); Unknown elsewhere or when it fails.
+HostClockState readHostClockState();
+
+// "warning: the host clock is not synchronised (maximum error 16 s)" when the
+// state says so, else empty.
+std::string hostClockWarning(const HostClockState& state);
+// One line for the window: "Host clock synchronised, error up to 12 ms", a
+// warning that it is not synchronised, or empty when the state is unknown.
+std::string hostClockStatus(const HostClockState& state);
 
 }  // namespace quorlane

@@ -1,6 +1,7 @@
 quorlane_gtest(test_cli quorlane_cli_core quorlane_device_core)
 target_compile_definitions(test_cli PRIVATE QUORLANE_CLI_PATH="$<TARGET_FILE:quorlane-cli>")
 add_dependencies(test_cli quorlane-cli)
+quorlane_gtest(test_cli_time quorlane_cli_core)
 
 quorlane_gtest(test_cli_encodings quorlane_cli_core)
 target_compile_definitions(test_cli_encodings PRIVATE QUORLANE_CLI_PATH="$<TARGET_FILE:quorlane-cli>"

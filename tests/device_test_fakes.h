@@ -65,13 +65,16 @@ private:
     std::string m_received;
 };
 
-// Waits on a virtual clock; `onWait` can move a pinned clock along with it.
-// The fake port answers at once, so a wait for a condition is either over
-// at once or lasts its whole time.
+// Waits on a virtual clock; `onWait` can move a pinned clock along with it,
+// and `onWaitUntil` (when set) takes the waits for a moment instead of the
+// default, which sleeps the milliseconds left. The fake port answers at once,
+// so a wait for a condition is either over at once or lasts its whole time.
 class VirtualWaiter final : public Waiter {
 public:
     long long elapsedMs = 0;
     std::function<void(int)> onWait;
+    std::function<void(SysNanos)> onWaitUntil;
+    std::vector<SysNanos> waitedUntil;
     void sleep(int ms) override {
         if (ms <= 0 || cancelRequested()) return;
         pass(ms);
@@ -88,6 +91,11 @@ private:
     void pass(int ms) {
         elapsedMs += ms;
         if (onWait) onWait(ms);
+    }
+    void sleepUntil(const Clock& clock, SysNanos deadline) override {
+        waitedUntil.push_back(deadline);
+        if (onWaitUntil) onWaitUntil(deadline);
+        else Waiter::sleepUntil(clock, deadline);
     }
 };
 

@@ -81,7 +81,8 @@ void TestBadSettingsWindow::startsShowsAndWritesOnlyItsKey() {
     }
     cities.setCurrentIndex(cities.findText("Paris"));
     dlg->ShowDstTable();
-    QCOMPARE(dlg->m_listDst->topLevelItemCount(), 10);  // Attr position 5 is "9": applied
+    // Attr position 5 is "9": not "1", so DST is not applied, as Send tells the clock.
+    QCOMPARE(dlg->m_listDst->topLevelItemCount(), 0);
     QVERIFY2(prompter.messages.isEmpty(), qPrintable(prompter.messages.join("\n")));
     QCOMPARE(settings.read(), bytes);  // starting and showing wrote nothing
 

@@ -166,6 +166,9 @@ TEST(CliWithDevice, SendSyncAndFormat) {
     EXPECT_EQ(sync.out, "Sync Clock Finished!\n");
     ASSERT_EQ(device.messages().size(), 22u);
     EXPECT_EQ(device.messages().back().substr(0, 2), "<T");
+    // The emulator can tell how far it arrived from the second it names.
+    EXPECT_NE(describeArrival(device.messages().back(), device.arrivals().back()).find(" the second it names"),
+              std::string::npos);
 
     CliRun format = runProgram(dir, dev + " format 24");
     EXPECT_EQ(format.status, kExitOk) << format.err;

@@ -7,6 +7,8 @@
 #include <QTimeZone>
 
 #include "clock_preview.h"
+#include "dst_table.h"
+#include "messages.h"
 #include "profile.h"
 #include "temp_settings.h"
 #include "zone_city.h"
@@ -130,4 +132,53 @@ TEST(ClockPreview, FollowsTheDisplayListAndStoredRecords) {
     }
     ASSERT_TRUE(profile.WriteProfileInt("Display", "Format", 0));
     EXPECT_FALSE(clockShows24Hour(profile));
+}
+
+TEST(ClockPreview, TheDstFlagIsReadAsTheClockIsTold) {
+    // Position 5 of Attr: "1" applies DST, anything else does not, for the
+    // message, the DST table, the city editor's record and the preview alike.
+    const std::pair<const char*, bool> cases[] = {
+        {"+010010100", true}, {"+010000100", false}, {"+010020100", false}, {"+010090100", false},
+        {"+0100 0100", false}, {"+0100x0100", false}, {"+01001", true}, {"+0100", false}, {"", false},
+    };
+    const SysSeconds july = sys_days{2026y / July / 1} + 12h;
+    for (const auto& [attr, applied] : cases) {
+        test::TempSettings dir(std::string("[City]\nDisplay=Here\n[Here]\nAttr=") + attr + "\n2026=0329020010250300\n");
+        Profile profile(dir.path());
+        const std::string message = cityYearMessage(1, 1, 2026, attr, "0329020010250300", "0329020010250300");
+        EXPECT_EQ(message[21] == '*', applied) << attr;
+        EXPECT_EQ(dstAppliedFlag(attr), applied) << attr;
+        EXPECT_EQ(Attr::parse(attr).dstApplied, applied ? 1 : 0) << attr;
+        EXPECT_EQ(cityAppliesDst(profile, "Here"), applied) << attr;
+        EXPECT_EQ(dstTableRows(profile, "Here", 2026).size(), applied ? 10u : 0u) << attr;
+        EXPECT_EQ(previewDisplay(profile, july)[0].shown.inDst, applied) << attr;
+    }
+}
+
+TEST(ClockPreview, ClockFacesInBothFormats) {
+    const std::tuple<LocalSeconds, const char*, const char*, const char*> cases[] = {
+        {at(2026y / December / 13, 0, 5), "12:05", "AM", "Sun 13 Dec 2026"},
+        {at(2026y / December / 13, 12, 0), "12:00", "PM", "Sun 13 Dec 2026"},
+        {at(2026y / December / 13, 15, 5), "03:05", "PM", "Sun 13 Dec 2026"},
+        {at(2027y / January / 1, 9, 30), "09:30", "AM", "Fri 1 Jan 2027"},
+    };
+    for (const auto& [time, twelve, period, date] : cases) {
+        const ClockFace face12 = clockFace(time, false);
+        EXPECT_EQ(face12.time, twelve);
+        EXPECT_EQ(face12.period, period);
+        EXPECT_EQ(face12.date, date);
+        const ClockFace face24 = clockFace(time, true);
+        EXPECT_EQ(face24.time, formatShownTime(time, true).substr(11));
+        EXPECT_EQ(face24.period, "");
+    }
+}
+
+TEST(ClockPreview, MarksTheSlotsWhoseDatesRunOut) {
+    test::TempSettings dir("[City]\nDisplay=Paris,Lima\n[Paris]\nAttr=+010010100\n2026=0329020010250300\n"
+                           "2027=0328020010310300\n[Lima]\nAttr=-050000000\n");
+    Profile profile(dir.path());
+    auto lines = previewDisplay(profile, sys_days{2026y / July / 1});
+    previewMissingDst(profile, 2026, lines);
+    EXPECT_EQ(lines[0].missingDstYears, (std::vector<int>{2028, 2029, 2030, 2031, 2032, 2033, 2034, 2035}));
+    EXPECT_TRUE(lines[1].missingDstYears.empty());
 }

@@ -9,6 +9,7 @@
 #include "device_test_fakes.h"
 #include "messages.h"
 #include "ms_comm.h"
+#include "sync_timing.h"
 #include "profile.h"
 #include "temp_settings.h"
 
@@ -150,15 +151,18 @@ TEST(SendCities, PortThatWillNotOpenIsReportedAfterClosing) {
     EXPECT_FALSE(box.progressShown);
 }
 
-TEST(SendCities, RunOverNewYearTakesTheNewYearAsBase) {
+TEST(SendCities, RunOverNewYearSendsTheTenYearsOfTheYearItStartedIn) {
     Rig rig(kTwoCities);
     // 23:59:59 local on 31 December 2007; the clock moves with the virtual waits.
     const SysSeconds start = sys_days{2007y / December / 31} + 15h + 59min + 59s;
     rig.clock.set(start);
     rig.waiter.onWait = [&](int) { rig.clock.set(start + seconds(rig.waiter.elapsedMs / 1000)); };
     EXPECT_EQ(sendCities(rig.ctx, rig.display()), Outcome::Success);
-    EXPECT_EQ(rig.port.written[1].substr(11, 2), "07");
-    EXPECT_EQ(rig.port.written.back().substr(11, 2), "17");  // 2008 + 9
+    ASSERT_GT(rig.clock.localYear(), 2007);  // the run did cross midnight
+    // One base year throughout: the same 21 messages as a run on 15 March 2007,
+    // the current-year flag of Paris taken from its 2007 entry.
+    EXPECT_EQ(rig.port.written, twoCityMessages());
+    EXPECT_EQ(rig.progress.steps().back(), "Send Paris Year 2016");
 }
 
 TEST(SyncClock, SendsTheUtcTimeOnceWithoutReading) {
@@ -171,6 +175,94 @@ TEST(SyncClock, SendsTheUtcTimeOnceWithoutReading) {
     EXPECT_TRUE(rig.results.shown.empty());
     EXPECT_FALSE(rig.port.isOpen());
     EXPECT_FALSE(rig.progress.shown);
+}
+
+TEST(SyncTiming, TransmissionTimeAtThePortsSpeed) {
+    struct Case {
+        LineSettings line;
+        std::size_t bytes;
+        nanoseconds expected;
+    };
+    const Case cases[] = {
+        {{9600, 'N', 8, 1}, 18, 18750us},     // 180 bits
+        {{1200, 'N', 8, 1}, 18, 150ms},
+        {{115200, 'N', 8, 1}, 18, 1562500ns},
+        {{19200, 'E', 7, 2}, 18, 10312500ns}, // 11 bits a byte
+        {{9600, 'N', 8, 1}, 0, 0ns},
+        {{0, 'N', 8, 1}, 18, 0ns},            // no speed: nothing to allow for
+    };
+    for (const Case& c : cases) EXPECT_EQ(transmissionTime(c.line, c.bytes), c.expected) << c.line.baud;
+}
+
+TEST(SyncTiming, NextSendMomentIsTheNextSecondThatCanBeMet) {
+    const SysNanos second = kNow;  // 14:05:09.000
+    struct Case {
+        nanoseconds after;  // now, past 14:05:09
+        seconds named;      // past 14:05:09
+    };
+    const Case cases[] = {
+        {0ns, 1s},            // on a boundary: that second has begun, the next is named
+        {400ms, 1s},
+        {981249999ns, 1s},    // the last moment to write for 14:05:10 at 9600 baud
+        {981250000ns, 2s},    // too late for it
+        {999ms, 2s},
+    };
+    for (const Case& c : cases) {
+        const SendMoment m = nextSendMoment(second + c.after, 18750us);
+        EXPECT_EQ(m.second, kNow + c.named) << c.after.count();
+        EXPECT_EQ(m.writeAt, m.second - 18750us) << c.after.count();
+    }
+}
+
+TEST(SyncClock, WaitsForTheNextSecondWithThePortOpenAndNamesIt) {
+    for (auto [baud, ahead] : {std::pair{9600, nanoseconds(18750us)}, std::pair{1200, nanoseconds(150ms)}}) {
+        Rig rig("[Send]\nBaud=" + std::to_string(baud) + "\n");
+        rig.clock.set(kNow + 400ms);
+        bool openWhileWaiting = false;
+        std::size_t writtenWhileWaiting = 99;
+        rig.waiter.onWaitUntil = [&](SysNanos deadline) {
+            openWhileWaiting = rig.port.isOpen();
+            writtenWhileWaiting = rig.port.written.size();
+            rig.clock.set(deadline);
+        };
+        EXPECT_EQ(SyncClock(rig.ctx), Outcome::Success);
+        ASSERT_EQ(rig.waiter.waitedUntil.size(), 1u) << baud;
+        EXPECT_EQ(rig.waiter.waitedUntil[0], kNow + 1s - ahead) << baud;
+        EXPECT_TRUE(openWhileWaiting);  // opening the port takes nothing from the timing
+        EXPECT_EQ(writtenWhileWaiting, 0u);
+        // The bytes are those of the second waited for, exactly as before.
+        EXPECT_EQ(rig.port.written, std::vector<std::string>{"<T0703154140510>\r\n"}) << baud;
+    }
+}
+
+TEST(SyncClock, AWaitThatEndsLateWaitsOnceMoreThenNamesTheNearestSecond) {
+    struct Case {
+        std::vector<nanoseconds> lateness;  // how late each wait ends
+        std::size_t waits;
+        const char* sent;
+    };
+    const Case cases[] = {
+        // Within the tolerance: sent at once, naming the second waited for.
+        {{5ms}, 1, "<T0703154140510>\r\n"},
+        // Late: the next second is waited for instead.
+        {{5100us, 0ns}, 2, "<T0703154140511>\r\n"},
+        {{300ms, 1ms}, 2, "<T0703154140511>\r\n"},
+        // A machine that stalled twice: the second nearest to the arrival.
+        {{1700ms, 1700ms}, 2, "<T0703154140514>\r\n"},
+        {{80ms, 300ms}, 2, "<T0703154140511>\r\n"},
+    };
+    for (const Case& c : cases) {
+        Rig rig("");
+        rig.clock.set(kNow + 400ms);
+        std::size_t wait = 0;
+        rig.waiter.onWaitUntil = [&](SysNanos deadline) { rig.clock.set(deadline + c.lateness.at(wait++)); };
+        EXPECT_EQ(SyncClock(rig.ctx), Outcome::Success);
+        EXPECT_EQ(rig.waiter.waitedUntil.size(), c.waits) << c.sent;
+        EXPECT_EQ(rig.port.written, std::vector<std::string>{c.sent});
+        if (c.waits == 2) {
+            EXPECT_GE(rig.waiter.waitedUntil[1] - rig.waiter.waitedUntil[0], 1s) << c.sent;
+        }
+    }
 }
 
 TEST(SyncClock, PortFailureIsShownWithTheSyncCaption) {
@@ -291,9 +383,18 @@ TEST(Cancel, SyncSaysCancelledWithItsCaption) {
     EXPECT_EQ(before.results.shown[0].message.caption, "Sync Clock");
     EXPECT_EQ(before.results.shown[0].message.text, "Cancelled");
 
+    // Cancelled while it waits for the second: nothing is sent.
+    Rig waiting("");
+    waiting.waiter.onWaitUntil = [&](SysNanos) { waiting.waiter.requestCancel(); };
+    EXPECT_EQ(SyncClock(waiting.ctx), Outcome::Cancelled);
+    EXPECT_TRUE(waiting.port.written.empty());
+    EXPECT_FALSE(waiting.port.isOpen());
+
+    // Cancelled once the message is on its way: it goes out whole.
     Rig during("");
+    during.waiter.onWaitUntil = [&](SysNanos deadline) { during.clock.set(deadline); };
     during.waiter.onWait = [&](int) { during.waiter.requestCancel(); };
     EXPECT_EQ(SyncClock(during.ctx), Outcome::Cancelled);
-    EXPECT_EQ(during.port.written, std::vector<std::string>{"<T0703154140509>\r\n"});  // went out whole
+    EXPECT_EQ(during.port.written, std::vector<std::string>{"<T0703154140510>\r\n"});
     EXPECT_FALSE(during.port.isOpen());
 }

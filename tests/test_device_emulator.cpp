@@ -189,6 +189,14 @@ public:
             ::close(m_fd);
     }
     bool isOpen() const { return m_fd >= 0; }
+    void setSpeed(speed_t speed, tcflag_t extraFlags = 0)
+    {
+        termios tio{};
+        ::tcgetattr(m_fd, &tio);
+        ::cfsetspeed(&tio, speed);
+        tio.c_cflag |= extraFlags;
+        ::tcsetattr(m_fd, TCSANOW, &tio);
+    }
     bool send(const std::string& bytes) { return ::write(m_fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()); }
     // Reads until `ending` arrives, the line hangs up, or a generous bound passes.
     std::string readUntil(const std::string& ending)
@@ -298,7 +306,7 @@ TEST(PtyDevice, ReportsLineSettingsThatDifferFromWhatWasAsked)
 {
     std::vector<std::string> told;
     EmulatorOptions o;
-    PtyDevice device(o, {}, [&](const std::string& difference) { told.push_back(difference); });
+    PtyDevice device(o, PtyDevice::MessageHandler{}, [&](const std::string& difference) { told.push_back(difference); });
     PortSide port(device.path(), B19200, CRTSCTS | CSTOPB, IXON);
     ASSERT_TRUE(port.send("<ID01><Z*>\r\n<ID01><H1>\r\n"));
     port.readUntil("<ID01>ACK\r\n<ID01>ACK\r\n");
@@ -319,6 +327,63 @@ TEST(PtyDevice, LineAsAskedReportsNothing)
     ASSERT_TRUE(port.send("<ID01><Z*>\r\n"));
     EXPECT_EQ(port.readUntil("\r\n"), "<ID01>ACK\r\n");
     EXPECT_TRUE(device.lineDifferences().empty());
+}
+
+TEST(LineTiming, EachByteCrossesAtThePortsSpeedBehindTheOnesBefore)
+{
+    using namespace std::chrono;
+    const HostTime t0 = system_clock::time_point{} + hours(24 * 365 * 40);
+    LineModel line;
+    line.take(18, t0, {9600, 10});
+    EXPECT_EQ(line.endOf(17) - t0, microseconds(18750));
+    EXPECT_EQ(line.endOf(0) - t0, nanoseconds(1041666));
+    // Written while the line is still busy: it waits behind the bytes before.
+    line.take(12, t0 + milliseconds(5), {9600, 10});
+    EXPECT_EQ(line.endOf(11) - t0, microseconds(18750 + 12500));
+    // An idle line starts with the read; a speed not known adds nothing.
+    line.take(3, t0 + seconds(1), {0, 10});
+    EXPECT_EQ(line.endOf(2), t0 + seconds(1));
+    line.take(2, t0 + seconds(2), {1200, 11});
+    EXPECT_EQ(line.endOf(1) - (t0 + seconds(2)), nanoseconds(18333333));
+}
+
+TEST(LineTiming, TimeSetMessagesNameTheirSecond)
+{
+    using namespace std::chrono;
+    const sys_seconds named = sys_days{year{2007} / March / 15} + hours(14) + minutes(5) + seconds(9);
+    EXPECT_EQ(timeSetSecond("<T0703154140509>"), named);
+    EXPECT_EQ(timeSetSecond("<T1101020000005>"), sys_days{year{2011} / January / 2} + seconds(5));
+    for (const char* other : {"<ID01><Z*>", "<T0713154140509>", "<T070315414050>", "<T07031541405x9>", "<T0703154240509>", ""})
+        EXPECT_FALSE(timeSetSecond(other)) << other;
+
+    const Arrival late{named + microseconds(3240), {9600, 10}};
+    EXPECT_EQ(arrivalOffset("<T0703154140509>", late), microseconds(3240));
+    EXPECT_EQ(describeArrival("<T0703154140509>", late),
+              "arrived +3.2 ms from 14:05:09 UTC, the second it names (line at 9600 baud, 10 bits a byte)");
+    const Arrival early{named - microseconds(400), {0, 10}};
+    EXPECT_EQ(describeArrival("<T0703154140509>", early),
+              "arrived -0.4 ms from 14:05:09 UTC, the second it names (line speed not known: taken as the bytes were read)");
+    EXPECT_EQ(describeArrival("<ID01><Z*>", late), "");
+}
+
+TEST(PtyDevice, ArrivalIsModelledAtTheSpeedThePortSet)
+{
+    using namespace std::chrono;
+    PtyDevice device;
+    PortSide port(device.path());
+    ASSERT_TRUE(port.isOpen());
+    port.setSpeed(B1200, CSTOPB);
+    const HostTime before = system_clock::now();
+    ASSERT_TRUE(port.send("<T0703154140509>\r\n"));
+    const auto giveUp = steady_clock::now() + seconds(5);
+    while (device.arrivals().empty() && steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(milliseconds(5));
+    ASSERT_EQ(device.arrivals().size(), 1u);
+    const Arrival arrival = device.arrivals()[0];
+    EXPECT_EQ(arrival.speed.baud, 1200);
+    EXPECT_EQ(arrival.speed.bitsPerByte, 11);  // start, 8 data, two stop bits
+    // The 18 bytes take 165 ms on such a line, however fast the pty was.
+    EXPECT_GE(arrival.at - before, milliseconds(165));
 }
 
 }  // namespace

@@ -220,5 +220,23 @@ TEST(RuleAgainstZoneDatabase, UsRuleMatchesNewYorkSince2007)
     }
 }
 
+// The sample settings shipped with the program: every city that uses its
+// rule stores exactly what the rule gives for each stored year (New York:
+// the second Sunday of March to the first Sunday of November).
+TEST(SampleSettings, StoredYearsAreWhatTheRulesGive)
+{
+    const Profile sample(std::filesystem::path(QUORLANE_DOCS) / "sample-Setting.ini");
+    EXPECT_EQ(sample.GetProfileString("New York", "Rule"), "11002020000100200");
+    int checked = 0;
+    for (const char* city : {"London", "Berlin", "New York", "Sydney"}) {
+        const std::string rule = sample.GetProfileString(city, kRuleKey);
+        ASSERT_EQ(Rule::parse(rule).useRules, 1) << city;
+        for (int year = 2026; year <= 2035; ++year, ++checked)
+            EXPECT_EQ(sample.GetProfileString(city, yearKey(year)), evaluateRule(rule, year)) << city << " " << year;
+    }
+    EXPECT_EQ(checked, 40);
+    EXPECT_EQ(sample.GetProfileString("New York", "2026"), "0308020011010200");
+}
+
 }  // namespace
 }  // namespace quorlane

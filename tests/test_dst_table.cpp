@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dst_coverage.h"
 #include "dst_table.h"
 #include "profile.h"
 #include "temp_settings.h"
@@ -108,6 +109,34 @@ TEST(RowYearKey, TakesTheFourCharactersAfterTheBlank)
     EXPECT_EQ(rowYearKey(" 2007 "), "2007");
     EXPECT_EQ(rowYearKey(" 12"), "12");
     EXPECT_EQ(rowYearKey(""), "");
+}
+
+TEST(DstCoverage, YearListsReadAsRanges)
+{
+    EXPECT_EQ(formatYearList({}), "");
+    EXPECT_EQ(formatYearList({2031}), "2031");
+    EXPECT_EQ(formatYearList({2031, 2032}), "2031 to 2032");
+    EXPECT_EQ(formatYearList({2027, 2031, 2032, 2033, 2035}), "2027, 2031 to 2033, 2035");
+}
+
+TEST(DstCoverage, MissingYearsOfCitiesThatApplyDst)
+{
+    // Paris: 2007 and 2008 stored; Sydney: 2007 only, and 2009 empty; Delhi
+    // applies no DST, Lost has no Attr: nothing runs out for them.
+    test::TempSettings settings(std::string(kCities) + "[Sydney]\n2009=\n");
+    const Profile profile(settings.path());
+    EXPECT_EQ(missingDstYears(profile, "Paris", 2007), (std::vector<int>{2009, 2010, 2011, 2012, 2013, 2014, 2015, 2016}));
+    EXPECT_EQ(missingDstYears(profile, "Paris", 2008).front(), 2009);
+    EXPECT_EQ(missingDstYears(profile, "Sydney", 2007).size(), 9u);
+    for (const char* name : {"Delhi", "Lost", "Short", "Unknown"}) EXPECT_TRUE(missingDstYears(profile, name, 2007).empty()) << name;
+
+    const std::vector<MissingDst> shown = missingDstOf(profile, {"Delhi", "Paris", "Paris", "Odd"}, 2007);
+    ASSERT_EQ(shown.size(), 2u);  // Paris once, and Odd, which has only 2007 and 2008
+    EXPECT_EQ(shown[0].city, "Paris");
+    EXPECT_EQ(missingDstText(shown[0]),
+              "Paris applies DST but has no dates for 2009 to 2016: the clock is sent no DST period for those years.");
+    EXPECT_EQ(missingDstText({"Rome", {2016}}),
+              "Rome applies DST but has no dates for 2016: the clock is sent no DST period for that year.");
 }
 
 }  // namespace

@@ -191,8 +191,10 @@ void TestMainDlg::startsTheSyncTimer_data() {
     QTest::newRow("missing keys") << "" << false << 0u;
     QTest::newRow("any non-zero switches it on") << "AutoSync=-3\nPeriod=1\n" << true << 60000u;
     QTest::newRow("70000 minutes") << "AutoSync=1\nPeriod=70000\n" << true << 4200000000u;
-    // Minutes times 60000 in 32 unsigned bits.
-    QTest::newRow("wraps at 2^32") << "AutoSync=1\nPeriod=71583\n" << true << 12704u;
+    // A hand-edited period beyond what Option accepts is taken as 70000
+    // minutes rather than wrapping around in 32 bits (71583 would give 12.7 s).
+    QTest::newRow("above 70000") << "AutoSync=1\nPeriod=71583\n" << true << 4200000000u;
+    QTest::newRow("negative") << "AutoSync=1\nPeriod=-5\n" << true << 0u;
     QTest::newRow("no period") << "AutoSync=1\n" << true << 0u;
 }
 

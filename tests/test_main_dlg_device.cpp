@@ -32,9 +32,10 @@ const std::string kTwoCities =
     "[Paris]\nAttr=+010010100\n2007=0325010010280200\n";
 
 struct Rig {
-    explicit Rig(const std::string& settings = kTwoCities) : dir(settings) {}
+    explicit Rig(const std::string& settings = kTwoCities, FileWriter writer = writeFileAtomically)
+        : dir(settings), profile(dir.path(), std::move(writer)) {}
     test::TempSettings dir;
-    Profile profile{dir.path()};
+    Profile profile;
     FixedClock clock{sys_days{2007y / March / 15} + 14h + 5min + 9s, 8h};
     test::RecordingPrompter prompter;
     FakePort port;
@@ -95,6 +96,20 @@ private slots:
         QCOMPARE(rig.profile.GetProfileInt("Auto", "AutoSync", -1), 0);
     }
 
+    void aPeriodAboveWhatOptionAcceptsIsTakenAsTheLargest() {
+        Rig rig(kTwoCities + "[Auto]\nAutoSync=1\nPeriod=71583\n");
+        QCOMPARE(rig.dlg.m_syncTimer.interval(), 4200000000u);  // not 12.7 s, as 32 bits would wrap it
+        QString shown;
+        rig.prompter.answer = [&](QDialog& d) {
+            auto& options = dynamic_cast<COptionDlg&>(d);
+            options.updateControls();
+            shown = options.m_editPeriod->text();
+            return false;
+        };
+        rig.dlg.OnOption();
+        QCOMPARE(shown, QString("70000"));
+    }
+
     void cancelChangesNothing() {
         Rig rig(kTwoCities + "[Auto]\nAutoSync=1\nPeriod=3\n");
         const std::string before = rig.dir.read();
@@ -102,6 +117,41 @@ private slots:
         QCOMPARE(rig.dir.read(), before);
         QVERIFY(rig.dlg.m_syncTimer.isActive());
         QCOMPARE(rig.dlg.m_syncTimer.interval(), 180000u);
+    }
+
+    void tickWhileOptionsAreOpenRunsWhenTheyClose_data() {
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<int>("syncs");
+        QTest::newRow("Cancel") << "cancel" << 1;
+        QTest::newRow("OK") << "ok" << 1;
+        QTest::newRow("a failed write") << "failed write" << 1;
+        QTest::newRow("OK with automatic sync switched off") << "switch off" << 0;
+    }
+    void tickWhileOptionsAreOpenRunsWhenTheyClose() {
+        QFETCH(QString, close);
+        QFETCH(int, syncs);
+        const bool fail = close == "failed write";
+        Rig rig(kTwoCities + "[Auto]\nAutoSync=1\nPeriod=3\n", [fail](const std::filesystem::path& path, const std::string& bytes) {
+            return fail ? WriteResult{path.string() + ": Read-only file system"} : writeFileAtomically(path, bytes);
+        });
+        std::size_t writtenWhileOpen = 99;
+        rig.prompter.answer = [&](QDialog& d) {
+            rig.dlg.OnTimer(1);  // the timer ticks while the dialog is open
+            writtenWhileOpen = rig.port.written.size();
+            if (close == "cancel") return false;
+            auto& options = dynamic_cast<COptionDlg&>(d);
+            options.updateControls();
+            if (close == "switch off") options.m_checkAutoSync->setChecked(false);
+            return options.updateFields();
+        };
+        rig.dlg.OnOption();
+        QCOMPARE(writtenWhileOpen, std::size_t(0));  // the port is left alone meanwhile
+        QCOMPARE(int(rig.port.written.size()), syncs);
+        if (syncs) QVERIFY(isTimeSet(rig.port.written[0]));
+        QCOMPARE(rig.prompter.boxes.size(), std::size_t(fail ? 1 : 0));  // a timed sync shows no box
+        if (fail) QVERIFY(rig.prompter.boxes[0].text.contains("Read-only file system"));
+        rig.dlg.OnSync();  // nothing is left pending or held
+        QCOMPARE(int(rig.port.written.size()), syncs + 1);
     }
 
     void changedFormatIsSentAndStored() {
@@ -226,6 +276,35 @@ private slots:
         QVERIFY(device.messages().size() >= 2);
         QVERIFY(device.messages().size() < 21);
         QVERIFY(!port.isOpen());
+    }
+
+    void syncWaitsForTheSecondWithTheProgressWindowUp() {
+        PtyDevice device;
+        test::TempSettings dir(kTwoCities + "[Ports]\nCOM1=" + device.path() + "\n");
+        Profile profile(dir.path());
+        SystemClock clock;
+        test::RecordingPrompter prompter;
+        QtSerialPort port;
+        EventLoopWaiter waiter;
+        CMainDlg dlg(profile, clock, prompter, port, waiter);
+        dlg.show();
+        // While Sync waits for the second, the event loop runs and the
+        // progress window is up.
+        int seenUp = 0;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, this, [&] { seenUp += dlg.m_wndProgress->isVisible() ? 1 : 0; });
+        probe.start(5);
+        dlg.OnSync();
+        probe.stop();
+        QVERIFY(seenUp > 0);
+        QCOMPARE(prompter.texts(), QStringList{"Sync Clock Finished!"});
+        QTRY_COMPARE(device.arrivals().size(), std::size_t(1));
+        const std::string message = device.messages()[0];
+        const auto offset = arrivalOffset(message, device.arrivals()[0]);
+        QVERIFY2(offset.has_value(), message.c_str());
+        // It names the second it arrived at (a wide margin: a busy machine
+        // may be late by some milliseconds; the figures are bench_sync's).
+        QVERIFY2(std::chrono::abs(*offset) < std::chrono::milliseconds(500), describeArrival(message, device.arrivals()[0]).c_str());
     }
 
     void sendToTheEmulatorOnAPty() {

@@ -2,6 +2,9 @@
 // clock preview panel, on a temporary settings file and a pinned clock.
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
 #include <chrono>
@@ -16,6 +19,7 @@
 #include "preview_panel.h"
 #include "profile.h"
 #include "temp_settings.h"
+#include "wall_view.h"
 #include "waiter.h"
 #include "zone_check_dlg.h"
 
@@ -84,7 +88,8 @@ private slots:
         w.dlg->OnAddCity();
         w.dlg->OnCheck();
         QCOMPARE(w.prompter.boxes.size(), std::size_t(1));
-        QCOMPARE(w.prompter.boxes[0].text, QString("Every city taken from a time zone agrees with its zone."));
+        QCOMPARE(w.prompter.boxes[0].text, QString("Every city that applies DST has its dates for 2026 to 2035, and "
+                                                   "every city taken from a time zone agrees with its zone."));
 
         QVERIFY(w.profile.WriteProfileString("Sydney", "2027", "1010020004110300"));
         w.prompter.steps.push_back([](QDialog& d) {
@@ -98,22 +103,82 @@ private slots:
         QCOMPARE(w.get("Sydney", "2027"), std::string("1003020004040300"));
     }
 
+    void checkFillsMissingYearsFromTheRuleAndNamesWhatItCannot() {
+        // Rome uses its rule; Oslo has neither rule nor zone; 2031 to 2035 are missing.
+        std::string rome = "[Rome]\nAttr=+010010100\nRule=14002010040090200\n", oslo = "[Oslo]\nAttr=+010010100\n";
+        for (int y = 2026; y <= 2030; ++y) {
+            rome += std::to_string(y) + "=0101000001010000\n";  // set by hand: kept
+            oslo += std::to_string(y) + "=0329020010250300\n";
+        }
+        World w("[City]\nName=Rome,Oslo\n" + rome + oslo);
+        QStringList rows;
+        QString advice;
+        bool takeEnabled = false;
+        w.prompter.steps.push_back([&](QDialog& d) {
+            auto& check = static_cast<ZoneCheckDlg&>(d);
+            for (int i = 0; i < check.differenceList()->topLevelItemCount(); ++i) {
+                QStringList cells;
+                for (int c = 0; c < 5; ++c) cells << check.differenceList()->topLevelItem(i)->text(c);
+                rows << cells.join('|');
+            }
+            advice = check.adviceLabel()->isVisibleTo(&check) ? check.adviceLabel()->text() : QString();
+            takeEnabled = check.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled();
+            return true;
+        });
+        w.dlg->OnCheck();
+        QCOMPARE(rows.size(), 10);
+        QCOMPARE(rows[0], QString("Rome|rule|2031|missing|0330010010260200"));
+        QCOMPARE(rows[5], QString("Oslo|-|2031|missing|-"));
+        QVERIFY2(advice.startsWith("Oslo has neither a time zone nor a rule to fill 2031 to 2035 from"), qPrintable(advice));
+        QVERIFY(takeEnabled);
+        QCOMPARE(w.get("Rome", "2031"), std::string("0330010010260200"));
+        QCOMPARE(w.get("Rome", "2026"), std::string("0101000001010000"));
+        QCOMPARE(w.get("Oslo", "2031"), std::string("?"));
+        QVERIFY(w.prompter.boxes.empty());
+    }
+
+    // A zone this computer does not know is said so, not taken for a failed write.
+    void editingACityWhoseZoneIsUnknownSaysSo() {
+        World w("[City]\nName=Rome\n[Rome]\nAttr=+010010100\nRule=14002010040090200\nZone=Mars/Olympus\n");
+        w.prompter.steps.push_back([](QDialog&) { return true; });
+        w.dlg->OnEditCity();
+        QCOMPARE(w.prompter.boxes.size(), std::size_t(1));
+        const QString text = w.prompter.boxes[0].text;
+        QVERIFY2(text.startsWith("Rome follows the time zone \"Mars/Olympus\", which this computer does not know"),
+                 qPrintable(text));
+        QVERIFY(!text.contains("could not be saved"));
+        QCOMPARE(w.prompter.boxes[0].icon, Prompter::Icon::Warning);
+        QCOMPARE(w.get("Rome", "Zone"), std::string("Mars/Olympus"));
+        QCOMPARE(w.get("Rome", "2026"), std::string("0329010010250200"));  // from its rule
+        QCOMPARE(w.get("City", "Name"), std::string("Rome"));
+    }
+
     void previewShowsTheDisplayListInTheClockFormat() {
         World w("[City]\nName=Paris,Kolkata\nDisplay=Paris,Kolkata\n"
                 "[Paris]\nAttr=+010010100\n2026=0329020010250300\n[Kolkata]\nAttr=+053000000\n");
-        QTreeWidget* lines = w.dlg->m_preview->lines();
-        QCOMPARE(lines->topLevelItemCount(), 2);
-        QCOMPARE(lines->topLevelItem(0)->text(0), QString("01"));
-        QCOMPARE(lines->topLevelItem(0)->text(1), QString("Paris"));
-        QCOMPARE(lines->topLevelItem(0)->text(2), QString("2026-07-01 02:00 PM  DST"));
-        QCOMPARE(lines->topLevelItem(1)->text(2), QString("2026-07-01 05:30 PM"));
+        WallView* wall = w.dlg->m_preview->wall();
+        QCOMPARE(wall->slotList().size(), std::size_t(2));
+        const WallSlot& paris = wall->slotList()[0];
+        QCOMPARE(paris.slot, 1);
+        QCOMPARE(paris.name, QString("Paris"));
+        QCOMPARE(paris.time, QString("02:00"));
+        QCOMPARE(paris.period, QString("PM"));
+        QVERIFY(paris.inDst);
+        // Only 2026 is stored: the slot is marked, and its text says so.
+        QCOMPARE(paris.missing, QString("2027 to 2035"));
+        QCOMPARE(paris.text, QString("01\tParis\t2026-07-01 02:00 PM\tDST\tno DST dates for 2027 to 2035"));
+        QVERIFY(paris.toolTip.contains("Paris applies DST but has no dates for 2027 to 2035"));
+        QCOMPARE(wall->slotList()[1].text, QString("02\tKolkata\t2026-07-01 05:30 PM"));
+        QVERIFY(wall->slotList()[1].missing.isEmpty());
 
         QVERIFY(w.profile.WriteProfileInt("Display", "Format", 1));
         QVERIFY(w.profile.WriteProfileString("City", "Display", "Kolkata"));
         w.clock.advance(std::chrono::minutes{1});
         w.dlg->m_preview->refresh();
-        QCOMPARE(lines->topLevelItemCount(), 1);
-        QCOMPARE(lines->topLevelItem(0)->text(2), QString("2026-07-01 17:31"));
+        QCOMPARE(wall->slotList().size(), std::size_t(1));
+        QCOMPARE(wall->slotList()[0].time, QString("17:31"));
+        QVERIFY(wall->slotList()[0].period.isEmpty());
+        QCOMPARE(wall->copyText(), QString("01\tKolkata\t2026-07-01 17:31"));
     }
 };
 

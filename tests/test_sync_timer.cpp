@@ -16,7 +16,66 @@ private slots:
     void shortPiecesReachTheDeadline();
     void ticksRepeatWithoutDrift();
     void stopEndsTheTicks();
+    void lateTicksKeepTheBeat();
+    void oneTickAtResumeAfterASleepPastTicks();
+    void storedPeriodsAreHeldToWhatOptionAccepts();
 };
+
+namespace {
+
+// A timer on a clock the test moves by hand, checking it every millisecond.
+struct VirtualTimer {
+    qint64 now = 1000000;
+    SyncTimer timer;
+    QSignalSpy ticks{&timer, &SyncTimer::timeout};
+    VirtualTimer() {
+        timer.setMinimumInterval(0);
+        timer.setMaxPiece(1);
+        timer.setTimeSource([this] { return now * 1000; });
+    }
+    // Moves the clock and lets the next piece notice.
+    void moveTo(qint64 ms, int expectTicks) {
+        now = ms;
+        QTRY_COMPARE_WITH_TIMEOUT(ticks.count(), expectTicks, 10000);
+        QTest::qWait(20);  // and no more than that
+        QCOMPARE(ticks.count(), expectTicks);
+    }
+};
+
+}  // namespace
+
+void TestSyncTimer::lateTicksKeepTheBeat() {
+    // A tick noticed 300 ms late (a busy machine) sets the next deadline from
+    // the one just met, not from now: ticks stay on the beat of the start.
+    VirtualTimer v;
+    const qint64 start = v.now;
+    v.timer.start(60000);
+    v.moveTo(start + 59999, 0);
+    v.moveTo(start + 60300, 1);
+    QCOMPARE(v.timer.remainingMs(), 59700);
+    v.moveTo(start + 120000, 2);
+    QCOMPARE(v.timer.remainingMs(), 60000);
+}
+
+void TestSyncTimer::oneTickAtResumeAfterASleepPastTicks() {
+    // The machine slept from 10 s to 250 s past the start, over four ticks of
+    // a one-minute timer: one tick comes at resume, the next on the old beat.
+    VirtualTimer v;
+    const qint64 start = v.now;
+    v.timer.start(60000);
+    v.moveTo(start + 10000, 0);
+    v.moveTo(start + 250000, 1);
+    QCOMPARE(v.timer.remainingMs(), 50000);
+    v.moveTo(start + 300000, 2);
+}
+
+void TestSyncTimer::storedPeriodsAreHeldToWhatOptionAccepts() {
+    QCOMPARE(SyncTimer::intervalForPeriod(5), 300000u);
+    QCOMPARE(SyncTimer::intervalForPeriod(70000), 4200000000u);
+    QCOMPARE(SyncTimer::intervalForPeriod(71583), 4200000000u);  // would wrap to 12704 ms
+    QCOMPARE(SyncTimer::intervalForPeriod(2147483647), 4200000000u);
+    QCOMPARE(SyncTimer::intervalForPeriod(-5), 0u);
+}
 
 void TestSyncTimer::longestIntervalIsCutIntoPieces() {
     // 70000 minutes: more than a QTimer's int can hold.
@@ -40,7 +99,7 @@ void TestSyncTimer::zeroRunsAtTheMinimum() {
     QCOMPARE(timer.interval(), 0u);
     QCOMPARE(timer.effectiveInterval(), SyncTimer::kMinimumIntervalMs);
     QVERIFY(timer.remainingMs() > 0);
-    QCOMPARE(timer.currentPieceMs(), static_cast<int>(SyncTimer::kMinimumIntervalMs));
+    QCOMPARE(timer.currentPieceMs(), std::min<int>(SyncTimer::kMinimumIntervalMs, SyncTimer::kMaxPieceMs));
 }
 
 void TestSyncTimer::shortPiecesReachTheDeadline() {

@@ -8,10 +8,14 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <chrono>
 #include <stdexcept>
+#include <vector>
 
 namespace quorlane {
 namespace {
+
+using namespace std::chrono;
 
 class EventLoopWaiterTest : public ::testing::Test {
 protected:
@@ -95,6 +99,67 @@ TEST_F(EventLoopWaiterTest, FailureWhileLookingEndsTheWaitAndPropagates) {
                      },
                      Interrupt::OnCancel),
                  std::runtime_error);
+}
+
+TEST_F(EventLoopWaiterTest, CancelEndsAWaitForAMoment) {
+    QTimer::singleShot(20, [&] { waiter.requestCancel(); });
+    SystemClock clock;
+    const long long start = waiter.nowMs();
+    waiter.sleepUntil(clock, clock.nowUtcPrecise() + std::chrono::seconds(30));
+    EXPECT_LT(waiter.nowMs() - start, kEarlyMs);
+    waiter.clearCancel();
+}
+
+TEST_F(EventLoopWaiterTest, SleepUntilNeverEndsEarly) {
+    // Against the system clock and against a clock an hour ahead of it: the
+    // wait ends once the clock reads the deadline, whichever clock it is.
+    SystemClock system;
+    struct Offset final : Clock {
+        SysSeconds nowUtc() const override { return floor<seconds>(nowUtcPrecise()); }
+        SysNanos nowUtcPrecise() const override { return SystemClock().nowUtcPrecise() + 1h; }
+        LocalSeconds toLocal(SysSeconds utc) const override { return LocalSeconds{utc.time_since_epoch()}; }
+    } offset;
+    for (const Clock* clock : {static_cast<const Clock*>(&system), static_cast<const Clock*>(&offset)}) {
+        for (auto wait : {3ms, 45ms}) {
+            const SysNanos deadline = clock->nowUtcPrecise() + wait;
+            waiter.sleepUntil(*clock, deadline);
+            EXPECT_GE(clock->nowUtcPrecise(), deadline);
+        }
+    }
+}
+
+TEST_F(EventLoopWaiterTest, SleepUntilServesTimersWhileItWaits) {
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(1);
+    SystemClock clock;
+    waiter.sleepUntil(clock, clock.nowUtcPrecise() + 80ms);
+    EXPECT_GT(ticks, 0);
+}
+
+TEST_F(EventLoopWaiterTest, SleepUntilAClockThatStandsStillEndsAfterTheTimeAsked) {
+    // A clock that does not move (or was stepped back) must not hold the
+    // wait longer than what was asked at the start.
+    FixedClock still(sys_days{2007y / March / 15}, 0s);
+    const auto start = steady_clock::now();
+    waiter.sleepUntil(still, still.nowUtcPrecise() + 60ms);
+    EXPECT_GE(steady_clock::now() - start, 60ms);
+    waiter.sleepUntil(still, still.nowUtcPrecise() - 1s);  // past: at once
+}
+
+TEST(Waiter, DefaultSleepUntilSleepsTheMillisecondsLeftRoundedUp) {
+    struct Recorder final : Waiter {
+        std::vector<int> sleeps;
+        void sleep(int ms) override { sleeps.push_back(ms); }
+        bool waitUntil(int, const std::function<bool()>&, Interrupt) override { return false; }
+        long long nowMs() override { return 0; }
+    } recorder;
+    const FixedClock clock(sys_days{2007y / March / 15} + 14h + 5min + 9s + 400ms, 0s);
+    recorder.sleepUntil(clock, clock.nowUtcPrecise() + 581250us);
+    recorder.sleepUntil(clock, clock.nowUtcPrecise());
+    recorder.sleepUntil(clock, clock.nowUtcPrecise() - 5ms);
+    EXPECT_EQ(recorder.sleeps, std::vector<int>{582});
 }
 
 }  // namespace

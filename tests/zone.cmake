@@ -1,7 +1,7 @@
 quorlane_gtest(test_zone_analysis quorlane_zone)
 quorlane_gtest(test_zone_names quorlane_zone)
 quorlane_gtest(test_zone_city quorlane_zone)
-quorlane_gtest(test_clock_preview quorlane_zone)
+quorlane_gtest(test_clock_preview quorlane_zone quorlane_protocol)
 quorlane_gtest(test_zone_cli quorlane_cli_core quorlane_zone)
 quorlane_qtest(test_zone_picker_dlg quorlane_zone_ui)
 quorlane_qtest(test_city_dlg_zone quorlane_cityedit)

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "city_list.h"
+#include "dst_coverage.h"
 #include "profile.h"
 
 namespace quorlane {
@@ -64,13 +65,36 @@ std::string formatShownTime(LocalSeconds time, bool twentyFourHour) {
     return buffer;
 }
 
+ClockFace clockFace(LocalSeconds time, bool twentyFourHour) {
+    static constexpr const char* weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const auto day = floor<days>(time);
+    const year_month_day date{day};
+    const hh_mm_ss tod{time - day};
+    const int hour = int(tod.hours().count()), minute = int(tod.minutes().count());
+    ClockFace face;
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2d:%.2d", twentyFourHour ? hour : (hour % 12 == 0 ? 12 : hour % 12), minute);
+    face.time = text;
+    if (!twentyFourHour) face.period = hour < 12 ? "AM" : "PM";
+    std::snprintf(text, sizeof text, "%s %u %s %d", weekdays[weekday(day).c_encoding()], unsigned(date.day()),
+                  months[unsigned(date.month()) - 1], int(date.year()));
+    face.date = text;
+    return face;
+}
+
 bool clockShows24Hour(const Profile& profile) { return profile.GetProfileInt(kFormatSection, kFormatKey, 0) == 1; }
 
 std::vector<PreviewLine> previewDisplay(const Profile& profile, SysSeconds utc) {
     std::vector<PreviewLine> lines;
     int slot = 0;
-    for (const std::string& name : displayNames(profile)) lines.push_back({++slot, name, cityShownTime(profile, name, utc)});
+    for (const std::string& name : displayNames(profile)) lines.push_back({++slot, name, cityShownTime(profile, name, utc), {}});
     return lines;
+}
+
+void previewMissingDst(const Profile& profile, int startYear, std::vector<PreviewLine>& lines) {
+    for (PreviewLine& line : lines) line.missingDstYears = missingDstYears(profile, line.name, startYear);
 }
 
 }  // namespace quorlane

@@ -36,6 +36,15 @@ ShownTime cityShownTime(const Profile& profile, std::string_view name, SysSecond
 // (or PM), with 12 for the hour after midnight and after noon.
 std::string formatShownTime(LocalSeconds time, bool twentyFourHour);
 
+// One slot drawn as the clock shows it: the time in large digits ("14:05", or
+// "02:05" with "PM" in 12-hour form) and the date beneath ("Sun 13 Dec 2026").
+struct ClockFace {
+    std::string time;
+    std::string period;  // "AM" or "PM"; empty in 24-hour form
+    std::string date;
+};
+ClockFace clockFace(LocalSeconds time, bool twentyFourHour);
+
 // Whether the clock is set to the 24-hour format ([Display] Format 1; 0,
 // the default, is 12 hour).
 bool clockShows24Hour(const Profile& profile);
@@ -44,9 +53,14 @@ struct PreviewLine {
     int slot = 0;        // 1 for the first Display entry
     std::string name;
     ShownTime shown;
+    std::vector<int> missingDstYears;  // see previewMissingDst
 };
 
 // One line per Display entry, in slot order.
 std::vector<PreviewLine> previewDisplay(const Profile& profile, SysSeconds utc);
+
+// Fills each line's missingDstYears: the years among the ten Send transmits
+// from `startYear` that its city, applying DST, has no dates for.
+void previewMissingDst(const Profile& profile, int startYear, std::vector<PreviewLine>& lines);
 
 }  // namespace quorlane

@@ -13,55 +13,68 @@ namespace quorlane {
 
 namespace {
 
-void addRow(QTreeWidget* list, const ZoneCityCheck& c, const QString& what, const QString& stored, const QString& zone) {
-    list->addTopLevelItem(new QTreeWidgetItem(
-        QStringList{QString::fromStdString(c.city), QString::fromStdString(c.zone.zoneId), what, stored, zone}));
-}
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+QString yearsText(int startYear) { return QStringLiteral("%1 to %2").arg(startYear).arg(startYear + kZoneYears - 1); }
 
 }  // namespace
 
-QString zoneCheckSummary(const std::vector<ZoneCityCheck>& checks) {
-    const auto differing = std::count_if(checks.begin(), checks.end(), [](const ZoneCityCheck& c) { return c.differs(); });
-    if (checks.empty()) return QStringLiteral("No city is taken from a time zone.");
-    if (differing == 0) return QStringLiteral("Every city taken from a time zone agrees with its zone.");
-    return QStringLiteral("%1 of %2 cities taken from a time zone differ from their zone.").arg(differing).arg(checks.size());
+QString checkSummary(const std::vector<CityCheck>& checks, int startYear) {
+    if (checks.empty()) return QStringLiteral("No city applies daylight-saving time or follows a time zone.");
+    const auto attention = std::count_if(checks.begin(), checks.end(), [](const CityCheck& c) { return c.needsAttention(); });
+    if (attention == 0)
+        return QStringLiteral("Every city that applies DST has its dates for %1, and every city taken from a time "
+                              "zone agrees with its zone.")
+            .arg(yearsText(startYear));
+    return QStringLiteral("%1 of %2 cities need attention for %3: DST dates missing, or a time zone that differs.")
+        .arg(attention)
+        .arg(checks.size())
+        .arg(yearsText(startYear));
 }
 
-ZoneCheckDlg::ZoneCheckDlg(const std::vector<ZoneCityCheck>& checks, QWidget* parent) : QDialog(parent) {
+ZoneCheckDlg::ZoneCheckDlg(const std::vector<CityCheck>& checks, int startYear, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Check"));
     m_list = new QTreeWidget;
     m_list->setObjectName(QStringLiteral("differences"));
     m_list->setRootIsDecorated(false);
-    m_list->setHeaderLabels({QStringLiteral("City"), QStringLiteral("Zone"), QStringLiteral("Year"),
-                             QStringLiteral("Stored"), QStringLiteral("Zone's")});
+    m_list->setHeaderLabels({QStringLiteral("City"), QStringLiteral("From"), QStringLiteral("Year"),
+                             QStringLiteral("Stored"), QStringLiteral("Take")});
     bool canTake = false;
-    for (const ZoneCityCheck& c : checks) {
-        if (!c.zone.ok()) {
-            addRow(m_list, c, QString(), QString(), QStringLiteral("not known to this system"));
-            continue;
-        }
-        canTake = canTake || c.differs();
-        if (c.attrDiffers)
-            addRow(m_list, c, QStringLiteral("Attr"), QString::fromStdString(c.storedAttr),
-                   QString::fromStdString(c.zone.attr().format()));
-        for (const YearDifference& d : c.differences)
-            addRow(m_list, c, QString::number(d.year), QString::fromStdString(d.stored), QString::fromStdString(d.zone));
+    QStringList advice;
+    for (const CityCheck& c : checks) {
+        if (!c.needsAttention()) continue;
+        canTake = canTake || c.canTake();
+        for (const CheckRow& row : checkRows(c))
+            m_list->addTopLevelItem(new QTreeWidgetItem(
+                QStringList{qs(c.city), qs(row.source), qs(row.what), qs(row.stored), qs(row.proposed)}));
+        if (const std::string text = unfillableText(c); !text.empty())
+            advice << qs(text) + QStringLiteral(": give it a zone or switch on Use rules with Edit, or set each year "
+                                                "by double-clicking it in the DST table.");
     }
     m_list->header()->resizeSections(QHeaderView::ResizeToContents);
+    m_advice = new QLabel(advice.join(QLatin1Char('\n')));
+    m_advice->setObjectName(QStringLiteral("advice"));
+    m_advice->setWordWrap(true);
+    m_advice->setVisible(!advice.isEmpty());
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QPushButton* take = buttons->button(QDialogButtonBox::Ok);
-    take->setText(QStringLiteral("Take the zone's dates"));
+    take->setText(QStringLiteral("Take these dates"));
+    take->setToolTip(QStringLiteral("The zone's values for a city taken from a zone; the rule's dates for the missing "
+                                    "years of a city that uses its rule"));
     take->setEnabled(canTake);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Close"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    auto* summary = new QLabel(checkSummary(checks, startYear));
+    summary->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(zoneCheckSummary(checks)));
+    layout->addWidget(summary);
     layout->addWidget(m_list);
+    layout->addWidget(m_advice);
     layout->addWidget(buttons);
-    resize(560, 320);
+    resize(640, 360);
 }
 
 }  // namespace quorlane

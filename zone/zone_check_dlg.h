@@ -1,14 +1,18 @@
 #pragma once
-// The differences between the cities taken from a time zone and their zones,
-// one row each; OK ("Take the zone's dates") lets the caller write the zone's
-// values, Close leaves the file as it is.
+// Check's findings, one row each: the years of a city that applies DST with
+// no dates among the ten Send transmits, and for a city taken from a time
+// zone what differs from the zone now. OK ("Take these dates") lets the
+// caller write what can be taken (the zone's values, the rule's dates for
+// the missing years); a city with neither is named with what to do. Close
+// leaves the file as it is.
 
 #include <QDialog>
 
 #include <vector>
 
-#include "zone_check.h"
+#include "city_check.h"
 
+class QLabel;
 class QTreeWidget;
 
 namespace quorlane {
@@ -16,16 +20,18 @@ namespace quorlane {
 class ZoneCheckDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit ZoneCheckDlg(const std::vector<ZoneCityCheck>& checks, QWidget* parent = nullptr);
+    ZoneCheckDlg(const std::vector<CityCheck>& checks, int startYear, QWidget* parent = nullptr);
 
     QTreeWidget* differenceList() const { return m_list; }
+    // What the operator must do for the cities Take cannot help (empty when none).
+    QLabel* adviceLabel() const { return m_advice; }
 
 private:
     QTreeWidget* m_list = nullptr;
+    QLabel* m_advice = nullptr;
 };
 
-// "Every city taken from a time zone agrees with its zone." or a count of
-// the cities that differ.
-QString zoneCheckSummary(const std::vector<ZoneCityCheck>& checks);
+// One sentence on what Check found over the ten years from `startYear`.
+QString checkSummary(const std::vector<CityCheck>& checks, int startYear);
 
 }  // namespace quorlane

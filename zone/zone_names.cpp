@@ -27,6 +27,10 @@ std::vector<std::string> availableZoneIds() {
     return ids;
 }
 
+bool zoneKnown(std::string_view zoneId) {
+    return !zoneId.empty() && QTimeZone::isTimeZoneIdAvailable(QByteArray(zoneId.data(), qsizetype(zoneId.size())));
+}
+
 bool zoneMatches(std::string_view zoneId, std::string_view filter) {
     while (!filter.empty() && filter.front() == ' ') filter.remove_prefix(1);
     while (!filter.empty() && filter.back() == ' ') filter.remove_suffix(1);

@@ -10,6 +10,9 @@ namespace quorlane {
 // Every zone id the system knows, sorted.
 std::vector<std::string> availableZoneIds();
 
+// Whether the system knows `zoneId` (an IANA id such as "Europe/Paris").
+bool zoneKnown(std::string_view zoneId);
+
 // Whether `zoneId` matches the typed `filter`: letter case is ignored and a
 // blank matches an underscore, so "paris", "new york" and "Europe/Paris" all
 // find their zone. An empty filter matches everything.

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "city_list.h"
+#include "cli_checks.h"
 #include "clock_preview.h"
 #include "clock.h"
 #include "link_timing.h"
@@ -25,7 +26,6 @@
 #include "text_codec.h"
 #include "waiter.h"
 #include "zone_analysis.h"
-#include "zone_check.h"
 #include "zone_city.h"
 
 namespace quorlane {
@@ -63,11 +63,20 @@ const std::map<std::string, std::string>& commandHelp() {
         {"table", "table CITY\n  Shows the city's ten-year DST table as the window does: year, start, end.\n"},
         {"apply-rule",
          "apply-rule CITY\n  Recomputes the city's ten year entries from its rule, as Add and Edit do.\n"},
-        {"messages", "messages\n  Prints every message Send would transmit now, one per line; opens no port.\n"},
+        {"messages", "messages\n  Prints every message Send would transmit now, one per line; opens no port.\n"
+                     "  A shown city whose DST dates run out within the ten years gets a warning.\n"},
         {"send",
-         "send\n  Loads the clock: clears its memory, then sends ten years of DST dates for every shown city.\n" +
+         "send\n  Loads the clock: clears its memory, then sends ten years of DST dates for every shown city.\n"
+         "  A shown city whose DST dates run out within the ten years gets a warning.\n" +
              sendTimingHelp() + kCancelHelp},
-        {"sync", std::string("sync\n  Sets the clock's time from this computer's clock (UTC).\n") + kCancelHelp},
+        {"sync", std::string("sync [--require-synced]\n"
+                             "  Sets the clock's time from this computer's clock (UTC). It waits for the next\n"
+                             "  whole second (at most one; one more when this computer was too busy to wake in\n"
+                             "  time) and sends the time so that it has arrived as that second begins.\n"
+                             "  Warns when this computer's clock is not synchronised (NTP);\n"
+                             "  with --require-synced it then sends nothing and exits with status 4, as it\n"
+                             "  does when the clock's state cannot be told.\n") +
+                     kCancelHelp},
         {"format", std::string("format 12|24\n  Sets the clock's display format; sent and stored only when it changes and\n"
                                "  only when the clock acknowledges it.\n") + kCancelHelp},
         {"zone", "zone CITY ZONE\n  Creates the city (or updates it, keeping its place in the lists) from a time zone\n"
@@ -76,9 +85,14 @@ const std::map<std::string, std::string>& commandHelp() {
                  "  entries come from the zone's transitions and a note says so.\n"},
         {"preview", "preview [--at YYYY-MM-DDTHH:MM:SSZ]\n  Shows what the clock displays now (or at the given UTC time) for every shown city:\n"
                     "  slot, name and date and time as YYYY-MM-DD HH:MM, tab-separated, in 24-hour form.\n"},
-        {"check", "check [--take]\n  Compares the cities taken from a time zone with the zone: one line per difference,\n"
-                  "  city, zone, year (or Attr), stored value, zone's value, tab-separated. Exit status 0\n"
-                  "  when all agree, 1 when some differ. --take writes the zone's values instead.\n"},
+        {"check", "check [--take]\n"
+                  "  Checks every city that applies DST or follows a time zone over the ten years\n"
+                  "  Send transmits: years with no DST dates, and what differs from the zone now.\n"
+                  "  One line each: city, source (zone, \"rule\" or \"-\"), year (or Attr), stored\n"
+                  "  value (\"missing\" when none), the value to take, tab-separated. Exit status 0\n"
+                  "  when nothing needs attention, 1 otherwise. --take writes the zone's values\n"
+                  "  for a city taken from a zone and fills the missing years of a city that uses\n"
+                  "  its rule from that rule; a city with neither is named with what to do.\n"},
         {"help", "help [COMMAND]\n  Shows this help, or the help of one command.\n"},
     };
     return help;
@@ -98,9 +112,10 @@ const char* const kUsageHead =
 
 const char* const kUsageTail =
     "\n"
-    "Exit status: 0 success; 1 the clock did not acknowledge (for check: a city\n"
-    "differs from its time zone); 2 bad usage or input (unknown city, a settings file\n"
-    "that cannot be read or written); 3 the port could not be opened or failed;\n"
+    "Exit status: 0 success; 1 the clock did not acknowledge (for check: something\n"
+    "needs attention); 2 bad usage or input (unknown city, a settings file that cannot\n"
+    "be read or written); 3 the port could not be opened or failed; 4 sync\n"
+    "--require-synced found this computer's clock not synchronised (or could not tell);\n"
     "130 or 143 send, sync or format was cancelled by SIGINT (Ctrl-C) or SIGTERM.\n"
     "\n"
     "Keeping the clock's time right from a timer:\n"
@@ -150,9 +165,6 @@ private:
     std::ostream& m_out;
     std::ostream& m_err;
 };
-
-// check: some city differs from its time zone.
-constexpr int kExitDifferences = 1;
 
 // "YYYY-MM-DDTHH:MM:SSZ", a valid UTC date and time, or nothing.
 std::optional<SysSeconds> parseUtcTime(const std::string& text) {
@@ -218,14 +230,16 @@ public:
         if (cmd == "table" && argc == 1) return table(m_options.words[1]);
         if (cmd == "apply-rule" && argc == 1) return applyRule(m_options.words[1]);
         if (cmd == "messages" && argc == 0) return messages();
-        if (cmd == "send" && argc == 0) return device([&](DeviceContext& ctx) { return sendCities(ctx, displayNames(m_profile)); });
-        if (cmd == "sync" && argc == 0) return device([&](DeviceContext& ctx) { return SyncClock(ctx); }, kSyncFinished);
+        if (cmd == "send" && argc == 0) return send();
+        if (cmd == "sync" && argc == 0) return sync(false);
+        if (cmd == "sync" && argc == 1 && m_options.words[1] == "--require-synced") return sync(true);
         if (cmd == "format" && argc == 1) return format(m_options.words[1]);
         if (cmd == "zone" && argc == 2) return zone(m_options.words[1], m_options.words[2]);
-        if (cmd == "preview" && argc == 0) return preview(m_env.clock.nowUtc());
+        if (cmd == "preview" && argc == 0) return preview(m_env.clock.nowUtc(), true);
         if (cmd == "preview" && argc == 2 && m_options.words[1] == "--at") return previewAt(m_options.words[2]);
-        if (cmd == "check" && argc == 0) return check(false);
-        if (cmd == "check" && argc == 1 && m_options.words[1] == "--take") return check(true);
+        if (cmd == "check" && argc == 0) return runCheck(m_profile, m_env.clock, false, m_env.out, m_env.err);
+        if (cmd == "check" && argc == 1 && m_options.words[1] == "--take")
+            return runCheck(m_profile, m_env.clock, true, m_env.out, m_env.err);
         return usageError(commandHelp().count(cmd) ? "wrong arguments for '" + cmd + "'" : "unknown command '" + cmd + "'");
     }
 
@@ -263,10 +277,6 @@ private:
         return name;
     }
 
-    int changeFailed(const WriteResult& result) {
-        m_env.err << "quorlane-cli: " << result.error << '\n';
-        return kExitUsage;
-    }
 
     int table(const std::string& typed) {
         std::string name = city(typed);
@@ -288,7 +298,28 @@ private:
         return kExitOk;
     }
 
+    int send() {
+        warnHostClock(m_env.clock, m_env.err);
+        warnMissingDst(m_profile, m_env.clock, m_env.err);
+        return device([&](DeviceContext& ctx) { return sendCities(ctx, displayNames(m_profile)); });
+    }
+
+    int sync(bool requireSynced) {
+        const HostClockState state = m_env.clock.hostClockState();
+        const bool unsynchronised = state.unsynchronised();
+        if (unsynchronised) m_env.err << hostClockWarning(state) << '\n';
+        if (requireSynced && (unsynchronised || !state.known())) {
+            m_env.err << "quorlane-cli: "
+                      << (unsynchronised ? "the host clock is not synchronised"
+                                         : "whether the host clock is synchronised cannot be told here")
+                      << "; --require-synced sends nothing.\n";
+            return kExitHostClock;
+        }
+        return device([&](DeviceContext& ctx) { return SyncClock(ctx); }, kSyncFinished);
+    }
+
     int messages() {
+        warnMissingDst(m_profile, m_env.clock, m_env.err);
         for (std::string message : sendMessages(m_profile, m_env.clock, displayNames(m_profile))) {
             if (message.size() >= 2 && message.compare(message.size() - 2, 2, "\r\n") == 0) message.resize(message.size() - 2);
             m_env.out << message << '\n';
@@ -320,7 +351,9 @@ private:
         return kExitOk;
     }
 
-    int preview(SysSeconds utc) {
+    // The host clock matters only for "now", not for a time given with --at.
+    int preview(SysSeconds utc, bool now = false) {
+        if (now) warnHostClock(m_env.clock, m_env.err);
         for (const PreviewLine& line : previewDisplay(m_profile, utc)) {
             char slot[8];
             std::snprintf(slot, sizeof slot, "%.2d", line.slot);
@@ -333,36 +366,6 @@ private:
         std::optional<SysSeconds> utc = parseUtcTime(text);
         if (!utc) return usageError("the time is given as YYYY-MM-DDTHH:MM:SSZ (UTC), not '" + text + "'");
         return preview(*utc);
-    }
-
-    int check(bool take) {
-        // Taking the zone's values builds on the file as checked: both under one lock.
-        std::optional<Profile::Change> change;
-        if (take && !change.emplace(m_profile)) return changeFailed(change->result());
-        bool differs = false;
-        const std::vector<ZoneCityCheck> checks = checkZoneCities(m_profile, m_env.clock.localYear());
-        if (checks.empty()) m_env.err << "No city follows a time zone (see 'quorlane-cli help zone').\n";
-        for (const ZoneCityCheck& c : checks) {
-            const std::string head = c.city + '\t' + c.zone.zoneId + '\t';
-            if (!c.zone.ok()) {
-                m_env.err << "quorlane-cli: " << c.city << ": " << c.zone.error << '\n';
-                differs = true;
-                continue;
-            }
-            if (c.attrDiffers) m_env.out << head << "Attr\t" << c.storedAttr << '\t' << c.zone.attr().format() << '\n';
-            for (const YearDifference& d : c.differences)
-                m_env.out << head << d.year << '\t' << d.stored << '\t' << d.zone << '\n';
-            if (!c.differs()) continue;
-            if (!take) {
-                differs = true;
-            } else if (WriteResult r = takeZoneDates(m_profile, c); !r) {
-                m_env.err << "quorlane-cli: " << r.error << '\n';
-                return kExitUsage;
-            } else {
-                m_env.out << "Took the zone's values for " << c.city << '\n';
-            }
-        }
-        return differs ? kExitDifferences : kExitOk;
     }
 
     template <typename Command>

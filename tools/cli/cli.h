@@ -21,6 +21,7 @@ enum ExitCode {
     kExitNotAcknowledged = 1,
     kExitUsage = 2,
     kExitPort = 3,
+    kExitHostClock = 4,  // sync --require-synced: the host clock is not synchronised
     // Cancelled by a signal: 128 + its number, as a shell reports it.
     kExitInterrupted = 130,  // SIGINT
     kExitTerminated = 143,   // SIGTERM

@@ -85,9 +85,18 @@ bool DeviceLogic::shouldClose() const
     return m_options.closeAfter >= 0 && m_count >= m_options.closeAfter;
 }
 
-PtyDevice::PtyDevice(EmulatorOptions options) : PtyDevice(std::move(options), MessageHandler{}) {}
+PtyDevice::PtyDevice(EmulatorOptions options) : PtyDevice(std::move(options), TimedMessageHandler{}) {}
 
 PtyDevice::PtyDevice(EmulatorOptions options, MessageHandler onMessage, LineHandler onLineDifference)
+    : PtyDevice(std::move(options),
+                onMessage ? TimedMessageHandler([onMessage](const std::string& message, const std::string& reply,
+                                                            const Arrival&) { onMessage(message, reply); })
+                          : TimedMessageHandler{},
+                std::move(onLineDifference))
+{
+}
+
+PtyDevice::PtyDevice(EmulatorOptions options, TimedMessageHandler onMessage, LineHandler onLineDifference)
     : m_options(std::move(options)), m_onMessage(std::move(onMessage)), m_onLineDifference(std::move(onLineDifference))
 {
     char name[256] = {};
@@ -122,6 +131,12 @@ std::vector<std::string> PtyDevice::lineDifferences() const
 {
     std::lock_guard lock(m_mutex);
     return m_lineDifferences;
+}
+
+std::vector<Arrival> PtyDevice::arrivals() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_arrivals;
 }
 
 void PtyDevice::hangUp()
@@ -176,11 +191,12 @@ void PtyDevice::checkLine()
     }
 }
 
-void PtyDevice::answer(DeviceLogic& logic, const std::string& message)
+void PtyDevice::answer(DeviceLogic& logic, const std::string& message, const Arrival& arrival)
 {
     {
         std::lock_guard lock(m_mutex);
         m_messages.push_back(message);
+        m_arrivals.push_back(arrival);
     }
     const std::string reply = logic.replyTo(message);
     if (!reply.empty() && m_options.delayMs > 0)
@@ -188,9 +204,34 @@ void PtyDevice::answer(DeviceLogic& logic, const std::string& message)
     else if (!reply.empty())
         writeAll(reply);
     if (m_onMessage)
-        m_onMessage(message, reply);
+        m_onMessage(message, reply, arrival);
     if (logic.shouldClose())
         m_closeWhenAnswered = true;
+}
+
+void PtyDevice::receive(DeviceLogic& logic, std::string_view bytes)
+{
+    // The time is taken first: the bytes were written no later than this.
+    const HostTime readAt = std::chrono::system_clock::now();
+    const LineSpeed speed = lineSpeedOf(m_master);
+    m_line.take(bytes.size(), readAt, speed);
+    // Each message ends at a CR LF; its LF tells when it had arrived.
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char before = i > 0 ? bytes[i - 1] : m_lastByte;
+        if (bytes[i] == '\n' && before == '\r')
+            ends.push_back(i);
+    }
+    m_lastByte = bytes.back();
+    const std::vector<std::string> messages = logic.feed(bytes);
+    if (!messages.empty())
+        checkLine();  // the program has set the port up by the time it sends
+    for (std::size_t k = 0; k < messages.size() && !m_stop; ++k) {
+        if (m_closeWhenAnswered)
+            break;  // the cable is already out: nothing more arrives
+        const std::size_t end = k < ends.size() ? ends[k] : bytes.size() - 1;
+        answer(logic, messages[k], Arrival{m_line.endOf(end), speed});
+    }
 }
 
 // Late answers go out in the order their messages came, each on its own time.
@@ -226,15 +267,8 @@ void PtyDevice::serve()
         if (::poll(&p, 1, timeout) > 0 && (p.revents & POLLIN)) {
             char buffer[4096];
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-            const auto messages = n > 0 ? logic.feed(std::string_view(buffer, static_cast<std::size_t>(n)))
-                                        : std::vector<std::string>{};
-            if (!messages.empty())
-                checkLine();  // the program has set the port up by the time it sends
-            for (const std::string& message : messages) {
-                if (m_closeWhenAnswered)
-                    break;  // the cable is already out: nothing more arrives
-                answer(logic, message);
-            }
+            if (n > 0)
+                receive(logic, std::string_view(buffer, static_cast<std::size_t>(n)));
         } else if (p.revents & (POLLHUP | POLLERR)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));  // no reader: do not spin
         }

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "line_timing.h"
+
 namespace quorlane {
 
 struct EmulatorOptions {
@@ -69,9 +71,13 @@ public:
     // Called on the serving thread for each line setting that differs from
     // what the options expect, once per difference.
     using LineHandler = std::function<void(const std::string& difference)>;
+    // The same as MessageHandler, with when the message had arrived over the modelled line.
+    using TimedMessageHandler =
+        std::function<void(const std::string& message, const std::string& reply, const Arrival& arrival)>;
 
     explicit PtyDevice(EmulatorOptions options = {});
     PtyDevice(EmulatorOptions options, MessageHandler onMessage, LineHandler onLineDifference = {});
+    PtyDevice(EmulatorOptions options, TimedMessageHandler onMessage, LineHandler onLineDifference = {});
     ~PtyDevice();
     PtyDevice(const PtyDevice&) = delete;
     PtyDevice& operator=(const PtyDevice&) = delete;
@@ -84,6 +90,8 @@ public:
     // what the options expect, in words (see line_check.h); empty when all
     // were as asked.
     std::vector<std::string> lineDifferences() const;
+    // When each message had arrived over the line (line_timing.h), in the order of messages().
+    std::vector<Arrival> arrivals() const;
     // Closes the device side at once, like a pulled cable.
     void hangUp();
     // Whether the device side is closed (hangUp, or the close-after count reached).
@@ -97,7 +105,9 @@ private:
     };
 
     void serve();
-    void answer(DeviceLogic& logic, const std::string& message);
+    void answer(DeviceLogic& logic, const std::string& message, const Arrival& arrival);
+    // Splits what was read into messages and answers each, with its arrival.
+    void receive(DeviceLogic& logic, std::string_view bytes);
     void sendDueReplies();
     void checkLine();
     void writeAll(std::string_view bytes);
@@ -107,13 +117,16 @@ private:
     int m_master = -1;
     int m_slave = -1;
     std::string m_path;
-    MessageHandler m_onMessage;
+    TimedMessageHandler m_onMessage;
     LineHandler m_onLineDifference;
+    LineModel m_line;
+    char m_lastByte = 0;  // the last byte read, for a CR LF split over two reads
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_closed{false};
     mutable std::mutex m_mutex;
     std::vector<std::string> m_messages;
     std::vector<std::string> m_lineDifferences;
+    std::vector<Arrival> m_arrivals;
     std::deque<LateReply> m_late;  // serving thread only
     bool m_closeWhenAnswered = false;
     std::thread m_thread;

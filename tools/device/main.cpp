@@ -27,7 +27,10 @@ void onSignal(int)
 constexpr const char* kUsage =
     "Usage: quorlane-device [options]\n"
     "A clock device on a pseudo-terminal. Prints the port path on the first line,\n"
-    "then each message received, decoded, with its raw bytes.\n"
+    "then each message received, decoded, with its raw bytes. For a time-set message\n"
+    "it also prints how far its arrival lay from the second it names: the line is\n"
+    "modelled at the speed the port set (a pseudo-terminal itself has none), so the\n"
+    "message has arrived when its last byte would have crossed a real line.\n"
     "\n"
     "  --id N           answer only device number N (default: every number)\n"
     "  --delay MS       answer each message MS milliseconds after it arrived (each on\n"
@@ -106,14 +109,17 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, onSignal);
 
     std::mutex outputMutex;
-    auto print = [&](const std::string& message, const std::string& reply) {
+    auto print = [&](const std::string& message, const std::string& reply, const quorlane::Arrival& arrival) {
         std::lock_guard lock(outputMutex);
         std::cout << quorlane::decodeMessage(message) << "\n"
                   << "  raw:   " << quorlane::escapeBytes(message + "\r\n") << "\n"
                   << "  reply: " << (reply.empty() ? "(none)" : quorlane::escapeBytes(reply));
         if (!reply.empty() && options.delayMs > 0)
             std::cout << " (in " << options.delayMs << " ms)";
-        std::cout << std::endl;
+        std::cout << "\n";
+        if (const std::string timing = quorlane::describeArrival(message, arrival); !timing.empty())
+            std::cout << "  time:  " << timing << "\n";
+        std::cout << std::flush;
     };
     auto warn = [&](const std::string& difference) {
         std::lock_guard lock(outputMutex);

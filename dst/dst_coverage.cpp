@@ -1,0 +1,54 @@
+#include "dst_coverage.h"
+
+#include "name_case.h"
+
+#include <algorithm>
+
+#include "city_record.h"
+#include "dst_table.h"
+#include "profile.h"
+
+namespace quorlane {
+
+std::vector<int> missingDstYears(const Profile& profile, std::string_view name, int startYear) {
+    std::vector<int> years;
+    if (!cityAppliesDst(profile, name)) return years;
+    for (int year = startYear; year < startYear + kSendYears; ++year) {
+        if (profile.GetProfileString(name, yearKey(year)).empty()) years.push_back(year);
+    }
+    return years;
+}
+
+std::string formatYearList(const std::vector<int>& years) {
+    std::string text;
+    for (std::size_t i = 0; i < years.size();) {
+        std::size_t j = i;
+        while (j + 1 < years.size() && years[j + 1] == years[j] + 1) ++j;
+        if (!text.empty()) text += ", ";
+        text += std::to_string(years[i]);
+        if (j > i) text += " to " + std::to_string(years[j]);
+        i = j + 1;
+    }
+    return text;
+}
+
+std::vector<MissingDst> missingDstOf(const Profile& profile, const std::vector<std::string>& names, int startYear) {
+    std::vector<MissingDst> out;
+    std::vector<std::string> seen;
+    for (const std::string& name : names) {
+        // The Display list may name a city twice (in any letter case); it is told once.
+        if (std::any_of(seen.begin(), seen.end(), [&](const std::string& s) { return sameName(s, name); })) continue;
+        seen.push_back(name);
+        std::vector<int> years = missingDstYears(profile, name, startYear);
+        if (!years.empty()) out.push_back({name, std::move(years)});
+    }
+    return out;
+}
+
+std::string missingDstText(const MissingDst& missing) {
+    const bool one = missing.years.size() == 1;
+    return missing.city + " applies DST but has no dates for " + formatYearList(missing.years) +
+           ": the clock is sent no DST period for " + (one ? "that year." : "those years.");
+}
+
+}  // namespace quorlane

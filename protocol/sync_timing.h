@@ -1,0 +1,42 @@
+#pragma once
+// When Sync sends: the time-set message goes out timed so that its last byte
+// has left the port as the second it names begins. The bytes of the message
+// do not change; only the moment they are written does.
+
+#include <chrono>
+#include <cstddef>
+
+#include "clock.h"
+#include "port.h"
+
+namespace quorlane {
+
+class Waiter;
+
+// Bits one byte takes on the line: start bit, data bits, parity bit, stop bits.
+int bitsPerByte(const LineSettings& line);
+
+// How long `bytes` take on the line at its speed (18 bytes at 9600,N,8,1: 18.75 ms).
+std::chrono::nanoseconds transmissionTime(const LineSettings& line, std::size_t bytes);
+
+// The moment to write a message that takes `ahead` on the line, and the
+// second it is to name: the next whole UTC second that can still be met.
+struct SendMoment {
+    SysSeconds second;
+    SysNanos writeAt;
+};
+SendMoment nextSendMoment(SysNanos now, std::chrono::nanoseconds ahead);
+
+// A wait that ends later than this after its moment (a busy machine did not
+// wake us in time) is not used: the next second is waited for instead, once.
+inline constexpr std::chrono::milliseconds kLateTolerance{5};
+inline constexpr int kLateRetries = 1;
+
+// Waits on `waiter` for the next send moment and returns the second the
+// message is to name. Normally that is the second waited for, and the wait
+// takes at most a second; after a late wake-up it waits for the following
+// second, and if that too comes late it names the second nearest to when
+// the message will arrive.
+SysSeconds waitForSendMoment(const Clock& clock, Waiter& waiter, std::chrono::nanoseconds ahead);
+
+}  // namespace quorlane

@@ -1,0 +1,78 @@
+#include "cli_checks.h"
+
+#include <optional>
+#include <ostream>
+
+#include "city_check.h"
+#include "city_list.h"
+#include "clock.h"
+#include "dst_coverage.h"
+
+namespace quorlane {
+
+namespace {
+
+constexpr int kExitFine = 0;
+constexpr int kExitAttention = 1;
+constexpr int kExitWriteFailed = 2;
+
+void printRows(const CityCheck& c, std::ostream& out) {
+    for (const CheckRow& row : checkRows(c)) {
+        if (row.what.empty()) continue;  // an unknown zone is reported on standard error
+        out << c.city << '\t' << row.source << '\t' << row.what << '\t' << row.stored << '\t' << row.proposed << '\n';
+    }
+}
+
+void explain(const CityCheck& c, std::ostream& err) {
+    if (c.zone && !c.zone->zone.ok()) err << "quorlane-cli: " << c.city << ": " << c.zone->zone.error << '\n';
+    if (const std::string text = unfillableText(c); !text.empty())
+        err << "quorlane-cli: " << text << ". Give it a zone ('quorlane-cli zone " << c.city
+            << " ZONE'), switch on its rule in the window's city editor, or set those years in the window's DST table.\n";
+}
+
+std::string tookText(const CityCheck& c) {
+    if (c.fill == FillSource::Zone) return "Took the zone's values for " + c.city;
+    return "Filled " + formatYearList(c.missingYears) + " of " + c.city + " from its rule";
+}
+
+}  // namespace
+
+int runCheck(Profile& profile, const Clock& clock, bool take, std::ostream& out, std::ostream& err) {
+    // Taking builds on the file as checked: both under one lock.
+    std::optional<Profile::Change> change;
+    if (take && !change.emplace(profile)) {
+        err << "quorlane-cli: " << change->result().error << '\n';
+        return kExitWriteFailed;
+    }
+    const std::vector<CityCheck> checks = checkCities(profile, clock.localYear());
+    if (checks.empty()) err << "No city applies daylight-saving time or follows a time zone.\n";
+    bool attention = false;
+    for (const CityCheck& c : checks) {
+        if (!c.needsAttention()) continue;
+        printRows(c, out);
+        explain(c, err);
+        if (take && c.canTake()) {
+            if (WriteResult r = takeCityCheck(profile, c); !r) {
+                err << "quorlane-cli: " << r.error << '\n';
+                return kExitWriteFailed;
+            }
+            out << tookText(c) << '\n';
+        }
+        if (!take || !c.takeMendsAll()) attention = true;
+    }
+    return attention ? kExitAttention : kExitFine;
+}
+
+void warnMissingDst(const Profile& profile, const Clock& clock, std::ostream& err) {
+    for (const MissingDst& m : missingDstOf(profile, displayNames(profile), clock.localYear()))
+        err << "warning: " << missingDstText(m) << " See 'quorlane-cli check'.\n";
+}
+
+bool warnHostClock(const Clock& clock, std::ostream& err) {
+    const std::string warning = hostClockWarning(clock.hostClockState());
+    if (warning.empty()) return false;
+    err << warning << '\n';
+    return true;
+}
+
+}  // namespace quorlane

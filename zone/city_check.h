@@ -1,0 +1,60 @@
+#pragma once
+// Check: every city that applies DST or follows a time zone, for the ten
+// years Send transmits. It finds the years with no DST entry and, for a city
+// taken from a zone, what differs from the zone now; Take fills and mends
+// what it can (from the zone, else from the city's own rule).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "profile.h"
+#include "zone_check.h"
+
+namespace quorlane {
+
+// Where Take fills a city's missing years from.
+enum class FillSource {
+    Zone,  // the city follows a time zone this system knows
+    Rule,  // its use-rules flag is set
+    None,  // neither: the operator must act
+};
+
+struct CityCheck {
+    std::string city;
+    std::string rule;                    // the stored Rule text
+    std::vector<int> missingYears;       // years among the ten with no entry
+    std::optional<ZoneCityCheck> zone;   // for a city with a Zone key
+    FillSource fill = FillSource::None;
+
+    bool zoneDiffers() const { return zone && zone->differs(); }
+    bool needsAttention() const { return !missingYears.empty() || zoneDiffers(); }
+    // Whether Take would write anything for this city.
+    bool canTake() const;
+    // Whether Take can put everything right.
+    bool takeMendsAll() const;
+};
+
+// Every city of [City] Name that applies DST or has a Zone key, in list order.
+std::vector<CityCheck> checkCities(const Profile& profile, int startYear);
+
+// One line of a check, as the window's list and the command line show it.
+struct CheckRow {
+    std::string source;    // the zone id, "rule", or "-" for nothing to fill from
+    std::string what;      // the year, "Attr", or "" for a zone this system does not know
+    std::string stored;    // the stored value, "missing" when there is none
+    std::string proposed;  // what Take writes, "-" when nothing
+};
+std::vector<CheckRow> checkRows(const CityCheck& check);
+
+// "Oslo has neither a time zone nor a rule to fill 2031 to 2035 from", or
+// empty when Take can fill its years.
+std::string unfillableText(const CityCheck& check);
+
+// Takes the zone's values (as takeZoneDates) for a zone city that differs or
+// misses years, and the rule's dates for the missing years of a city that
+// uses its rule (other years, perhaps set by hand, are left alone). Writes
+// nothing for a city with neither.
+WriteResult takeCityCheck(Profile& profile, const CityCheck& check);
+
+}  // namespace quorlane
