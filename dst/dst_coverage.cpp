@@ -1,11 +1,10 @@
 #include "dst_coverage.h"
 
-#include "name_case.h"
-
 #include <algorithm>
 
 #include "city_record.h"
 #include "dst_table.h"
+#include "name_case.h"
 #include "profile.h"
 
 namespace quorlane {
