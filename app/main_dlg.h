@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "ms_comm.h"
+#include "port_list.h"
 #include "sync_timer.h"
 
 class QComboBox;
@@ -23,6 +24,7 @@ namespace quorlane {
 class CCityDlg;
 class CProgressDlg;
 class PreviewPanel;
+class SettingsPathLine;
 class Clock;
 class Profile;
 class Prompter;
@@ -54,6 +56,9 @@ public:
     bool SyncClock();
     // Compares the cities taken from a time zone with their zones.
     void OnCheck();
+    // Tells the operator why the settings file cannot serve ("path: reason");
+    // nothing when `problem` is empty.
+    void reportSettingsProblem(const std::string& problem);
 
     // The controls, named as the commands know them; tests reach them too.
     CProgressDlg* m_wndProgress = nullptr;
@@ -71,6 +76,8 @@ public:
     QPushButton* m_btnOption = nullptr;
     QPushButton* m_btnCheck = nullptr;
     PreviewPanel* m_preview = nullptr;  // what the clock shows now
+    SettingsPathLine* m_lineSettings = nullptr;  // the settings file in use
+    PortLister m_listPorts = listSerialPorts;    // the ports Option offers; tests give their own
     SyncTimer m_syncTimer;  // timer id 1
 
 protected:

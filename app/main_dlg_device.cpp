@@ -93,7 +93,7 @@ void CMainDlg::OnOption() {
         m_deviceBusy = true;
         const auto release = qScopeGuard([this] { m_deviceBusy = false; });
 
-        COptionDlg dlg(m_prompter, m_profile, this);
+        COptionDlg dlg(m_prompter, m_profile, this, m_listPorts);
         dlg.m_nFormat = m_profile.GetProfileInt("Display", "Format", 0);
         dlg.m_bAutoSync = m_profile.GetProfileInt("Auto", "AutoSync", 0);
         dlg.m_nPeriod = static_cast<std::uint32_t>(m_profile.GetProfileInt("Auto", "Period", 0));
@@ -111,7 +111,10 @@ void CMainDlg::OnOption() {
                             checkWrite(m_profile.WriteProfileInt("Auto", "Period", static_cast<int>(dlg.m_nPeriod))) &&
                             checkWrite(m_profile.WriteProfileInt("Send", "Com", static_cast<int>(dlg.m_nCom))) &&
                             checkWrite(m_profile.WriteProfileInt("Send", "Baud", static_cast<int>(dlg.m_nBaud))) &&
-                            checkWrite(m_profile.WriteProfileInt("Send", "ID", static_cast<int>(dlg.m_nID)));
+                            checkWrite(m_profile.WriteProfileInt("Send", "ID", static_cast<int>(dlg.m_nID))) &&
+                            (!dlg.portChanged() ||
+                             checkWrite(m_profile.WriteProfileString(
+                                 "Ports", "COM" + std::to_string(static_cast<int>(dlg.m_nCom)), dlg.m_strPort)));
         if (dlg.m_bAutoSync != 0) m_syncTimer.start(dlg.m_nPeriod * kMsPerMinute);
         if (!stored) return;
 

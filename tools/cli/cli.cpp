@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <map>
 #include <ostream>
 #include <system_error>
 
 #include "city_list.h"
+#include "cli_ports.h"
 #include "clock_preview.h"
 #include "clock.h"
 #include "device_commands.h"
@@ -48,6 +48,11 @@ const std::map<std::string, std::string>& commandHelp() {
         {"check", "check [--take]\n  Compares the cities taken from a time zone with the zone: one line per difference,\n"
                   "  city, zone, year (or Attr), stored value, zone's value, tab-separated. Exit status 0\n"
                   "  when all agree, 1 when some differ. --take writes the zone's values instead.\n"},
+        {"ports", "ports\n  Lists this machine's serial ports, one per line, tab-separated: the device (its\n"
+                  "  stable /dev/serial/by-id name where there is one), the Com numbers that name it\n"
+                  "  ([Ports] COMn, or /dev/ttyS(n-1) by default; - for none), description, maker,\n"
+                  "  serial number, and why this user may not open it (empty when they may).\n"
+                  "  To use a port as Com n, put COMn=DEVICE under [Ports], or pick it in the window's Option.\n"},
         {"help", "help [COMMAND]\n  Shows this help, or the help of one command.\n"},
     };
     return help;
@@ -56,8 +61,8 @@ const std::map<std::string, std::string>& commandHelp() {
 const char* const kUsageHead =
     "Usage: quorlane-cli [--settings FILE] [--device PATH] COMMAND [ARGUMENTS]\n"
     "\n"
-    "Prepares and loads the multi-city clock without a window, from the same Setting.ini\n"
-    "as the window (beside this program unless --settings names another file).\n"
+    "Prepares and loads the multi-city clock without a window, from the same settings\n"
+    "file as the window (see the end of this help; --settings FILE names another).\n"
     "--device PATH uses that serial device for this run instead of the configured port.\n"
     "\n"
     "Commands:\n";
@@ -70,18 +75,19 @@ const char* const kUsageTail =
     "\n"
     "Keeping the clock's time right from a timer:\n"
     "  cron (every hour):\n"
-    "    0 * * * * /usr/local/bin/quorlane-cli --settings /etc/quorlane/Setting.ini sync\n"
+    "    0 * * * * /usr/bin/quorlane-cli --settings /etc/quorlane/Setting.ini sync\n"
     "  systemd: /etc/systemd/system/quorlane-sync.service\n"
     "    [Service]\n"
     "    Type=oneshot\n"
-    "    ExecStart=/usr/local/bin/quorlane-cli --settings /etc/quorlane/Setting.ini sync\n"
+    "    ExecStart=/usr/bin/quorlane-cli --settings /etc/quorlane/Setting.ini sync\n"
     "  and /etc/systemd/system/quorlane-sync.timer\n"
     "    [Timer]\n"
     "    OnCalendar=hourly\n"
     "    Persistent=true\n"
     "    [Install]\n"
     "    WantedBy=timers.target\n"
-    "  then: systemctl enable --now quorlane-sync.timer\n";
+    "  then: systemctl enable --now quorlane-sync.timer\n"
+    "  (the package puts both units under /usr/share/doc/quorlane/examples/)\n";
 
 // The progress of a device command, on standard error.
 class StreamProgress final : public ProgressView {
@@ -144,29 +150,25 @@ int exitCodeFor(Outcome outcome) {
 }
 
 struct Options {
-    std::filesystem::path settings;
-    bool settingsGiven = false;
+    std::optional<std::filesystem::path> settings;  // --settings FILE
     std::string device;
     std::vector<std::string> words;  // command and its arguments
 };
 
-// A settings file named on the command line must exist and be readable; the
-// default one may be missing (everything then reads its default).
-std::string settingsProblem(const Options& options) {
+// A settings file named on the command line must exist; any file must be
+// readable (a missing per-user file reads as all defaults).
+std::string settingsProblem(const SettingsLocation& location) {
     std::error_code ec;
-    bool exists = std::filesystem::exists(options.settings, ec);
-    if (!exists) {
-        if (options.settingsGiven) return options.settings.string() + ": no such file";
-        return {};
-    }
-    std::ifstream in(options.settings, std::ios::binary);
-    if (!in) return options.settings.string() + ": cannot be read (" + std::generic_category().message(errno) + ")";
-    return {};
+    if (location.source == SettingsLocation::Source::Named && !std::filesystem::exists(location.path, ec) && !ec)
+        return location.path.string() + ": no such file";
+    const std::string problem = settingsFileProblem(location);
+    return problem.empty() ? problem : problem + "\n" + kOtherSettingsFileHint;
 }
 
 class Cli {
 public:
-    Cli(const Options& options, CliEnv& env) : m_options(options), m_env(env), m_profile(options.settings) {}
+    Cli(const Options& options, const SettingsLocation& location, CliEnv& env)
+        : m_options(options), m_env(env), m_profile(location.path, location.writer()) {}
 
     int run() {
         const std::string& cmd = m_options.words[0];
@@ -184,6 +186,7 @@ public:
         if (cmd == "preview" && argc == 2 && m_options.words[1] == "--at") return previewAt(m_options.words[2]);
         if (cmd == "check" && argc == 0) return check(false);
         if (cmd == "check" && argc == 1 && m_options.words[1] == "--take") return check(true);
+        if (cmd == "ports" && argc == 0) return listPortsCommand(m_profile, m_env.listPorts, m_env.out, m_env.err);
         return usageError(commandHelp().count(cmd) ? "wrong arguments for '" + cmd + "'" : "unknown command '" + cmd + "'");
     }
 
@@ -332,41 +335,45 @@ std::string cliHelp(const std::string& command) {
         return it == help.end() ? std::string() : it->second;
     }
     std::string text = kUsageHead;
-    for (const char* name : {"cities", "display", "table", "apply-rule", "messages", "send", "sync", "format", "zone", "preview", "check", "help"})
+    for (const char* name : {"cities", "display", "table", "apply-rule", "messages", "send", "sync", "format", "zone", "preview", "check", "ports", "help"})
         text += help.at(name);
     return text + kUsageTail;
 }
 
 int runCli(const std::vector<std::string>& args, CliEnv& env) {
     Options options;
-    options.settings = env.defaultSettings;
+    bool help = false;
+    std::string badOption;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
-            env.out << cliHelp("");
-            return kExitOk;
-        }
-        if ((a == "--settings" || a == "--device") && i + 1 < args.size()) {
-            if (a == "--settings") {
-                options.settings = args[++i];
-                options.settingsGiven = true;
-            } else {
-                options.device = args[++i];
-            }
+            help = true;
+        } else if ((a == "--settings" || a == "--device") && i + 1 < args.size()) {
+            if (a == "--settings") options.settings = args[++i];
+            else options.device = args[++i];
         } else if (a.rfind("--", 0) == 0 && options.words.empty()) {
-            env.err << "quorlane-cli: unknown or incomplete option '" << a << "'\nRun 'quorlane-cli --help' for usage.\n";
-            return kExitUsage;
+            if (badOption.empty()) badOption = a;
         } else {
             options.words.push_back(a);
         }
     }
+    const SettingsLocation location = chooseSettingsFile(options.settings, env.settingsPlaces);
+    const std::string fullHelp = cliHelp("") + "\n" + settingsHelpText(location);
+    if (help) {
+        env.out << fullHelp;
+        return kExitOk;
+    }
+    if (!badOption.empty()) {
+        env.err << "quorlane-cli: unknown or incomplete option '" << badOption << "'\nRun 'quorlane-cli --help' for usage.\n";
+        return kExitUsage;
+    }
     if (options.words.empty()) {
-        env.err << cliHelp("");
+        env.err << fullHelp;
         return kExitUsage;
     }
     if (options.words[0] == "help") {
         if (options.words.size() == 1) {
-            env.out << cliHelp("");
+            env.out << fullHelp;
             return kExitOk;
         }
         std::string text = cliHelp(options.words[1]);
@@ -377,11 +384,11 @@ int runCli(const std::vector<std::string>& args, CliEnv& env) {
         env.out << text;
         return kExitOk;
     }
-    if (std::string problem = settingsProblem(options); !problem.empty()) {
+    if (std::string problem = settingsProblem(location); !problem.empty()) {
         env.err << "quorlane-cli: " << problem << '\n';
         return kExitUsage;
     }
-    return Cli(options, env).run();
+    return Cli(options, location, env).run();
 }
 
 }  // namespace quorlane

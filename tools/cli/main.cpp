@@ -11,8 +11,7 @@ int main(int argc, char** argv) {
     quorlane::SystemClock clock;
     quorlane::EventLoopWaiter waiter;
     std::vector<std::string> args(argv + 1, argv + argc);
-    quorlane::CliEnv env{std::cout, std::cerr,
-                         std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "Setting.ini",
-                         clock, [] { return std::make_unique<quorlane::QtSerialPort>(); }, waiter};
+    quorlane::CliEnv env{std::cout, std::cerr, quorlane::SettingsPlaces::ofThisProgram(), clock,
+                         [] { return std::make_unique<quorlane::QtSerialPort>(); }, waiter};
     return quorlane::runCli(args, env);
 }
