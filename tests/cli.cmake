@@ -1,3 +1,11 @@
 quorlane_gtest(test_cli quorlane_cli_core quorlane_device_core)
 target_compile_definitions(test_cli PRIVATE QUORLANE_CLI_PATH="$<TARGET_FILE:quorlane-cli>")
 add_dependencies(test_cli quorlane-cli)
+
+quorlane_gtest(test_cli_settings quorlane_cli_core)
+target_compile_definitions(test_cli_settings PRIVATE QUORLANE_CLI_PATH="$<TARGET_FILE:quorlane-cli>")
+add_dependencies(test_cli_settings quorlane-cli)
+
+quorlane_gtest(test_cli_ports quorlane_cli_core quorlane_device_core)
+target_compile_definitions(test_cli_ports PRIVATE QUORLANE_CLI_PATH="$<TARGET_FILE:quorlane-cli>")
+add_dependencies(test_cli_ports quorlane-cli)
