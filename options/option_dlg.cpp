@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -220,6 +221,20 @@ void COptionDlg::showPortInfo() {
     const std::string problem = device.empty() ? std::string() : listed ? listed->accessProblem : deviceAccessProblem(device);
     m_labelPortAccess->setText(problem.empty() ? QString() : QString::fromStdString(device + ": " + problem));
     m_labelPortAccess->setVisible(!problem.empty());
+}
+
+bool COptionDlg::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    // The layout has taken the note's change in; the window follows its height.
+    if (event->type() == QEvent::LayoutRequest) fitHeight();
+    return handled;
+}
+
+void COptionDlg::fitHeight() {
+    // A window does not grow by itself for the lines a wrapped note needs.
+    if (!isVisible() || !layout()) return;
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height();
+    resize(width(), qMax(needed, minimumSizeHint().height()));
 }
 
 }  // namespace quorlane

@@ -74,6 +74,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void buildControls();
@@ -81,6 +82,7 @@ private:
     // Lists the machine's ports again, keeping what the port field holds.
     void refreshPorts();
     void showPortInfo();
+    void fitHeight();
     std::optional<int> comNumber() const;
     // Reads one edit; prompts and refocuses on failure.
     std::optional<std::uint32_t> readField(QLineEdit* edit, std::uint32_t max);

@@ -191,6 +191,9 @@ private slots:
         QCOMPARE(rig.dlg.m_labelComDevice->text(), QString("/dev/ttyUSB1"));
         QVERIFY(rig.dlg.m_labelPortAccess->isVisible());
         QCOMPARE(rig.dlg.m_labelPortAccess->text(), "/dev/ttyUSB1: " + kDenied);
+        // The window is tall enough for every line of the note.
+        QCoreApplication::processEvents();
+        QVERIFY(rig.dlg.m_labelPortAccess->height() >= rig.dlg.m_labelPortAccess->heightForWidth(rig.dlg.m_labelPortAccess->width()));
 
         // Another number: the device it names, and what keeps that from opening.
         rig.dlg.m_editCom->clear();

@@ -336,7 +336,10 @@ std::string cliHelp(const std::string& command) {
     }
     std::string text = kUsageHead;
     for (const char* name : {"cities", "display", "table", "apply-rule", "messages", "send", "sync", "format", "zone", "preview", "check", "ports", "help"})
-        text += help.at(name);
+        for (std::size_t at = 0, next; at < help.at(name).size(); at = next) {  // indented under "Commands:"
+            next = help.at(name).find('\n', at) + 1;
+            text += "  " + help.at(name).substr(at, next - at);
+        }
     return text + kUsageTail;
 }
 
