@@ -89,7 +89,12 @@ fs::path perUserSettingsFile() {
 }
 
 SettingsLocation chooseSettingsFile(const std::optional<fs::path>& named, const SettingsPlaces& places) {
-    if (named) return {*named, SettingsLocation::Source::Named};
+    if (named) {
+        // Said and shown as a whole path: a window's working folder is nowhere to be seen.
+        std::error_code ec;
+        const fs::path whole = fs::absolute(*named, ec);
+        return {ec ? *named : whole, SettingsLocation::Source::Named};
+    }
     const fs::path beside = places.programDir / "Setting.ini";
     std::error_code ec;
     if (fs::exists(beside, ec)) return {beside, SettingsLocation::Source::BesideProgram};

@@ -83,7 +83,7 @@ TEST(CliSettingsUnprivileged, ReadOnlyFileFailsNamingPathAndRemedy) {
 
     const ProgramRun apply = test::runCliUnprivileged(work, "--settings Setting.ini apply-rule Paris");
     EXPECT_EQ(apply.status, kExitUsage);
-    EXPECT_EQ(apply.err, "quorlane-cli: Setting.ini: Permission denied\n" + kHint + "\n");
+    EXPECT_EQ(apply.err, "quorlane-cli: " + work.path().string() + ": Permission denied\n" + kHint + "\n");
     EXPECT_EQ(work.read(), kParis);
 }
 
@@ -92,7 +92,7 @@ TEST(CliSettingsUnprivileged, UnreadableFileIsNeverUsed) {
     fs::permissions(work.path(), fs::perms::none);
     const ProgramRun run = test::runCliUnprivileged(work, "--settings Setting.ini zone Rome Europe/Rome");
     EXPECT_EQ(run.status, kExitUsage);
-    EXPECT_EQ(run.err, "quorlane-cli: Setting.ini: cannot be read (Permission denied)\n" + kHint + "\n");
+    EXPECT_EQ(run.err, "quorlane-cli: " + work.path().string() + ": cannot be read (Permission denied)\n" + kHint + "\n");
     fs::permissions(work.path(), fs::perms(0644));
     EXPECT_EQ(work.read(), kParis);
 }

@@ -59,6 +59,7 @@ TEST(SettingsLocation, ChoosesNamedThenBesideProgramThenPerUser) {
     chosen = chooseSettingsFile(dir.dir() / "other.ini", places);  // named wins, whether it exists or not
     EXPECT_EQ(chosen.path, dir.dir() / "other.ini");
     EXPECT_EQ(chosen.source, Source::Named);
+    EXPECT_EQ(chooseSettingsFile(fs::path("my.ini"), places).path, fs::current_path() / "my.ini");
 }
 
 TEST(SettingsLocation, PerUserFileIsInTheUsersConfigurationFolder) {

@@ -52,7 +52,8 @@ const std::map<std::string, std::string>& commandHelp() {
                   "  stable /dev/serial/by-id name where there is one), the Com numbers that name it\n"
                   "  ([Ports] COMn, or /dev/ttyS(n-1) by default; - for none), description, maker,\n"
                   "  serial number, and why this user may not open it (empty when they may).\n"
-                  "  To use a port as Com n, put COMn=DEVICE under [Ports], or pick it in the window's Option.\n"},
+                  "  To use a port as Com n, put COMn=DEVICE under [Ports], or pick the port\n"
+                  "  in the window's Option.\n"},
         {"help", "help [COMMAND]\n  Shows this help, or the help of one command.\n"},
     };
     return help;
@@ -88,6 +89,16 @@ const char* const kUsageTail =
     "    WantedBy=timers.target\n"
     "  then: systemctl enable --now quorlane-sync.timer\n"
     "  (the package puts both units under /usr/share/doc/quorlane/examples/)\n";
+
+// Every line of `text` indented by two blanks, as under "Commands:".
+std::string indented(const std::string& text) {
+    std::string out;
+    for (std::size_t at = 0, next; at < text.size(); at = next) {
+        next = std::min(text.find('\n', at), text.size() - 1) + 1;
+        out += "  " + text.substr(at, next - at);
+    }
+    return out;
+}
 
 // The progress of a device command, on standard error.
 class StreamProgress final : public ProgressView {
@@ -336,10 +347,7 @@ std::string cliHelp(const std::string& command) {
     }
     std::string text = kUsageHead;
     for (const char* name : {"cities", "display", "table", "apply-rule", "messages", "send", "sync", "format", "zone", "preview", "check", "ports", "help"})
-        for (std::size_t at = 0, next; at < help.at(name).size(); at = next) {  // indented under "Commands:"
-            next = help.at(name).find('\n', at) + 1;
-            text += "  " + help.at(name).substr(at, next - at);
-        }
+        text += indented(help.at(name));
     return text + kUsageTail;
 }
 
