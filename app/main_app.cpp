@@ -1,15 +1,19 @@
 #include "main_app.h"
 
 #include <QAbstractEventDispatcher>
-#include <QDir>
-#include <QFile>
 #include <QIcon>
+#include <iostream>
 
 #include "main_dlg.h"
 
 namespace quorlane {
 
-CMainApp::CMainApp(int& argc, char** argv) : m_app(argc, argv), m_profile(settingsPath()) {
+CMainApp::CMainApp(int& argc, char** argv)
+    : m_app(argc, argv),
+      m_args(parseWindowArgs(QCoreApplication::arguments().mid(1))),
+      m_location(chooseSettingsFile(m_args.settings, SettingsPlaces::ofThisProgram())),
+      m_profile(m_location.path, m_location.writer()) {
+    m_location.prepare(m_profile);
     // The desktop entry and the window share the program's name and icon.
     QApplication::setDesktopFileName(QStringLiteral("quorlane"));
     // Each turn of the event loop reads one state of the file: one check that
@@ -19,18 +23,16 @@ CMainApp::CMainApp(int& argc, char** argv) : m_app(argc, argv), m_profile(settin
                      [this] { m_profile.refresh(); });
 }
 
-std::filesystem::path CMainApp::settingsPath() {
-    const QString file = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Setting.ini"));
-#ifdef _WIN32
-    return std::filesystem::path(file.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(file).toStdString());
-#endif
-}
-
 int CMainApp::InitInstance() {
+    if (!m_args.error.empty()) {
+        std::cerr << "quorlane: " << m_args.error << "\nRun 'quorlane --help' for usage.\n";
+        return 2;
+    }
     CMainDlg dlg(m_profile, m_clock, m_prompter, m_port, m_waiter);
     QApplication::setWindowIcon(dlg.m_hIcon);
+    dlg.show();
+    // Said over the window, before any change is tried.
+    dlg.reportSettingsProblem(settingsFileProblem(m_location));
     // However the window closes (Escape or the close box), the program ends.
     dlg.exec();
     return 0;

@@ -1,16 +1,17 @@
 #pragma once
-// The application object: the Qt application, the settings file beside the
-// executable, and the real clock, prompter, port and waiter the main window
-// works with. It runs the main window until the operator closes it.
+// The application object: the Qt application, the settings file this run
+// uses, and the real clock, prompter, port and waiter the main window works
+// with. It runs the main window until the operator closes it.
 
 #include <QApplication>
-#include <filesystem>
 
 #include "clock.h"
 #include "profile.h"
 #include "prompter.h"
 #include "qt_serial_port.h"
+#include "settings_location.h"
 #include "waiter.h"
+#include "window_args.h"
 
 namespace quorlane {
 
@@ -21,11 +22,10 @@ public:
     // Runs the main window modally; returns the program's exit status.
     int InitInstance();
 
-    // Setting.ini in the executable's directory.
-    static std::filesystem::path settingsPath();
-
 private:
     QApplication m_app;
+    WindowArgs m_args;
+    SettingsLocation m_location;
     Profile m_profile;
     SystemClock m_clock;
     WidgetPrompter m_prompter;

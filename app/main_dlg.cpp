@@ -23,6 +23,8 @@
 #include "preview_panel.h"
 #include "progress_dlg.h"
 #include "prompter.h"
+#include "settings_location.h"
+#include "settings_path_line.h"
 #include "waiter.h"
 
 // The icons live in a static library; make sure its resources are linked in.
@@ -157,6 +159,8 @@ void CMainDlg::createControls() {
     m_btnCheck->setToolTip(QStringLiteral("Find DST dates that run out within the ten years Send transmits, and cities "
                                           "that differ from their time zone"));
     m_preview = new PreviewPanel(m_profile, m_clock, this);
+    m_lineSettings = new SettingsPathLine(this);
+    m_lineSettings->setPath(QString::fromStdString(m_profile.path().string()));
     for (QPushButton* b : {m_btnSend, m_btnSync, m_btnOption, m_btnCheck}) b->setMinimumSize(du.w(46), qMax(du.h(22) - 12, 30));
 
     // Enter presses no button: no default button, and no button becomes one
@@ -208,6 +212,8 @@ void CMainDlg::createControls() {
     top->addWidget(m_preview, 1);
     top->addSpacing(du.h(6));
     top->addLayout(commands);
+    top->addSpacing(du.h(4));
+    top->addWidget(m_lineSettings);
     top->setSizeConstraint(QLayout::SetMinimumSize);
 
     // The order of the original template.
@@ -347,6 +353,15 @@ void CMainDlg::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void CMainDlg::reportSettingsProblem(const std::string& problem) {
+    if (problem.empty()) return;
+    m_prompter.message(this, kCaption,
+                       QStringLiteral("The settings file cannot be used.\n\n%1\n\nThe window shows the defaults, and no "
+                                      "change can be saved to this file.\n%2")
+                           .arg(QString::fromStdString(problem), QString::fromLatin1(kOtherSettingsFileHint)),
+                       Prompter::Icon::Warning);
 }
 
 bool CMainDlg::checkWrite(const WriteResult& result) {

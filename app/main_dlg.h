@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ms_comm.h"
+#include "port_list.h"
 #include "sync_timer.h"
 
 class QComboBox;
@@ -27,6 +28,7 @@ namespace quorlane {
 class CCityDlg;
 class CProgressDlg;
 class PreviewPanel;
+class SettingsPathLine;
 class Clock;
 class Profile;
 class Prompter;
@@ -61,6 +63,9 @@ public:
     // Reads the lists, the DST table and the preview again when another
     // program changed the settings file (run after the file watcher fired).
     void followOutsideChanges();
+    // Tells the operator why the settings file cannot serve ("path: reason");
+    // nothing when `problem` is empty.
+    void reportSettingsProblem(const std::string& problem);
 
     // The controls, named as the commands know them; tests reach them too.
     CProgressDlg* m_wndProgress = nullptr;
@@ -78,6 +83,8 @@ public:
     QPushButton* m_btnOption = nullptr;
     QPushButton* m_btnCheck = nullptr;
     PreviewPanel* m_preview = nullptr;  // what the clock shows now
+    SettingsPathLine* m_lineSettings = nullptr;  // the settings file in use
+    PortLister m_listPorts = listSerialPorts;    // the ports Option offers; tests give their own
     SyncTimer m_syncTimer;  // timer id 1
 
 protected:

@@ -101,7 +101,7 @@ void CMainDlg::OnOption() {
 }
 
 void CMainDlg::runOptionDialog() {
-    COptionDlg dlg(m_prompter, m_profile, this);
+    COptionDlg dlg(m_prompter, m_profile, this, m_listPorts);
     dlg.m_nFormat = m_profile.GetProfileInt("Display", "Format", 0);
     dlg.m_bAutoSync = m_profile.GetProfileInt("Auto", "AutoSync", 0);
     dlg.m_nPeriod = SyncTimer::intervalForPeriod(m_profile.GetProfileInt("Auto", "Period", 0)) / kMsPerMinute;
@@ -112,14 +112,17 @@ void CMainDlg::runOptionDialog() {
 
     m_syncTimer.stop();
     // Stop at the first failed write: one box, and no format sent from
-    // settings that were only partly stored. The five go in under one lock.
+    // settings that were only partly stored. All go in under one lock.
     std::optional<Profile::Change> change(std::in_place, m_profile);
     const bool stored = checkWrite(change->result()) &&
                         checkWrite(m_profile.WriteProfileInt("Auto", "AutoSync", dlg.m_bAutoSync)) &&
                         checkWrite(m_profile.WriteProfileInt("Auto", "Period", static_cast<int>(dlg.m_nPeriod))) &&
                         checkWrite(m_profile.WriteProfileInt("Send", "Com", static_cast<int>(dlg.m_nCom))) &&
                         checkWrite(m_profile.WriteProfileInt("Send", "Baud", static_cast<int>(dlg.m_nBaud))) &&
-                        checkWrite(m_profile.WriteProfileInt("Send", "ID", static_cast<int>(dlg.m_nID)));
+                        checkWrite(m_profile.WriteProfileInt("Send", "ID", static_cast<int>(dlg.m_nID))) &&
+                        (!dlg.portChanged() ||
+                         checkWrite(m_profile.WriteProfileString(
+                             "Ports", "COM" + std::to_string(static_cast<int>(dlg.m_nCom)), dlg.m_strPort)));
     change.reset();  // not held while the device is talked to
     if (dlg.m_bAutoSync != 0) m_syncTimer.start(dlg.m_nPeriod * kMsPerMinute);
     if (!stored) return;

@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 #include "city_list.h"
 #include "link_timing.h"
 #include "ms_comm.h"
+#include "port_picker.h"
 #include "prompter.h"
 
 namespace quorlane {
@@ -57,8 +59,8 @@ std::optional<std::uint32_t> parseUnsignedField(const QString& text) {
     return static_cast<std::uint32_t>(value);
 }
 
-COptionDlg::COptionDlg(Prompter& prompter, const Profile& profile, QWidget* parent)
-    : QDialog(parent), m_prompter(prompter), m_profile(profile) {
+COptionDlg::COptionDlg(Prompter& prompter, const Profile& profile, QWidget* parent, PortLister listPorts)
+    : QDialog(parent), m_prompter(prompter), m_profile(profile), m_listPorts(std::move(listPorts)) {
     setWindowTitle(QStringLiteral("Option"));
     buildControls();
 }
@@ -70,6 +72,14 @@ void COptionDlg::buildControls() {
     m_editID = numberEdit(comGroup);
     m_labelComDevice = new QLabel(comGroup);
     m_labelComDevice->setObjectName(QStringLiteral("comDevice"));
+    m_comboPort = new PortPicker(m_listPorts, comGroup);
+    m_labelPortAccess = new QLabel(comGroup);
+    m_labelPortAccess->setObjectName(QStringLiteral("portAccess"));
+    m_labelPortAccess->setWordWrap(true);
+    m_labelPortAccess->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_labelPortAccess->hide();
+    auto* portLabel = new QLabel(QStringLiteral("Port"), comGroup);
+    portLabel->setBuddy(m_comboPort);
     auto* comLayout = new QGridLayout(comGroup);
     comLayout->addWidget(new QLabel(QStringLiteral("Com"), comGroup), 0, 0);
     comLayout->addWidget(m_editCom, 0, 1);
@@ -77,8 +87,12 @@ void COptionDlg::buildControls() {
     comLayout->addWidget(m_editBaud, 0, 3);
     comLayout->addWidget(new QLabel(QStringLiteral("ID"), comGroup), 0, 4);
     comLayout->addWidget(m_editID, 0, 5);
-    comLayout->addWidget(m_labelComDevice, 1, 1, 1, 5);
+    comLayout->addWidget(portLabel, 1, 0);
+    comLayout->addWidget(m_comboPort, 1, 1, 1, 5);
+    comLayout->addWidget(m_labelComDevice, 2, 1, 1, 5);
+    comLayout->addWidget(m_labelPortAccess, 3, 1, 1, 5);
     connect(m_editCom, &QLineEdit::textChanged, this, &COptionDlg::showComDevice);
+    connect(m_comboPort, &QComboBox::editTextChanged, this, &COptionDlg::showPortInfo);
 
     auto* formatGroup = new QGroupBox(QStringLiteral("Display format"), this);
     m_radio12 = new QRadioButton(QStringLiteral("12 hour"), formatGroup);
@@ -138,6 +152,9 @@ void COptionDlg::updateControls() {
     m_labelLinkTiming->setText(QString::fromStdString(
         linkTimingNote(readLinkTiming(m_profile), static_cast<int>(std::min<std::uint32_t>(m_nBaud, INT_MAX)),
                        displayNames(m_profile).size())));
+    m_comboPort->refresh();
+    m_comboPort->clearChosen();
+    showComDevice();
     m_loaded = true;
 }
 
@@ -160,7 +177,12 @@ bool COptionDlg::updateFields() {
     m_nCom = *com;
     m_nBaud = *baud;
     m_nID = *id;
+    m_strPort = m_comboPort->device();
     return true;
+}
+
+bool COptionDlg::portChanged() const {
+    return !m_strPort.empty() && m_strPort != portDeviceName(m_profile, static_cast<int>(m_nCom));
 }
 
 void COptionDlg::accept() {
@@ -186,13 +208,46 @@ void COptionDlg::refuse(QLineEdit* edit, const QString& prompt) {
     edit->selectAll();
 }
 
-void COptionDlg::showComDevice() {
+std::optional<int> COptionDlg::comNumber() const {
     const auto com = parseUnsignedField(m_editCom->text());
-    if (!com || *com > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) {
-        m_labelComDevice->clear();
-        return;
-    }
-    m_labelComDevice->setText(QString::fromStdString(portDeviceName(m_profile, static_cast<int>(*com))));
+    if (!com || *com > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) return std::nullopt;
+    return static_cast<int>(*com);
+}
+
+void COptionDlg::showComDevice() {
+    // Until the operator picks a device, the port field shows the one the number names.
+    const std::optional<int> com = comNumber();
+    if (!m_comboPort->chosen()) m_comboPort->showDevice(com ? portDeviceName(m_profile, *com) : std::string());
+    showPortInfo();
+}
+
+void COptionDlg::showPortInfo() {
+    const std::optional<int> com = comNumber();
+    const std::string typed = m_comboPort->device();
+    const std::string device = !com ? std::string() : typed.empty() ? portDeviceName(m_profile, *com) : typed;
+    const SerialPortDescription* listed = m_comboPort->listedPort(device);
+    QString shown = QString::fromStdString(listed ? listed->systemDevice : device);
+    const std::string details = listed ? portDetails(*listed) : std::string();
+    if (!details.empty()) shown += QStringLiteral(" \u2014 ") + QString::fromStdString(details);
+    m_labelComDevice->setText(shown);
+
+    const std::string problem = device.empty() ? std::string() : listed ? listed->accessProblem : deviceAccessProblem(device);
+    m_labelPortAccess->setText(problem.empty() ? QString() : QString::fromStdString(device + ": " + problem));
+    m_labelPortAccess->setVisible(!problem.empty());
+}
+
+bool COptionDlg::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    // The layout has taken the note's change in; the window follows its height.
+    if (event->type() == QEvent::LayoutRequest) fitHeight();
+    return handled;
+}
+
+void COptionDlg::fitHeight() {
+    // A window does not grow by itself for the lines a wrapped note needs.
+    if (!isVisible() || !layout()) return;
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height();
+    resize(width(), qMax(needed, minimumSizeHint().height()));
 }
 
 }  // namespace quorlane

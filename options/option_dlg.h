@@ -5,6 +5,10 @@
 #include <QDialog>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "port_list.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -14,6 +18,7 @@ class QRadioButton;
 
 namespace quorlane {
 
+class PortPicker;
 class Profile;
 class Prompter;
 
@@ -28,8 +33,9 @@ public:
     static constexpr std::uint32_t kMaxId = 99;
 
     // `prompter` shows the validation prompts; `profile` names the device a
-    // port number stands for.
-    COptionDlg(Prompter& prompter, const Profile& profile, QWidget* parent = nullptr);
+    // port number stands for; `listPorts` gives the ports to pick from.
+    COptionDlg(Prompter& prompter, const Profile& profile, QWidget* parent = nullptr,
+               PortLister listPorts = listSerialPorts);
 
     // Fields; the caller sets them before the dialog opens and reads them after OK.
     int m_bAutoSync = 0;
@@ -38,6 +44,13 @@ public:
     std::uint32_t m_nCom = 0;
     std::uint32_t m_nBaud = 0;
     std::uint32_t m_nID = 0;
+    // The device picked or typed for the Com number (read on OK); empty keeps
+    // the device the number names now.
+    std::string m_strPort;
+
+    // Whether OK is to store m_strPort as [Ports] COM<m_nCom>: it differs from
+    // what that number names now.
+    bool portChanged() const;
 
     // Fields to controls (done when the dialog opens).
     void updateControls();
@@ -55,15 +68,23 @@ public:
     QLineEdit* m_editCom = nullptr;
     QLineEdit* m_editBaud = nullptr;
     QLineEdit* m_editID = nullptr;
-    QLabel* m_labelComDevice = nullptr;
+    QLabel* m_labelComDevice = nullptr;   // the device the Com number names, and what it is
+    PortPicker* m_comboPort = nullptr;    // the machine's ports; a path can be typed too
+    QLabel* m_labelPortAccess = nullptr;  // why this user may not open that device
     QLabel* m_labelLinkTiming = nullptr;  // the [Send] tuning keys: bounds and longest durations
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void buildControls();
     void showComDevice();
+    // Lists the machine's ports again, keeping what the port field holds.
+    void refreshPorts();
+    void showPortInfo();
+    void fitHeight();
+    std::optional<int> comNumber() const;
     // Reads one edit; prompts and refocuses on failure.
     std::optional<std::uint32_t> readField(QLineEdit* edit, std::uint32_t max);
     void refuse(QLineEdit* edit, const QString& prompt);
@@ -72,6 +93,9 @@ private:
     const Profile& m_profile;
     QButtonGroup* m_groupFormat = nullptr;
     bool m_loaded = false;
+    PortLister m_listPorts;
+    std::vector<SerialPortDescription> m_ports;
+    bool m_portChosen = false;  // the operator picked or typed a device
 };
 
 }  // namespace quorlane

@@ -1,11 +1,12 @@
 #include "qt_serial_port.h"
 
+#include "port_list.h"
+
 #include <QSerialPort>
 #include <QTimer>
 #include <algorithm>
 
 #ifdef Q_OS_UNIX
-#include <grp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -28,23 +29,8 @@ constexpr const char* kGone = "the device has gone (unplugged?)";
 std::string qtReason(const QSerialPort& port) { return port.errorString().toStdString(); }
 
 #ifdef Q_OS_UNIX
-std::string permissionReason(gid_t gid) {
-    const group* owner = ::getgrgid(gid);
-    const std::string name = owner ? std::string("\"") + owner->gr_name + "\"" : "with id " + std::to_string(gid);
-    return "permission denied: your user must be in the group " + name +
-           " that owns the device (add yourself to it, then log in again)";
-}
-
 // Why the device cannot be used, found before opening it; empty when no reason shows.
-std::string precheck(const std::string& device) {
-    struct stat info {};
-    if (::stat(device.c_str(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return kMissing;
-        return std::strerror(errno);
-    }
-    if (::access(device.c_str(), R_OK | W_OK) != 0 && errno == EACCES) return permissionReason(info.st_gid);
-    return {};
-}
+std::string precheck(const std::string& device) { return deviceAccessProblem(device); }
 
 // A by-id or by-path link opens its tty under the tty's own name, so the lock
 // file is the one other programs take for that device.

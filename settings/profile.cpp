@@ -320,6 +320,16 @@ int Profile::GetProfileInt(std::string_view section, std::string_view key, int d
 }
 
 WriteResult Profile::WriteProfileString(std::string_view section, std::string_view key, std::string_view value) {
+    return withHint(write(section, key, value));
+}
+
+WriteResult Profile::withHint(WriteResult result) const {
+    const std::string tail = "\n" + m_failureHint;
+    if (!result.ok() && !m_failureHint.empty() && !std::string_view(result.error).ends_with(tail)) result.error += tail;
+    return result;
+}
+
+WriteResult Profile::write(std::string_view section, std::string_view key, std::string_view value) {
     if (std::optional<std::string> problem = refusal(section, key, value))
         return {m_path.string() + ": " + *problem};
     // A lone write is a change of its own; inside a Change the lock is held already.

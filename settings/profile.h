@@ -133,6 +133,11 @@ public:
 
     // How long a change waits for another program's lock (default 5 s).
     void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
+    // Run before the lock is taken for a change, e.g. to make the folder the
+    // file (and its lock) will live in; its failure is the change's.
+    void setBeforeChange(std::function<WriteResult()> prepare) { m_beforeChange = std::move(prepare); }
+    // Added, on a line of its own, to every failed write's message (how to use another file, say).
+    void setFailureHint(std::string hint) { m_failureHint = std::move(hint); }
     // The lock file beside the settings file.
     std::filesystem::path lockPath() const;
 
@@ -143,12 +148,16 @@ private:
     std::unique_ptr<Cache> parse(std::string bytes, const Cache* previous) const;
     WriteResult acquireLock();
     void releaseLock();
+    WriteResult write(std::string_view section, std::string_view key, std::string_view value);
+    WriteResult withHint(WriteResult result) const;
 
     std::filesystem::path m_path;
     FileWriter m_writer;
     int m_namedCodePage = 0;
     Freshness m_freshness = Freshness::EveryRead;
     std::chrono::milliseconds m_lockWait{5000};
+    std::function<WriteResult()> m_beforeChange;
+    std::string m_failureHint;
     mutable bool m_mustCheck = true;
     mutable int m_scopeDepth = 0;
     int m_lockDepth = 0;

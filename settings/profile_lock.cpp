@@ -6,12 +6,18 @@
 #include <QLockFile>
 #include <QString>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <thread>
 
 #include "profile.h"
 #include "profile_lock.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace quorlane {
 
@@ -38,6 +44,15 @@ WriteResult Profile::acquireLock() {
         ++m_lockDepth;
         return {};
     }
+    if (m_beforeChange) {
+        if (WriteResult prepared = m_beforeChange(); !prepared) return prepared;
+    }
+#ifndef _WIN32
+    // A file made read-only is said to be so, rather than the lock beside it.
+    const fs::path target = followLinks(m_path);
+    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
+        return {m_path.string() + ": " + std::strerror(errno)};
+#endif
     const fs::path path = lockPath();
     auto lock = std::make_unique<Lock>(path);
     // Short, varied pauses rather than QLockFile's doubling ones: a dozen
@@ -76,7 +91,7 @@ void Profile::releaseLock() {
 }
 
 Profile::Change::Change(Profile& profile) : m_profile(profile) {
-    m_result = m_profile.acquireLock();
+    m_result = m_profile.withHint(m_profile.acquireLock());
     if (!m_result) return;
     // The state read under the lock is the one the change builds on.
     if (m_profile.m_scopeDepth++ == 0 || m_profile.m_lockDepth == 1) m_profile.m_mustCheck = true;

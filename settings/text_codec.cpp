@@ -180,6 +180,20 @@ std::size_t TextCodec::charLength(std::string_view bytes, std::size_t pos) const
     return length == 0 ? 1 : length;
 }
 
+int codePageArgument(std::string_view text) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+    const int page = std::stoi(std::string(text));
+    return page != kUtf8CodePage && TextCodec::forCodePage(page) ? page : 0;
+}
+
+std::string codePageArgumentProblem(std::string_view text) {
+    std::string problem = "--codepage takes the number of a Windows code page, one of";
+    for (int page : TextCodec::supportedCodePages()) {
+        if (page != kUtf8CodePage) problem += " " + std::to_string(page);
+    }
+    return problem + "; not '" + std::string(text) + "'";
+}
+
 bool isAscii(std::string_view bytes) {
     // Eight bytes at a time: a whole settings file is checked at every read of it.
     std::size_t i = 0;

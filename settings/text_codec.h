@@ -60,6 +60,11 @@ private:
     mutable std::mutex m_mutex;  // an ICU converter keeps state between calls
 };
 
+// The code page a --codepage argument names, or 0 when it names none we read.
+int codePageArgument(std::string_view text);
+// Why such an argument was refused: "--codepage takes ... not 'TEXT'".
+std::string codePageArgumentProblem(std::string_view text);
+
 // Whether `bytes` is well-formed UTF-8 (a leading byte-order mark is allowed).
 bool isValidUtf8(std::string_view bytes);
 bool isAscii(std::string_view bytes);

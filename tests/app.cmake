@@ -5,3 +5,11 @@ quorlane_qtest(test_main_dlg quorlane_app)
 quorlane_qtest(test_main_dlg_shared_file quorlane_app)
 target_compile_definitions(test_main_dlg_shared_file PRIVATE QUORLANE_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
 quorlane_qtest(test_preview_panel quorlane_app)
+quorlane_qtest(test_main_dlg_settings quorlane_app)
+
+# The window program's help needs no display: it is what the man page is made from.
+add_test(NAME quorlane_help_without_display
+         COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
+                 $<TARGET_FILE:quorlane> --help)
+set_tests_properties(quorlane_help_without_display PROPERTIES
+  PASS_REGULAR_EXPRESSION "^Usage: quorlane \\[--settings FILE\\].*\nSettings file in use: [^\n]+\n$")

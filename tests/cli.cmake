@@ -7,3 +7,11 @@ quorlane_gtest(test_cli_encodings quorlane_cli_core)
 target_compile_definitions(test_cli_encodings PRIVATE QUORLANE_CLI_PATH="$<TARGET_FILE:quorlane-cli>"
   QUORLANE_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
 add_dependencies(test_cli_encodings quorlane-cli)
+
+quorlane_gtest(test_cli_settings quorlane_cli_core)
+target_compile_definitions(test_cli_settings PRIVATE QUORLANE_CLI_PATH="$<TARGET_FILE:quorlane-cli>")
+add_dependencies(test_cli_settings quorlane-cli)
+
+quorlane_gtest(test_cli_ports quorlane_cli_core quorlane_device_core)
+target_compile_definitions(test_cli_ports PRIVATE QUORLANE_CLI_PATH="$<TARGET_FILE:quorlane-cli>")
+add_dependencies(test_cli_ports quorlane-cli)

@@ -21,7 +21,7 @@ struct CliRun {
 inline CliRun runCliInProcess(const TempSettings& dir, const std::vector<std::string>& args, const Clock& clock) {
     NoWaiter waiter;
     std::ostringstream out, err;
-    CliEnv env{out, err, dir.path(), clock, [] { return std::make_unique<NoDevicePort>(); }, waiter};
+    CliEnv env{out, err, {dir.dir(), dir.path()}, clock, [] { return std::make_unique<NoDevicePort>(); }, waiter};
     CliRun run;
     run.status = runCli(args, env);
     run.out = out.str();

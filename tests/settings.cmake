@@ -9,3 +9,4 @@ target_compile_definitions(test_text_codec PRIVATE QUORLANE_FIXTURES="${CMAKE_CU
 quorlane_gtest(test_profile_encoding quorlane_settings)
 target_compile_definitions(test_profile_encoding PRIVATE QUORLANE_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
 quorlane_gtest(test_profile_changes quorlane_settings)
+quorlane_gtest(test_settings_location quorlane_settings_location)

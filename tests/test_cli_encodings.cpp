@@ -38,7 +38,8 @@ CliResult cli(const test::TempSettings& dir, const std::vector<std::string>& arg
     FixedClock clock(sys_days{2026y / March / 15} + 14h, hours(8));
     test::NoWaiter waiter;
     std::ostringstream out, err;
-    CliEnv env{out, err, dir.path(), clock, [] { return std::make_unique<test::NoDevicePort>(); }, waiter, codeset};
+    CliEnv env{out, err, {dir.dir(), dir.path()}, clock, [] { return std::make_unique<test::NoDevicePort>(); }, waiter};
+    env.terminalCodeset = codeset;
     const int status = runCli(args, env);
     return {status, out.str(), err.str()};
 }
@@ -85,7 +86,7 @@ TEST(CliEncodings, CodePageOptionReadsTheFileInThatCodePage) {
     EXPECT_EQ(cli(dir, {"--codepage", "932", "cities"}).out, "能代\t\t\n");
     CliResult run = cli(dir, {"--codepage", "1234", "cities"});
     EXPECT_EQ(run.status, kExitUsage);
-    EXPECT_NE(run.err.find("--codepage takes a Windows code page number"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--codepage takes the number of a Windows code page"), std::string::npos) << run.err;
 }
 
 TEST(CliEncodings, ANameTheFilesCodePageCannotHoldIsRefused) {

@@ -87,7 +87,7 @@ CliRun runCommand(const test::TempSettings& dir, const std::string& device, cons
     EventLoopWaiter waiter;
     std::ostringstream out, err;
     CliRun run;
-    CliEnv env{out, err, dir.path(), clock, [&] { return std::make_unique<WatchedPort>(run.portOpenAtEnd); }, waiter};
+    CliEnv env{out, err, {dir.dir(), dir.path()}, clock, [&] { return std::make_unique<WatchedPort>(run.portOpenAtEnd); }, waiter};
     std::vector<std::string> args{"--device", device};
     args.insert(args.end(), command.begin(), command.end());
 

@@ -13,6 +13,7 @@
 #include "device_test_fakes.h"
 #include "main_dlg.h"
 #include "option_dlg.h"
+#include "port_picker.h"
 #include "profile.h"
 #include "progress_dlg.h"
 #include "prompter_recorder.h"
@@ -162,6 +163,32 @@ private slots:
         QCOMPARE(rig.prompter.texts(), QStringList{"Quorlane Setting Success!"});
         QCOMPARE(rig.prompter.boxes[0].caption, QString("Send Clock"));
         QCOMPARE(rig.profile.GetProfileInt("Display", "Format", -1), 1);
+    }
+
+    void pickedPortIsStoredForTheComNumber() {
+        Rig rig;
+        const std::string adapter = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+        rig.dlg.m_listPorts = [adapter] {
+            SerialPortDescription port;
+            port.device = adapter;
+            port.systemDevice = "/dev/ttyUSB0";
+            return std::vector<SerialPortDescription>{port};
+        };
+        rig.answerOptions([](COptionDlg& o) {
+            o.m_editCom->setText("3");
+            QTest::keyClick(o.m_comboPort, Qt::Key_Down);
+        });
+        rig.dlg.OnOption();
+        QCOMPARE(rig.profile.GetProfileInt("Send", "Com", -1), 3);
+        QCOMPARE(rig.profile.GetProfileString("Ports", "COM3"), adapter);
+        QCOMPARE(portDeviceName(rig.profile, 3), adapter);
+
+        // OK with the same port changes nothing more.
+        const std::string stored = rig.dir.read();
+        rig.answerOptions([](COptionDlg&) {});
+        rig.dlg.OnOption();
+        QCOMPARE(rig.dir.read(), stored);
+        QVERIFY(rig.prompter.boxes.empty());
     }
 
     void otherTimersSendNothing() {

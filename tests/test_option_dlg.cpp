@@ -1,27 +1,57 @@
 // The options dialog: loading, the Com device hint and validation on OK.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QtTest>
 
 #include "option_dlg.h"
+#include "port_picker.h"
 #include "profile.h"
 #include "prompter_recorder.h"
 #include "temp_settings.h"
 
 using namespace quorlane;
 
+namespace {
+
+const QString kFtdi = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+const QString kDenied = "permission denied: your user must be in the group \"dialout\" that owns the device "
+                        "(add yourself to it, then log in again)";
+
+SerialPortDescription port(const QString& device, const QString& system, const char* description = "",
+                           const char* maker = "", const char* serial = "", const QString& access = {}) {
+    return {device.toStdString(), system.toStdString(), description, maker, serial, access.toStdString()};
+}
+
+// A USB adapter with a stable name, and one this user may not open.
+std::vector<SerialPortDescription> twoAdapters() {
+    return {port(kFtdi, "/dev/ttyUSB0", "FT232R USB UART", "FTDI", "A50285BI"),
+            port("/dev/ttyUSB1", "/dev/ttyUSB1", "", "", "", kDenied)};
+}
+
+QStringList items(const QComboBox& box) {
+    QStringList texts;
+    for (int i = 0; i < box.count(); ++i) texts << box.itemText(i);
+    return texts;
+}
+
+}  // namespace
+
 class TestOptionDlg : public QObject {
     Q_OBJECT
 
+    // The dialog offers `ports` in place of the machine's.
     struct Rig {
-        explicit Rig(const std::string& settings = "") : dir(settings) {}
+        explicit Rig(const std::string& settings = "", std::vector<SerialPortDescription> ports = {})
+            : dir(settings), ports(std::move(ports)) {}
         test::TempSettings dir;
+        std::vector<SerialPortDescription> ports;
         Profile profile{dir.path()};
         test::RecordingPrompter prompter;
-        COptionDlg dlg{prompter, profile};
+        COptionDlg dlg{prompter, profile, nullptr, [this] { return ports; }};
     };
 
     // The fields as the Option command loads them from an empty settings file.
@@ -160,6 +190,107 @@ private slots:
         QVERIFY(!rig.dlg.updateFields());
         QCOMPARE(rig.prompter.boxes.size(), size_t(1));
         QCOMPARE(rig.dlg.m_nPeriod, 0u);  // nothing taken from a refused exchange
+    }
+
+    void portFieldShowsTheDeviceOfTheComNumber() {
+        Rig rig("[Ports]\nCOM2=/dev/ttyUSB1\n", twoAdapters());
+        loadDefaults(rig.dlg);
+        rig.dlg.m_nCom = 2;
+        rig.dlg.show();
+        QCOMPARE(items(*rig.dlg.m_comboPort), QStringList({kFtdi, "/dev/ttyUSB1"}));
+        QCOMPARE(rig.dlg.m_comboPort->currentText(), QString("/dev/ttyUSB1"));
+        QCOMPARE(rig.dlg.m_labelComDevice->text(), QString("/dev/ttyUSB1"));
+        QVERIFY(rig.dlg.m_labelPortAccess->isVisible());
+        QCOMPARE(rig.dlg.m_labelPortAccess->text(), "/dev/ttyUSB1: " + kDenied);
+        // The window is tall enough for every line of the note.
+        QCoreApplication::processEvents();
+        QVERIFY(rig.dlg.m_labelPortAccess->height() >= rig.dlg.m_labelPortAccess->heightForWidth(rig.dlg.m_labelPortAccess->width()));
+
+        // Another number: the device it names, and what keeps that from opening.
+        rig.dlg.m_editCom->clear();
+        QTest::keyClicks(rig.dlg.m_editCom, "200");
+        QCOMPARE(rig.dlg.m_comboPort->currentText(), QString("/dev/ttyS199"));
+        QCOMPARE(rig.dlg.m_labelComDevice->text(), QString("/dev/ttyS199"));
+        QCOMPARE(rig.dlg.m_labelPortAccess->text(), QString("/dev/ttyS199: the device does not exist (is it plugged in?)"));
+        rig.dlg.m_editCom->setText("3x");
+        QCOMPARE(rig.dlg.m_comboPort->currentText(), QString());
+        QCOMPARE(rig.dlg.m_labelComDevice->text(), QString());
+        QVERIFY(rig.dlg.m_labelPortAccess->isHidden());
+    }
+
+    void pickedPortIsKeptForTheComNumber() {
+        Rig rig("", twoAdapters());
+        loadDefaults(rig.dlg);
+        rig.dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.dlg));
+        rig.dlg.m_comboPort->setFocus();
+        QTest::keyClick(rig.dlg.m_comboPort, Qt::Key_Down);  // the first listed port
+        QCOMPARE(rig.dlg.m_comboPort->currentText(), kFtdi);
+        QCOMPARE(rig.dlg.m_labelComDevice->text(), QString("/dev/ttyUSB0 \u2014 FT232R USB UART, FTDI, serial number A50285BI"));
+        QVERIFY(rig.dlg.m_labelPortAccess->isHidden());
+
+        // The pick stays when the number changes: OK stores it for that number.
+        rig.dlg.m_editCom->setText("4");
+        QCOMPARE(rig.dlg.m_comboPort->currentText(), kFtdi);
+        QVERIFY(rig.dlg.updateFields());
+        QCOMPARE(rig.dlg.m_nCom, 4u);
+        QCOMPARE(QString::fromStdString(rig.dlg.m_strPort), kFtdi);
+        QVERIFY(rig.dlg.portChanged());
+
+        QTest::keyClick(rig.dlg.m_comboPort, Qt::Key_Down);  // the one this user may not open says so
+        QCOMPARE(rig.dlg.m_comboPort->currentText(), QString("/dev/ttyUSB1"));
+        QVERIFY(rig.dlg.m_labelPortAccess->isVisible());
+        QCOMPARE(rig.dlg.m_labelPortAccess->text(), "/dev/ttyUSB1: " + kDenied);
+    }
+
+    void typedPathIsTakenAsTyped() {
+        Rig rig("", twoAdapters());
+        loadDefaults(rig.dlg);
+        rig.dlg.show();
+        QLineEdit* edit = rig.dlg.m_comboPort->lineEdit();
+        edit->selectAll();
+        QTest::keyClicks(edit, " /dev/quorlane-pty-7 ");
+        QCOMPARE(rig.dlg.m_labelComDevice->text(), QString("/dev/quorlane-pty-7"));
+        QCOMPARE(rig.dlg.m_labelPortAccess->text(),
+                 QString("/dev/quorlane-pty-7: the device does not exist (is it plugged in?)"));
+        rig.dlg.m_editCom->setText("2");
+        QVERIFY(rig.dlg.updateFields());
+        QCOMPARE(rig.dlg.m_strPort, std::string("/dev/quorlane-pty-7"));
+        QVERIFY(rig.dlg.portChanged());
+    }
+
+    void unchangedPortIsNotStoredAgain() {
+        // The stored name stays as stored, though the list names that adapter by its stable link.
+        Rig rig("[Ports]\nCOM1=/dev/ttyUSB0\n", twoAdapters());
+        loadDefaults(rig.dlg);
+        rig.dlg.show();
+        QCOMPARE(rig.dlg.m_comboPort->currentText(), QString("/dev/ttyUSB0"));
+        QCOMPARE(rig.dlg.m_labelComDevice->text(), QString("/dev/ttyUSB0 \u2014 FT232R USB UART, FTDI, serial number A50285BI"));
+        QVERIFY(rig.dlg.updateFields());
+        QVERIFY(!rig.dlg.portChanged());
+        // An emptied field leaves the number's device as it is.
+        rig.dlg.m_comboPort->setEditText("  ");
+        QCOMPARE(rig.dlg.m_labelComDevice->text(), QString("/dev/ttyUSB0 \u2014 FT232R USB UART, FTDI, serial number A50285BI"));
+        QVERIFY(rig.dlg.updateFields());
+        QVERIFY(!rig.dlg.portChanged());
+    }
+
+    void openingTheListListsAgain() {
+        Rig rig;
+        loadDefaults(rig.dlg);
+        rig.dlg.show();
+        QCOMPARE(rig.dlg.m_comboPort->count(), 0);
+        QCOMPARE(rig.dlg.m_comboPort->currentText(), QString("/dev/ttyS0"));
+        rig.ports = twoAdapters();  // plugged in while the dialog is open
+        rig.dlg.m_comboPort->showPopup();
+        QCOMPARE(items(*rig.dlg.m_comboPort), QStringList({kFtdi, "/dev/ttyUSB1"}));
+        QCOMPARE(rig.dlg.m_comboPort->currentText(), QString("/dev/ttyS0"));
+        rig.dlg.m_comboPort->hidePopup();
+        QCOMPARE(rig.dlg.m_comboPort->itemData(0, Qt::ToolTipRole).toString(),
+                 QString("FT232R USB UART, FTDI, serial number A50285BI\n/dev/ttyUSB0"));
+        QVERIFY(rig.dlg.m_comboPort->itemIcon(0).isNull());
+        QVERIFY(rig.dlg.m_comboPort->itemData(1, Qt::ToolTipRole).toString().contains("\"dialout\""));
+        QVERIFY(!rig.dlg.m_comboPort->itemIcon(1).isNull());
     }
 };
 

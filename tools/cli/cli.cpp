@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <map>
 #include <ostream>
@@ -10,6 +9,7 @@
 
 #include "city_list.h"
 #include "cli_checks.h"
+#include "cli_ports.h"
 #include "clock_preview.h"
 #include "clock.h"
 #include "link_timing.h"
@@ -93,6 +93,12 @@ const std::map<std::string, std::string>& commandHelp() {
                   "  when nothing needs attention, 1 otherwise. --take writes the zone's values\n"
                   "  for a city taken from a zone and fills the missing years of a city that uses\n"
                   "  its rule from that rule; a city with neither is named with what to do.\n"},
+        {"ports", "ports\n  Lists this machine's serial ports, one per line, tab-separated: the device (its\n"
+                  "  stable /dev/serial/by-id name where there is one), the Com numbers that name it\n"
+                  "  ([Ports] COMn, or /dev/ttyS(n-1) by default; - for none), description, maker,\n"
+                  "  serial number, and why this user may not open it (empty when they may).\n"
+                  "  To use a port as Com n, put COMn=DEVICE under [Ports], or pick the port\n"
+                  "  in the window's Option.\n"},
         {"help", "help [COMMAND]\n  Shows this help, or the help of one command.\n"},
     };
     return help;
@@ -101,8 +107,8 @@ const std::map<std::string, std::string>& commandHelp() {
 const char* const kUsageHead =
     "Usage: quorlane-cli [--settings FILE] [--device PATH] [--codepage N] COMMAND [ARGUMENTS]\n"
     "\n"
-    "Prepares and loads the multi-city clock without a window, from the same Setting.ini\n"
-    "as the window (beside this program unless --settings names another file).\n"
+    "Prepares and loads the multi-city clock without a window, from the same settings\n"
+    "file as the window (see the end of this help; --settings FILE names another).\n"
     "--device PATH uses that serial device for this run instead of the configured port.\n"
     "--codepage N reads a settings file that is not UTF-8 in Windows code page N\n"
     "(1250, 1251, 1252, 932, 936, 949, 950, ...), whatever the file names or the\n"
@@ -120,18 +126,29 @@ const char* const kUsageTail =
     "\n"
     "Keeping the clock's time right from a timer:\n"
     "  cron (every hour):\n"
-    "    0 * * * * /usr/local/bin/quorlane-cli --settings /etc/quorlane/Setting.ini sync\n"
+    "    0 * * * * /usr/bin/quorlane-cli --settings /etc/quorlane/Setting.ini sync\n"
     "  systemd: /etc/systemd/system/quorlane-sync.service\n"
     "    [Service]\n"
     "    Type=oneshot\n"
-    "    ExecStart=/usr/local/bin/quorlane-cli --settings /etc/quorlane/Setting.ini sync\n"
+    "    ExecStart=/usr/bin/quorlane-cli --settings /etc/quorlane/Setting.ini sync\n"
     "  and /etc/systemd/system/quorlane-sync.timer\n"
     "    [Timer]\n"
     "    OnCalendar=hourly\n"
     "    Persistent=true\n"
     "    [Install]\n"
     "    WantedBy=timers.target\n"
-    "  then: systemctl enable --now quorlane-sync.timer\n";
+    "  then: systemctl enable --now quorlane-sync.timer\n"
+    "  (the package puts both units under /usr/share/doc/quorlane/examples/)\n";
+
+// Every line of `text` indented by two blanks, as under "Commands:".
+std::string indented(const std::string& text) {
+    std::string out;
+    for (std::size_t at = 0, next; at < text.size(); at = next) {
+        next = std::min(text.find('\n', at), text.size() - 1) + 1;
+        out += "  " + text.substr(at, next - at);
+    }
+    return out;
+}
 
 // The progress of a device command, on standard error.
 class StreamProgress final : public ProgressView {
@@ -192,31 +209,27 @@ int exitCodeFor(Outcome outcome) {
 }
 
 struct Options {
-    std::filesystem::path settings;
-    bool settingsGiven = false;
+    std::optional<std::filesystem::path> settings;  // --settings FILE
     std::string device;
     int codePage = 0;
     std::vector<std::string> words;  // command and its arguments
 };
 
-// A settings file named on the command line must exist and be readable; the
-// default one may be missing (everything then reads its default).
-std::string settingsProblem(const Options& options) {
+// A settings file named on the command line must exist; any file must be
+// readable (a missing per-user file reads as all defaults).
+std::string settingsProblem(const SettingsLocation& location) {
     std::error_code ec;
-    bool exists = std::filesystem::exists(options.settings, ec);
-    if (!exists) {
-        if (options.settingsGiven) return options.settings.string() + ": no such file";
-        return {};
-    }
-    std::ifstream in(options.settings, std::ios::binary);
-    if (!in) return options.settings.string() + ": cannot be read (" + std::generic_category().message(errno) + ")";
-    return {};
+    if (location.source == SettingsLocation::Source::Named && !std::filesystem::exists(location.path, ec) && !ec)
+        return location.path.string() + ": no such file";
+    const std::string problem = settingsFileProblem(location);
+    return problem.empty() ? problem : problem + "\n" + kOtherSettingsFileHint;
 }
 
 class Cli {
 public:
-    Cli(const Options& options, CliEnv& env, const TerminalText& terminal)
-        : m_options(options), m_env(env), m_terminal(terminal), m_profile(options.settings) {
+    Cli(const Options& options, const SettingsLocation& location, CliEnv& env, const TerminalText& terminal)
+        : m_options(options), m_env(env), m_terminal(terminal), m_profile(location.path, location.writer()) {
+        location.prepare(m_profile);
         m_profile.setCodePage(options.codePage);
     }
 
@@ -240,6 +253,7 @@ public:
         if (cmd == "check" && argc == 0) return runCheck(m_profile, m_env.clock, false, m_env.out, m_env.err);
         if (cmd == "check" && argc == 1 && m_options.words[1] == "--take")
             return runCheck(m_profile, m_env.clock, true, m_env.out, m_env.err);
+        if (cmd == "ports" && argc == 0) return listPortsCommand(m_profile, m_env.listPorts, m_env.out, m_env.err);
         return usageError(commandHelp().count(cmd) ? "wrong arguments for '" + cmd + "'" : "unknown command '" + cmd + "'");
     }
 
@@ -399,8 +413,8 @@ std::string cliHelp(const std::string& command) {
         return it == help.end() ? std::string() : it->second;
     }
     std::string text = kUsageHead;
-    for (const char* name : {"cities", "display", "table", "apply-rule", "messages", "send", "sync", "format", "zone", "preview", "check", "help"})
-        text += help.at(name);
+    for (const char* name : {"cities", "display", "table", "apply-rule", "messages", "send", "sync", "format", "zone", "preview", "check", "ports", "help"})
+        text += indented(help.at(name));
     return text + kUsageTail;
 }
 
@@ -408,27 +422,22 @@ namespace {
 
 // A code page given with --codepage, or 0 after saying why it cannot be used.
 int codePageOption(const std::string& text, std::ostream& err) {
-    const int page = std::atoi(text.c_str());
-    if (text.find_first_not_of("0123456789") == std::string::npos && TextCodec::forCodePage(page)) return page;
-    err << "quorlane-cli: --codepage takes a Windows code page number, one of";
-    for (int p : TextCodec::supportedCodePages()) err << ' ' << p;
-    err << "; not '" << text << "'\n";
-    return 0;
+    const int page = codePageArgument(text);
+    if (page == 0) err << "quorlane-cli: " << codePageArgumentProblem(text) << '\n';
+    return page;
 }
 
 int runCliIn(const std::vector<std::string>& args, CliEnv& env, const TerminalText& terminal) {
     Options options;
-    options.settings = env.defaultSettings;
+    bool help = false;
+    std::string badOption;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
-            env.out << cliHelp("");
-            return kExitOk;
-        }
-        if ((a == "--settings" || a == "--device" || a == "--codepage") && i + 1 < args.size()) {
+            help = true;
+        } else if ((a == "--settings" || a == "--device" || a == "--codepage") && i + 1 < args.size()) {
             if (a == "--settings") {
                 options.settings = args[++i];
-                options.settingsGiven = true;
             } else if (a == "--codepage") {
                 options.codePage = codePageOption(args[++i], env.err);
                 if (options.codePage == 0) return kExitUsage;
@@ -436,19 +445,28 @@ int runCliIn(const std::vector<std::string>& args, CliEnv& env, const TerminalTe
                 options.device = args[++i];
             }
         } else if (a.rfind("--", 0) == 0 && options.words.empty()) {
-            env.err << "quorlane-cli: unknown or incomplete option '" << a << "'\nRun 'quorlane-cli --help' for usage.\n";
-            return kExitUsage;
+            if (badOption.empty()) badOption = a;
         } else {
             options.words.push_back(a);
         }
     }
+    const SettingsLocation location = chooseSettingsFile(options.settings, env.settingsPlaces);
+    const std::string fullHelp = cliHelp("") + "\n" + settingsHelpText(location, options.codePage);
+    if (help) {
+        env.out << fullHelp;
+        return kExitOk;
+    }
+    if (!badOption.empty()) {
+        env.err << "quorlane-cli: unknown or incomplete option '" << badOption << "'\nRun 'quorlane-cli --help' for usage.\n";
+        return kExitUsage;
+    }
     if (options.words.empty()) {
-        env.err << cliHelp("");
+        env.err << fullHelp;
         return kExitUsage;
     }
     if (options.words[0] == "help") {
         if (options.words.size() == 1) {
-            env.out << cliHelp("");
+            env.out << fullHelp;
             return kExitOk;
         }
         std::string text = cliHelp(options.words[1]);
@@ -459,11 +477,11 @@ int runCliIn(const std::vector<std::string>& args, CliEnv& env, const TerminalTe
         env.out << text;
         return kExitOk;
     }
-    if (std::string problem = settingsProblem(options); !problem.empty()) {
+    if (std::string problem = settingsProblem(location); !problem.empty()) {
         env.err << "quorlane-cli: " << problem << '\n';
         return kExitUsage;
     }
-    return Cli(options, env, terminal).run();
+    return Cli(options, location, env, terminal).run();
 }
 
 }  // namespace
@@ -473,7 +491,7 @@ int runCli(const std::vector<std::string>& args, CliEnv& env) {
     if (terminal.isUtf8()) return runCliIn(args, env, terminal);
     // Everything printed goes out in the terminal's encoding.
     TerminalStream out(env.out, terminal), err(env.err, terminal);
-    CliEnv converted{out, err, env.defaultSettings, env.clock, env.makePort, env.waiter, env.terminalCodeset};
+    CliEnv converted{out, err, env.settingsPlaces, env.clock, env.makePort, env.waiter, env.listPorts, env.terminalCodeset};
     return runCliIn(args, converted, terminal);
 }
 

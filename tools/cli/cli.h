@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "port_list.h"
+#include "settings_location.h"
+
 namespace quorlane {
 
 class Clock;
@@ -31,10 +34,11 @@ enum ExitCode {
 struct CliEnv {
     std::ostream& out;
     std::ostream& err;
-    std::filesystem::path defaultSettings;  // Setting.ini beside the executable
+    SettingsPlaces settingsPlaces;  // where the settings file is when --settings names none
     const Clock& clock;
     std::function<std::unique_ptr<SerialPort>()> makePort;
     Waiter& waiter;
+    PortLister listPorts = listSerialPorts;  // the machine's serial ports, for `ports`
     // The terminal's encoding (nl_langinfo(CODESET)); empty means UTF-8.
     std::string terminalCodeset = {};
 };

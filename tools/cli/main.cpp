@@ -14,9 +14,8 @@ int main(int argc, char** argv) {
     quorlane::EventLoopWaiter waiter;
     std::vector<std::string> args(argv + 1, argv + argc);
     // QCoreApplication has taken the locale from the environment.
-    quorlane::CliEnv env{std::cout, std::cerr,
-                         std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "Setting.ini",
-                         clock, [] { return std::make_unique<quorlane::QtSerialPort>(); }, waiter,
-                         nl_langinfo(CODESET)};
+    quorlane::CliEnv env{std::cout, std::cerr, quorlane::SettingsPlaces::ofThisProgram(), clock,
+                         [] { return std::make_unique<quorlane::QtSerialPort>(); }, waiter};
+    env.terminalCodeset = nl_langinfo(CODESET);
     return quorlane::runCli(args, env);
 }

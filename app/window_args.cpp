@@ -1,0 +1,67 @@
+#include "window_args.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <cstring>
+#include <ostream>
+
+namespace quorlane {
+
+namespace {
+
+std::filesystem::path toPath(const QString& text) {
+#ifdef _WIN32
+    return std::filesystem::path(text.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(text).toStdString());
+#endif
+}
+
+}  // namespace
+
+WindowArgs parseWindowArgs(const QStringList& args) {
+    WindowArgs parsed;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            parsed.help = true;
+        } else if (a == QLatin1String("--settings") && i + 1 < args.size()) {
+            parsed.settings = toPath(args[++i]);
+        } else if (parsed.error.empty()) {
+            parsed.error = a == QLatin1String("--settings") ? "--settings needs a FILE"
+                                                            : "unknown argument '" + a.toStdString() + "'";
+        }
+    }
+    return parsed;
+}
+
+bool asksForHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+    return false;
+}
+
+std::string windowHelp(const SettingsLocation& inUse) {
+    return "Usage: quorlane [--settings FILE]\n"
+           "\n"
+           "Opens the Quorlane window: keep the list of cities with their time adjustment and\n"
+           "daylight-saving rules, choose which of them the multi-city clock shows, and send\n"
+           "the clock their daylight-saving dates, the time and the 12/24-hour format over a\n"
+           "serial port. quorlane-cli does the same work without a window.\n"
+           "\n"
+           "Options:\n"
+           "  --settings FILE  use FILE as the settings file; when it does not exist yet, it is\n"
+           "                   created on the first change (its folder must exist)\n"
+           "  -h, --help       show this help and exit\n"
+           "Qt's own options, such as -platform offscreen, are accepted too.\n"
+           "\n" +
+           settingsHelpText(inUse);
+}
+
+int printWindowHelp(std::ostream& out) {
+    const WindowArgs args = parseWindowArgs(QCoreApplication::arguments().mid(1));
+    out << windowHelp(chooseSettingsFile(args.settings, SettingsPlaces::ofThisProgram()));
+    return 0;
+}
+
+}  // namespace quorlane

@@ -1,0 +1,32 @@
+#pragma once
+// The window program's own command line: --settings FILE and --help (Qt's
+// options, such as -platform, are taken out by QApplication before this).
+
+#include <QStringList>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "settings_location.h"
+
+namespace quorlane {
+
+struct WindowArgs {
+    std::optional<std::filesystem::path> settings;  // --settings FILE
+    bool help = false;
+    std::string error;  // what was wrong with the arguments; empty when nothing
+};
+
+// `args` without the program's name.
+WindowArgs parseWindowArgs(const QStringList& args);
+
+// Whether the arguments ask for the help, which is given without a display.
+bool asksForHelp(int argc, char** argv);
+
+std::string windowHelp(const SettingsLocation& inUse);
+
+// Prints the help for the arguments of the running QCoreApplication.
+int printWindowHelp(std::ostream& out);
+
+}  // namespace quorlane

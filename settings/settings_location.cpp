@@ -1,0 +1,146 @@
+#include "settings_location.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#ifdef _WIN32
+#include <fstream>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace quorlane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path toPath(const QString& path) {
+#ifdef _WIN32
+    return fs::path(path.toStdWString());
+#else
+    return fs::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+// Why an existing file cannot be read, or empty. A folder in its place opens
+// but does not read.
+std::string readProblem(const fs::path& path) {
+#ifdef _WIN32
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return "it is a folder";
+    std::ifstream in(path, std::ios::binary);
+    return in ? std::string() : std::string("access denied");
+#else
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    char byte;
+    const ssize_t n = ::read(fd, &byte, 1);
+    const int error = errno;
+    ::close(fd);
+    return n < 0 ? std::strerror(error) : std::string();
+#endif
+}
+
+// Creates the folders the file will live in that do not exist yet. New ones
+// are private to the user, as the desktop's configuration folders are.
+WriteResult createFolderFor(const fs::path& file) {
+    const fs::path folder = file.parent_path();
+    if (folder.empty()) return {};
+#ifdef _WIN32
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return {file.string() + ": cannot create the folder " + folder.string() + " (" + ec.message() + ")"};
+#else
+    std::vector<fs::path> missing;
+    for (fs::path p = folder; !p.empty(); p = p.parent_path()) {
+        struct stat info {};
+        if (::stat(p.c_str(), &info) == 0) break;
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
+            return {file.string() + ": cannot create the folder " + it->string() + " (" + std::strerror(errno) + ")"};
+    }
+#endif
+    return {};
+}
+
+}  // namespace
+
+SettingsPlaces SettingsPlaces::ofThisProgram() {
+    return {toPath(QCoreApplication::applicationDirPath()), perUserSettingsFile()};
+}
+
+fs::path perUserSettingsFile() {
+    // The generic folder, not the application's own: the window and the
+    // command line are two programs sharing one file.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return toPath(QDir(base).filePath(QStringLiteral("quorlane/Setting.ini")));
+}
+
+SettingsLocation chooseSettingsFile(const std::optional<fs::path>& named, const SettingsPlaces& places) {
+    if (named) {
+        // Said and shown as a whole path: a window's working folder is nowhere to be seen.
+        std::error_code ec;
+        const fs::path whole = fs::absolute(*named, ec);
+        return {ec ? *named : whole, SettingsLocation::Source::Named};
+    }
+    const fs::path beside = places.programDir / "Setting.ini";
+    std::error_code ec;
+    if (fs::exists(beside, ec)) return {beside, SettingsLocation::Source::BesideProgram};
+    return {places.perUserFile, SettingsLocation::Source::PerUser};
+}
+
+FileWriter SettingsLocation::writer() const { return writeFileAtomically; }
+
+void SettingsLocation::prepare(Profile& profile) const {
+    // The folder is made before the change takes its lock, which lives beside the file.
+    if (source == Source::PerUser) profile.setBeforeChange([file = path] { return createFolderFor(followLinks(file)); });
+    profile.setFailureHint(kOtherSettingsFileHint);
+}
+
+std::string settingsFileProblem(const SettingsLocation& location) {
+    const fs::path& path = location.path;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::exists(status)) {
+        const std::string why = readProblem(path);
+        return why.empty() ? std::string() : path.string() + ": cannot be read (" + why + ")";
+    }
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        return path.string() + ": cannot be read (" + ec.message() + ")";
+    if (location.source == SettingsLocation::Source::PerUser) return {};
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, ec)) return path.string() + ": the folder " + folder.string() + " does not exist";
+    return {};
+}
+
+std::string settingsHelpText(const SettingsLocation& inUse, int codePage) {
+    std::error_code ec;
+    std::string file = inUse.path.string();
+    if (!fs::exists(inUse.path, ec)) {
+        file += " (not created yet)";
+    } else {
+        Profile profile(inUse.path);
+        profile.setCodePage(codePage);
+        if (profile.readError().empty()) file += " (" + profile.encoding().describe() + ")";
+    }
+    return "Settings file: the one --settings FILE names; else Setting.ini beside this\n"
+           "program when it exists; else the per-user file $XDG_CONFIG_HOME/quorlane/Setting.ini\n"
+           "(normally ~/.config/quorlane/Setting.ini), whose folder is made on the first change.\n"
+           "A file that is not UTF-8 is read in the Windows code page --codepage N names, or\n"
+           "the one [File] CodePage names, or the one its city names fit (else 1252).\n"
+           "Settings file in use: " + file + "\n";
+}
+
+}  // namespace quorlane
