@@ -1,6 +1,7 @@
 #include "dst_coverage.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "city_record.h"
 #include "dst_table.h"
@@ -33,11 +34,10 @@ std::string formatYearList(const std::vector<int>& years) {
 
 std::vector<MissingDst> missingDstOf(const Profile& profile, const std::vector<std::string>& names, int startYear) {
     std::vector<MissingDst> out;
-    std::vector<std::string> seen;
+    std::unordered_set<std::string, NoCaseHash, NoCaseEqual> seen;
     for (const std::string& name : names) {
         // The Display list may name a city twice (in any letter case); it is told once.
-        if (std::any_of(seen.begin(), seen.end(), [&](const std::string& s) { return sameName(s, name); })) continue;
-        seen.push_back(name);
+        if (!seen.insert(name).second) continue;
         std::vector<int> years = missingDstYears(profile, name, startYear);
         if (!years.empty()) out.push_back({name, std::move(years)});
     }

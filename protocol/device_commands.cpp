@@ -31,12 +31,19 @@ std::string idRefusal(int id) {
 // `k` years after `base`. The base year is taken once when Send starts, so a
 // run that crosses midnight at the end of a year still sends ten whole years
 // of one base, with one current year's entry behind the flag at offset 23.
-std::string buildCityYear(const Profile& profile, int base, int id, int slot, const std::string& city, int k) {
+// What every message of one city carries: its Attr and its current year's entry.
+struct CityValues {
+    std::string attr, current;
+    CityValues(const Profile& profile, const std::string& city, int base)
+        : attr(profile.GetProfileString(city, kAttrKey, "")),
+          current(profile.GetProfileString(city, yearKey(base), kDefaultYearEntry)) {}
+};
+
+std::string buildCityYear(const Profile& profile, const CityValues& values, int base, int id, int slot,
+                          const std::string& city, int k) {
     const int year = base + k;
-    const std::string attr = profile.GetProfileString(city, kAttrKey, "");
     const std::string entry = profile.GetProfileString(city, yearKey(year), kDefaultYearEntry);
-    const std::string current = profile.GetProfileString(city, yearKey(base), kDefaultYearEntry);
-    return cityYearMessage(id, slot, year, attr, entry, current);
+    return cityYearMessage(id, slot, year, values.attr, entry, values.current);
 }
 
 std::string sendStep(const std::string& city, int year) {
@@ -82,7 +89,9 @@ Outcome cancelled(DeviceContext& ctx, const char* caption) {
 // acknowledgements. Stops early when cancelled.
 void sendCity(DeviceContext& ctx, int base, int id, std::size_t position, const std::string& city, bool& success) {
     for (int k = 0; k < 10 && !cancelRequested(ctx); ++k) {
-        std::string message = buildCityYear(ctx.profile, base, id, static_cast<int>(position) + 1, city, k);
+        // Read again for each message: the window follows changes made during a long Send.
+        const CityValues values(ctx.profile, city, base);
+        std::string message = buildCityYear(ctx.profile, values, base, id, static_cast<int>(position) + 1, city, k);
         ctx.progress.ShowProgress(sendStep(city, base + k));
         success = SendWithAck(ctx.comm, ctx.waiter, ctx.progress, ctx.profile, message, true) && success;
     }
@@ -112,8 +121,9 @@ std::vector<std::string> sendMessages(const Profile& profile, const Clock& clock
     const int base = clock.localYear();
     std::vector<std::string> messages{clearMemoryMessage(id)};
     for (std::size_t i = 0; i < display.size(); ++i) {
+        const CityValues values(profile, display[i], base);
         for (int k = 0; k < 10; ++k)
-            messages.push_back(buildCityYear(profile, base, id, static_cast<int>(i) + 1, display[i], k));
+            messages.push_back(buildCityYear(profile, values, base, id, static_cast<int>(i) + 1, display[i], k));
     }
     return messages;
 }

@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "city_record.h"
@@ -18,22 +19,31 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// A stored value brought to its full width: a character that is missing or is
-// not a digit (the sign of Attr: not '+' or '-') is taken from `fallback`.
-// The messages then always keep their length and stay printable.
-std::string normalised(std::string_view stored, std::string_view fallback)
-{
-    std::string out(fallback);
-    for (std::size_t i = 0; i < out.size() && i < stored.size(); ++i) {
-        const bool ok = fallback[i] == '+' ? (stored[i] == '+' || stored[i] == '-') : isDigit(stored[i]);
-        if (ok)
-            out[i] = stored[i];
+// A stored value brought to its full width (Attr 10, a year entry 16
+// characters): a character that is missing or is not a digit (the sign of
+// Attr: not '+' or '-') is taken from `fallback`. The messages then always
+// keep their length and stay printable. Held in place, without allocation:
+// Send builds ten messages for each of up to 99 cities.
+class Normalised {
+public:
+    Normalised(std::string_view stored, std::string_view fallback) : m_size(fallback.size())
+    {
+        for (std::size_t i = 0; i < m_size; ++i) {
+            const bool ok = i < stored.size() &&
+                            (fallback[i] == '+' ? (stored[i] == '+' || stored[i] == '-') : isDigit(stored[i]));
+            m_text[i] = ok ? stored[i] : fallback[i];
+        }
     }
-    return out;
-}
+    char operator[](std::size_t i) const { return m_text[i]; }
+    std::string_view view(std::size_t pos, std::size_t count) const { return std::string_view(m_text.data() + pos, count); }
+
+private:
+    std::array<char, 16> m_text{};
+    std::size_t m_size;
+};
 
 // Two digits of a normalised text, as a number.
-int twoDigits(const std::string& text, std::size_t pos)
+int twoDigits(const Normalised& text, std::size_t pos)
 {
     return (text[pos] - '0') * 10 + (text[pos + 1] - '0');
 }
@@ -61,7 +71,7 @@ void appendTwoDigits(std::string& out, int value)
     out += char('0' + value % 10);
 }
 
-std::string endInStandardTime(int year, const std::string& entry, const std::string& attr)
+std::string endInStandardTime(int year, const Normalised& entry, const Normalised& attr)
 {
     const seconds advance = hours(twoDigits(attr, 6)) + minutes(twoDigits(attr, 8));
     // Month and day are carried as plain arithmetic, so a hand-edited month 13
@@ -91,12 +101,12 @@ std::string clearMemoryMessage(int deviceId)
 std::string cityYearMessage(int deviceId, int slot, int year, std::string_view attrText, std::string_view yearEntryText,
                             std::string_view currentYearEntryText)
 {
-    const std::string attr = normalised(attrText, kDefaultAttr);
-    const std::string entry = normalised(yearEntryText, kDefaultEntry);
-    const std::string current = normalised(currentYearEntryText, kDefaultEntry);
+    const Normalised attr(attrText, kDefaultAttr);
+    const Normalised entry(yearEntryText, kDefaultEntry);
+    const Normalised current(currentYearEntryText, kDefaultEntry);
     // A daylight-saving period over the turn of the year starts later in the
     // year than it ends; the halves sort as text because they are zero-padded.
-    const bool overNewYear = current.compare(0, 8, current, 8, 8) > 0;
+    const bool overNewYear = current.view(0, 8) > current.view(8, 8);
 
     // Written out field by field: Send builds 990 of these for 99 cities.
     std::string text = deviceHeader(deviceId);
@@ -108,15 +118,15 @@ std::string cityYearMessage(int deviceId, int slot, int year, std::string_view a
     text += ',';
     text += attr[0];
     text += ',';
-    text.append(attr, 1, 4);
+    text.append(attr.view(1, 4));
     text += ',';
     text += dstAppliedFlag(attrText) ? '*' : ' ';
     text += ',';
     text += overNewYear ? '*' : ' ';
     text += ',';
-    text.append(attr, 6, 4);
+    text.append(attr.view(6, 4));
     text += ',';
-    text.append(entry, 0, 8);
+    text.append(entry.view(0, 8));
     text += ',';
     text += endInStandardTime(year, entry, attr);
     text += "\r\n";
@@ -125,7 +135,7 @@ std::string cityYearMessage(int deviceId, int slot, int year, std::string_view a
 
 std::string dstEndInStandardTime(int year, std::string_view yearEntry, std::string_view attr)
 {
-    return endInStandardTime(year, normalised(yearEntry, kDefaultEntry), normalised(attr, kDefaultAttr));
+    return endInStandardTime(year, Normalised(yearEntry, kDefaultEntry), Normalised(attr, kDefaultAttr));
 }
 
 std::string timeSetMessage(std::chrono::sys_seconds utc)

@@ -69,6 +69,11 @@ struct Line {
     std::size_t begin, end, next;
 };
 
+// The line break that starts at `at`: CR LF, or a lone CR or LF.
+std::string_view lineBreakAt(std::string_view text, std::size_t at) {
+    return text.substr(at, text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1);
+}
+
 Line lineAt(std::string_view text, std::size_t begin) {
     // The line ends at the first CR or LF; memchr finds them fast.
     const char* base = text.data();
@@ -82,34 +87,40 @@ Line lineAt(std::string_view text, std::size_t begin) {
 
 }  // namespace
 
-// Only the section lines are read here; a section's keys are indexed the
-// first time it is looked up, so a command that reads a hundred of a
-// thousand cities does not index the other nine hundred.
+// Only the section lines are read here, found by their "[" (memchr is fast);
+// a section's keys are indexed the first time it is looked up, so a command
+// that reads a hundred of a thousand cities does not index the other nine
+// hundred.
 void IniDocument::parse() {
     const std::string_view text = m_bytes;
+    const std::size_t first = text.starts_with(kBom) ? kBom.size() : 0;
+    if (const std::size_t brk = text.find_first_of("\r\n", first); brk != std::string_view::npos)
+        m_eol = lineBreakAt(text, brk);
     Section* current = nullptr;  // null before the first section and in a repeated one
-    std::size_t begin = text.starts_with(kBom) ? kBom.size() : 0;
-    while (begin < text.size()) {
-        const Line line = lineAt(text, begin);
-        if (m_eol.empty() && line.next > line.end) m_eol = text.substr(line.end, line.next - line.end);
-        const std::size_t start = skipBlanks(text, line.begin, line.end);
-        if (start < line.end && text[start] == '[') {
-            const std::size_t close = sectionClose(text, start, line.end);
-            if (close < line.end) {
-                if (current) current->bodyEnd = line.begin;
-                const std::size_t nameBegin = skipBlanks(text, start + 1, close);
-                const std::string name =
-                    nameText(text.substr(nameBegin, trimBlanksBack(text, nameBegin, close) - nameBegin));
-                auto [it, added] = m_sections.try_emplace(name);
-                current = added ? &it->second : nullptr;
-                if (current) {
-                    current->bodyBegin = line.next;
-                    current->insertAt = line.next;
-                    current->insertNeedsBreak = line.next == line.end;
-                }
+    // Room for about as many sections as a file of city records this size holds, so
+    // the table is not grown (and its sections moved) again and again.
+    m_sections.reserve(text.size() / 256);
+    for (std::size_t open = text.find('[', first); open != std::string_view::npos; open = text.find('[', open + 1)) {
+        // A section line: only blanks before the "[" on its line.
+        std::size_t lineBegin = open;
+        while (lineBegin > first && isBlank(text[lineBegin - 1])) --lineBegin;
+        if (lineBegin > first && !isBreak(text[lineBegin - 1])) continue;
+        const Line line = lineAt(text, lineBegin);
+        const std::size_t close = sectionClose(text, open, line.end);
+        if (close < line.end) {
+            if (current) current->bodyEnd = line.begin;
+            const std::size_t nameBegin = skipBlanks(text, open + 1, close);
+            const std::string name = nameText(text.substr(nameBegin, trimBlanksBack(text, nameBegin, close) - nameBegin));
+            auto [it, added] = m_sections.try_emplace(name);
+            current = added ? &it->second : nullptr;
+            if (current) {
+                current->bodyBegin = line.next;
+                current->insertAt = line.next;
+                current->insertNeedsBreak = line.next == line.end;
             }
         }
-        begin = line.next;
+        open = line.end;  // the rest of this line holds no section
+        if (open >= text.size()) break;
     }
     if (current) current->bodyEnd = text.size();
 }
@@ -144,10 +155,15 @@ void IniDocument::indexKeys(const Section& section) const {
 }
 
 const IniDocument::Section* IniDocument::findSection(std::string_view name) const {
+    // Readers ask for one city's keys in a row (Attr, then its years): the
+    // section asked for last, by the same spelling, needs no lookup.
+    if (m_last.section && name == m_last.name) return m_last.section;
     const auto it = m_sections.find(name);
     if (it == m_sections.end()) return nullptr;
     if (!it->second.indexed) indexKeys(it->second);
-    return &it->second;
+    m_last.name.assign(name);
+    m_last.section = &it->second;
+    return m_last.section;
 }
 
 std::string_view IniDocument::lineBreak() const { return m_eol.empty() ? kNewFileBreak : std::string_view(m_eol); }

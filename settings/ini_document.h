@@ -63,6 +63,22 @@ private:
     std::shared_ptr<const TextCodec> m_codec;
     std::string m_eol;  // the first line break found
     NoCaseMap<Section> m_sections;
+    // The name findSection() was last asked for, and what it found. A copy
+    // starts without it (it would point into the other document's sections);
+    // a move keeps it, since the sections' nodes move along.
+    struct LastFound {
+        std::string name;
+        const Section* section = nullptr;
+        LastFound() = default;
+        LastFound(const LastFound&) {}
+        LastFound& operator=(const LastFound&) {
+            section = nullptr;
+            return *this;
+        }
+        LastFound(LastFound&&) = default;
+        LastFound& operator=(LastFound&&) = default;
+    };
+    mutable LastFound m_last;
 };
 
 }  // namespace quorlane

@@ -78,7 +78,11 @@ std::string foldName(std::string_view name) {
 
 std::size_t NoCaseHash::operator()(std::string_view text) const {
     std::size_t hash = 14695981039346656037ull;
-    FoldedChars chars(text);
+    // ASCII bytes fold inline; the rest, from the first that is not, character by character.
+    std::size_t i = 0;
+    for (; i < text.size() && static_cast<unsigned char>(text[i]) < 0x80; ++i)
+        hash = (hash ^ std::size_t(static_cast<unsigned char>(lowerAscii(text[i])))) * 1099511628211ull;
+    FoldedChars chars(text.substr(i));
     UChar32 c = 0;
     while (chars.next(c)) hash = (hash ^ std::size_t(c)) * 1099511628211ull;
     return hash;

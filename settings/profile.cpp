@@ -14,6 +14,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -74,6 +75,24 @@ bool isRacy(const FileStamp& stamp, std::int64_t readAtNs) {
     return readAtNs - stamp.modifiedNs < window || readAtNs - stamp.changedNs < window;
 }
 
+#ifndef _WIN32
+// Asks for the pages of a large new buffer in one go: taking them one fault
+// at a time costs more than the read itself on some (virtual) machines.
+void prefault(char* data, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = (std::uintptr_t(data) + page - 1) / page * page;
+    const std::uintptr_t end = (std::uintptr_t(data) + size) / page * page;
+    const int saved = errno;
+    if (end > begin + 16 * page) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    errno = saved;  // only a hint: a kernel without it changes nothing
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+#endif
+
 // The file's bytes, or nothing with errno telling why.
 std::optional<std::string> readAll(const fs::path& path) {
 #ifdef _WIN32
@@ -86,9 +105,15 @@ std::optional<std::string> readAll(const fs::path& path) {
 #else
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
+    // Read through a small buffer into a string sized from the file: every
+    // byte of the string is written once (fresh memory is slow to touch on
+    // some virtual machines, so it is not zeroed first).
     std::string bytes;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(std::size_t(st.st_size) + 1);
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        bytes.reserve(std::size_t(st.st_size) + 1);
+        prefault(bytes.data(), bytes.capacity());
+    }
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -451,9 +451,10 @@ int runCliIn(const std::vector<std::string>& args, CliEnv& env, const TerminalTe
         }
     }
     const SettingsLocation location = chooseSettingsFile(options.settings, env.settingsPlaces);
-    const std::string fullHelp = cliHelp("") + "\n" + settingsHelpText(location, options.codePage);
+    // Only when asked for: it reads the settings file to tell its encoding.
+    const auto fullHelp = [&] { return cliHelp("") + "\n" + settingsHelpText(location, options.codePage); };
     if (help) {
-        env.out << fullHelp;
+        env.out << fullHelp();
         return kExitOk;
     }
     if (!badOption.empty()) {
@@ -461,12 +462,12 @@ int runCliIn(const std::vector<std::string>& args, CliEnv& env, const TerminalTe
         return kExitUsage;
     }
     if (options.words.empty()) {
-        env.err << fullHelp;
+        env.err << fullHelp();
         return kExitUsage;
     }
     if (options.words[0] == "help") {
         if (options.words.size() == 1) {
-            env.out << fullHelp;
+            env.out << fullHelp();
             return kExitOk;
         }
         std::string text = cliHelp(options.words[1]);
