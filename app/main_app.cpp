@@ -14,6 +14,7 @@ CMainApp::CMainApp(int& argc, char** argv)
       m_location(chooseSettingsFile(m_args.settings, SettingsPlaces::ofThisProgram())),
       m_profile(m_location.path, m_location.writer()) {
     m_location.prepare(m_profile);
+    m_profile.setCodePage(m_args.codePage);
     // The desktop entry and the window share the program's name and icon.
     QApplication::setDesktopFileName(QStringLiteral("quorlane"));
     // Each turn of the event loop reads one state of the file: one check that

@@ -119,6 +119,7 @@ CMainDlg::CMainDlg(Profile& profile, const Clock& clock, Prompter& prompter, Ser
     if (const QScreen* shown = screen()) initial = initial.boundedTo(shown->availableSize() * 9 / 10);
     resize(initial.expandedTo(minimumSizeHint()));
     setUpReload();
+    setUpEncoding();
 }
 
 CMainDlg::~CMainDlg() { m_syncTimer.stop(); }

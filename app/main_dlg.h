@@ -16,6 +16,8 @@
 #include "sync_timer.h"
 
 class QComboBox;
+class QLabel;
+class QToolButton;
 class QFileSystemWatcher;
 class QListWidget;
 class QTimer;
@@ -66,6 +68,9 @@ public:
     // Tells the operator why the settings file cannot serve ("path: reason");
     // nothing when `problem` is empty.
     void reportSettingsProblem(const std::string& problem);
+    // Reads and writes a settings file that is not UTF-8 in `codePage` from
+    // now on (0: the one its names suggest), stored as [File] CodePage.
+    void OnEncoding(int codePage);
 
     // The controls, named as the commands know them; tests reach them too.
     CProgressDlg* m_wndProgress = nullptr;
@@ -114,6 +119,8 @@ private:
     // record and ten year entries, and selects it in the city box.
     void storeEditedCity(const CCityDlg& dlg);
     void setUpReload();
+    void setUpEncoding();
+    void showEncoding();
     void watchSettingsFile();
     void reloadFromFile();
     // The year entries and Zone key of a city the editor gave `zone`.
@@ -127,6 +134,8 @@ private:
     bool m_syncPending = false;  // a timer tick came while the port was held
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer* m_reloadTimer = nullptr;
+    QLabel* m_labelEncoding = nullptr;      // what the file's text is read as, beside its path
+    QToolButton* m_btnEncoding = nullptr;   // the code page chosen for it
     std::uint64_t m_seenOutsideChanges = 0;
 };
 

@@ -101,6 +101,7 @@ void CMainDlg::reloadFromFile() {
 
     ShowDstTable();
     m_preview->refresh();
+    showEncoding();
     if (focus) focus->setFocus();
 }
 

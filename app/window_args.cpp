@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ostream>
 
+#include "text_codec.h"
+
 namespace quorlane {
 
 namespace {
@@ -27,9 +29,14 @@ WindowArgs parseWindowArgs(const QStringList& args) {
             parsed.help = true;
         } else if (a == QLatin1String("--settings") && i + 1 < args.size()) {
             parsed.settings = toPath(args[++i]);
+        } else if (a == QLatin1String("--codepage") && i + 1 < args.size()) {
+            const std::string text = args[++i].toStdString();
+            parsed.codePage = codePageArgument(text);
+            if (parsed.codePage == 0 && parsed.error.empty()) parsed.error = codePageArgumentProblem(text);
         } else if (parsed.error.empty()) {
-            parsed.error = a == QLatin1String("--settings") ? "--settings needs a FILE"
-                                                            : "unknown argument '" + a.toStdString() + "'";
+            parsed.error = a == QLatin1String("--settings")   ? "--settings needs a FILE"
+                           : a == QLatin1String("--codepage") ? "--codepage needs a number"
+                                                              : "unknown argument '" + a.toStdString() + "'";
         }
     }
     return parsed;
@@ -41,8 +48,8 @@ bool asksForHelp(int argc, char** argv) {
     return false;
 }
 
-std::string windowHelp(const SettingsLocation& inUse) {
-    return "Usage: quorlane [--settings FILE]\n"
+std::string windowHelp(const SettingsLocation& inUse, int codePage) {
+    return "Usage: quorlane [--settings FILE] [--codepage N]\n"
            "\n"
            "Opens the Quorlane window: keep the list of cities with their time adjustment and\n"
            "daylight-saving rules, choose which of them the multi-city clock shows, and send\n"
@@ -52,15 +59,19 @@ std::string windowHelp(const SettingsLocation& inUse) {
            "Options:\n"
            "  --settings FILE  use FILE as the settings file; when it does not exist yet, it is\n"
            "                   created on the first change (its folder must exist)\n"
+           "  --codepage N     read a settings file that is not UTF-8 in Windows code page N\n"
+           "                   (1250, 1251, 1252, 932, 936, 949, 950, ...), whatever the file\n"
+           "                   names or its names suggest; the window's Encoding button\n"
+           "                   stores such a choice in the file instead\n"
            "  -h, --help       show this help and exit\n"
            "Qt's own options, such as -platform offscreen, are accepted too.\n"
            "\n" +
-           settingsHelpText(inUse);
+           settingsHelpText(inUse, codePage);
 }
 
 int printWindowHelp(std::ostream& out) {
     const WindowArgs args = parseWindowArgs(QCoreApplication::arguments().mid(1));
-    out << windowHelp(chooseSettingsFile(args.settings, SettingsPlaces::ofThisProgram()));
+    out << windowHelp(chooseSettingsFile(args.settings, SettingsPlaces::ofThisProgram()), args.codePage);
     return 0;
 }
 

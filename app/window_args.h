@@ -14,6 +14,7 @@ namespace quorlane {
 
 struct WindowArgs {
     std::optional<std::filesystem::path> settings;  // --settings FILE
+    int codePage = 0;                               // --codepage N; 0 when not given
     bool help = false;
     std::string error;  // what was wrong with the arguments; empty when nothing
 };
@@ -24,7 +25,7 @@ WindowArgs parseWindowArgs(const QStringList& args);
 // Whether the arguments ask for the help, which is given without a display.
 bool asksForHelp(int argc, char** argv);
 
-std::string windowHelp(const SettingsLocation& inUse);
+std::string windowHelp(const SettingsLocation& inUse, int codePage = 0);
 
 // Prints the help for the arguments of the running QCoreApplication.
 int printWindowHelp(std::ostream& out);

@@ -228,6 +228,7 @@ std::unique_ptr<Profile::Cache> Profile::parse(std::string bytes, const Cache* p
     const bool utf8 = ascii || isValidUtf8(bytes);
     if (utf8 && (!ascii || std::string_view(bytes).starts_with("\xEF\xBB\xBF"))) {
         cache->document = IniDocument(std::move(bytes), TextCodec::utf8());
+        cache->encoding.utf8Text = true;
         return cache;
     }
     IniDocument provisional(std::move(bytes), ascii ? TextCodec::utf8() : TextCodec::forCodePage(1252));
@@ -322,6 +323,11 @@ void Profile::setCodePage(int codePage) {
 }
 
 FileEncoding Profile::encoding() const { return load().encoding; }
+
+void Profile::readAgain() {
+    m_cache.reset();
+    m_mustCheck = true;
+}
 
 std::optional<std::string> Profile::cannotHold(std::string_view text) const {
     const Cache& cache = load();

@@ -45,6 +45,7 @@ struct FileEncoding {
     };
     int codePage = 65001;
     Source source = Source::Utf8;
+    bool utf8Text = false;  // the file holds UTF-8 text beyond ASCII: no code page applies
     // "UTF-8", "Windows-932 (Japanese), named with --codepage", ...
     std::string describe() const;
 };
@@ -86,6 +87,9 @@ public:
     void setCodePage(int codePage);
     int namedCodePage() const { return m_namedCodePage; }
     FileEncoding encoding() const;
+    // Forgets what was read, so the next read takes the file afresh (its code
+    // page named or detected again, not kept from before).
+    void readAgain();
     // Why `text` cannot be written into this file (its code page has no place
     // for one of its characters), or nothing when it can.
     std::optional<std::string> cannotHold(std::string_view text) const;

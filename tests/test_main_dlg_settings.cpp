@@ -176,7 +176,7 @@ private slots:
 
     void helpEndsWithTheFileInUse() {
         const std::string help = windowHelp({"/home/op/.config/quorlane/Setting.ini", SettingsLocation::Source::PerUser});
-        QVERIFY(help.rfind("Usage: quorlane [--settings FILE]\n", 0) == 0);
+        QVERIFY(help.rfind("Usage: quorlane [--settings FILE] [--codepage N]\n", 0) == 0);
         QVERIFY(help.size() > 60);
         const std::string tail = "Settings file in use: /home/op/.config/quorlane/Setting.ini (not created yet)\n";
         QCOMPARE(help.substr(help.size() - tail.size()), tail);

@@ -2,7 +2,11 @@
 // written on Windows in a legacy code page, names that differ in the case of a
 // non-ASCII letter, and changes another program makes while the window is open.
 
+#include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -81,6 +85,7 @@ private slots:
     void deleteOfALegacyNameKeepsTheFilesCodePage();
     void letterCaseOfEveryLetterMakesADuplicate();
     void nameTheCodePageCannotHoldIsRefused();
+    void encodingIsShownAndCanBeChosen();
     void followsAnotherProgramKeepingTheSelection();
     void ownWritesCauseNoReload();
 };
@@ -135,6 +140,35 @@ void TestMainDlgSharedFile::nameTheCodePageCannotHoldIsRefused() {
              qPrintable(w.prompter.boxes[0].text));
     QCOMPARE(reopenedWith, QStringLiteral("東京"));
     QCOMPARE(w.settings.read(), before);
+}
+
+void TestMainDlgSharedFile::encodingIsShownAndCanBeChosen() {
+    World w(fixture("cp1252-Setting.ini"));
+    QLabel* encoding = nullptr;
+    for (QLabel* l : w.dlg->findChildren<QLabel*>())
+        if (l->accessibleName() == QStringLiteral("Encoding")) encoding = l;
+    QVERIFY(encoding);
+    QCOMPARE(encoding->text(), QStringLiteral("(Windows-1252 (Western), detected)"));
+    auto* button = w.dlg->findChild<QToolButton*>();
+    QVERIFY(button && button->isEnabled());
+    const auto choose = [&](int page) {
+        for (QAction* action : button->menu()->actions())
+            if (action->isCheckable() && action->data().toInt() == page) action->trigger();
+    };
+
+    // The operator knows better: the file came from a Central European machine.
+    choose(1250);
+    QVERIFY(w.settings.read().find("\r\n[File]\r\nCodePage=1250\r\n") != std::string::npos);
+    QCOMPARE(w.displayList(), (QStringList{"Săo Paulo", "Zürich", "Paris"}));
+    QCOMPARE(encoding->text(), QStringLiteral("(Windows-1250 (Central European), named in the file)"));
+
+    choose(0);  // back to what the names suggest
+    QCOMPARE(w.displayList(), (QStringList{"São Paulo", "Zürich", "Paris"}));
+    QCOMPARE(encoding->text(), QStringLiteral("(Windows-1252 (Western), detected)"));
+
+    // A file of UTF-8 text is UTF-8 whatever is chosen.
+    World utf8("[City]\nName=Zürich\n");
+    QVERIFY(!utf8.dlg->findChild<QToolButton*>()->isEnabled());
 }
 
 void TestMainDlgSharedFile::followsAnotherProgramKeepingTheSelection() {

@@ -1,0 +1,84 @@
+// What the settings file's text is read as, shown beside its path, and the
+// operator's choice of code page for a file that is not UTF-8 (or holds only
+// ASCII so far), stored in the file as [File] CodePage, where the Windows
+// program does not look.
+
+#include <QActionGroup>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QToolButton>
+
+#include "main_dlg.h"
+#include "profile.h"
+#include "settings_path_line.h"
+#include "text_codec.h"
+
+namespace quorlane {
+
+namespace {
+
+constexpr int kDetect = 0;
+
+}  // namespace
+
+void CMainDlg::setUpEncoding() {
+    m_labelEncoding = m_lineSettings->addLabel();
+    m_labelEncoding->setAccessibleName(QStringLiteral("Encoding"));
+    m_btnEncoding = new QToolButton(m_lineSettings);
+    m_btnEncoding->setText(QStringLiteral("Encoding..."));
+    m_btnEncoding->setPopupMode(QToolButton::InstantPopup);
+    m_btnEncoding->setAutoRaise(true);
+    m_btnEncoding->setFocusPolicy(Qt::NoFocus);
+    auto* menu = new QMenu(m_btnEncoding);
+    auto* group = new QActionGroup(menu);
+    const auto add = [&](int page, const QString& text) {
+        QAction* action = menu->addAction(text);
+        action->setCheckable(true);
+        action->setData(page);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, page] { OnEncoding(page); });
+    };
+    add(kDetect, QStringLiteral("Detect from the city names"));
+    menu->addSeparator();
+    for (int page : TextCodec::supportedCodePages()) {
+        if (page != kUtf8CodePage) add(page, QString::fromStdString(TextCodec::describe(page)));
+    }
+    m_btnEncoding->setMenu(menu);
+    m_lineSettings->layout()->addWidget(m_btnEncoding);
+    showEncoding();
+}
+
+void CMainDlg::showEncoding() {
+    if (!m_labelEncoding) return;
+    const FileEncoding encoding = m_profile.encoding();
+    m_labelEncoding->setText(QStringLiteral("(%1)").arg(QString::fromStdString(encoding.describe())));
+    const int stored = m_profile.GetProfileInt(kFileSection, kCodePageKey, kDetect);
+    const int chosen = stored != kUtf8CodePage && TextCodec::forCodePage(stored) ? stored : kDetect;
+    for (QAction* action : m_btnEncoding->menu()->actions()) {
+        if (action->isCheckable()) action->setChecked(action->data().toInt() == chosen);
+    }
+    // A code page named for this run wins over the file; a file holding UTF-8
+    // text is read as UTF-8 whatever is chosen.
+    const bool named = m_profile.namedCodePage() != 0;
+    m_btnEncoding->setEnabled(!named && !encoding.utf8Text);
+    m_btnEncoding->setToolTip(named ? QStringLiteral("The code page was named with --codepage for this run.")
+                              : encoding.utf8Text
+                                  ? QStringLiteral("The settings file holds UTF-8 text, so it is read and written as UTF-8.")
+                                  : QStringLiteral("The Windows code page the settings file is read and written in, kept "
+                                                   "in the file as [File] CodePage"));
+}
+
+void CMainDlg::OnEncoding(int codePage) {
+    Profile::Change change(m_profile);
+    if (!checkWrite(change.result()) || !checkWrite(m_profile.WriteProfileInt(kFileSection, kCodePageKey, codePage))) {
+        showEncoding();
+        return;
+    }
+    // The names are read again in the code page now chosen (or detected afresh).
+    m_profile.readAgain();
+    reloadFromFile();
+    showEncoding();
+}
+
+}  // namespace quorlane
