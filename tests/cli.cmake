@@ -4,8 +4,7 @@ add_dependencies(test_cli quorlane-cli)
 quorlane_gtest(test_cli_time quorlane_cli_core)
 
 quorlane_gtest(test_cli_encodings quorlane_cli_core)
-target_compile_definitions(test_cli_encodings PRIVATE QUORLANE_CLI_PATH="$<TARGET_FILE:quorlane-cli>"
-  QUORLANE_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+target_compile_definitions(test_cli_encodings PRIVATE QUORLANE_CLI_PATH="$<TARGET_FILE:quorlane-cli>")
 add_dependencies(test_cli_encodings quorlane-cli)
 
 quorlane_gtest(test_cli_settings quorlane_cli_core)

@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <fstream>
 #include <sstream>
 
 #include "cli.h"
@@ -21,12 +20,7 @@ using namespace std::chrono;
 
 namespace {
 
-std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(QUORLANE_FIXTURES) + "/encodings/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+std::string fixture(const std::string& name) { return test::fixture("encodings/" + name); }
 
 struct CliResult {
     int status;

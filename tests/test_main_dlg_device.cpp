@@ -56,6 +56,23 @@ struct Rig {
 
 bool isTimeSet(const std::string& message) { return message.rfind("<T", 0) == 0; }
 
+// The real window, port and waiter against the emulator on a pty.
+struct PtyRig {
+    explicit PtyRig(EmulatorOptions options = {}, const std::string& send = "",
+                    EventLoopWaiter::UserInput input = EventLoopWaiter::UserInput::Held)
+        : device(options), dir(kTwoCities + "[Ports]\nCOM1=" + device.path() + "\n" + send), waiter(input) {
+        dlg.show();
+    }
+    PtyDevice device;
+    test::TempSettings dir;
+    Profile profile{dir.path()};
+    SystemClock clock;
+    test::RecordingPrompter prompter;
+    QtSerialPort port;
+    EventLoopWaiter waiter;
+    CMainDlg dlg{profile, clock, prompter, port, waiter};
+};
+
 }  // namespace
 
 class TestMainDlgDevice : public QObject {
@@ -285,15 +302,8 @@ private slots:
         // a late answer, and is served there.
         EmulatorOptions slow;
         slow.delayMs = 300;
-        PtyDevice device(slow);
-        test::TempSettings dir(kTwoCities + "[Ports]\nCOM1=" + device.path() + "\n[Send]\nDelay=2000\n");
-        Profile profile(dir.path());
-        SystemClock clock;
-        test::RecordingPrompter prompter;
-        QtSerialPort port;
-        EventLoopWaiter waiter(EventLoopWaiter::UserInput::Served);
-        CMainDlg dlg(profile, clock, prompter, port, waiter);
-        dlg.show();
+        PtyRig rig(slow, "[Send]\nDelay=2000\n", EventLoopWaiter::UserInput::Served);
+        auto& [device, dir, profile, clock, prompter, port, waiter, dlg] = rig;
         QTimer click;  // scoped to this test
         click.setSingleShot(true);
         QObject::connect(&click, &QTimer::timeout, [&] { QTest::mouseClick(dlg.m_wndProgress->cancelButton(), Qt::LeftButton); });
@@ -306,15 +316,8 @@ private slots:
     }
 
     void syncWaitsForTheSecondWithTheProgressWindowUp() {
-        PtyDevice device;
-        test::TempSettings dir(kTwoCities + "[Ports]\nCOM1=" + device.path() + "\n");
-        Profile profile(dir.path());
-        SystemClock clock;
-        test::RecordingPrompter prompter;
-        QtSerialPort port;
-        EventLoopWaiter waiter;
-        CMainDlg dlg(profile, clock, prompter, port, waiter);
-        dlg.show();
+        PtyRig rig;
+        auto& [device, dir, profile, clock, prompter, port, waiter, dlg] = rig;
         // While Sync waits for the second, the event loop runs and the
         // progress window is up.
         int seenUp = 0;
@@ -335,15 +338,8 @@ private slots:
     }
 
     void sendToTheEmulatorOnAPty() {
-        PtyDevice device;
-        test::TempSettings dir(kTwoCities + "[Ports]\nCOM1=" + device.path() + "\n[Send]\nDelay=2000\n");
-        Profile profile(dir.path());
-        SystemClock clock;
-        test::RecordingPrompter prompter;
-        QtSerialPort port;
-        EventLoopWaiter waiter;
-        CMainDlg dlg(profile, clock, prompter, port, waiter);
-        dlg.show();
+        PtyRig rig({}, "[Send]\nDelay=2000\n");
+        auto& [device, dir, profile, clock, prompter, port, waiter, dlg] = rig;
         dlg.OnSend();
         QCOMPARE(prompter.texts(), QStringList{"Quorlane Sending Success!"});
         const std::vector<std::string> received = device.messages();

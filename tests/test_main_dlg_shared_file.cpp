@@ -13,9 +13,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 #include <chrono>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "city_dlg.h"
 #include "city_list.h"
@@ -32,12 +30,7 @@ using quorlane::test::TempSettings;
 
 namespace {
 
-std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(QUORLANE_FIXTURES) + "/encodings/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+std::string fixture(const std::string& name) { return test::fixture("encodings/" + name); }
 
 // A window over its own file, on 15 March 2026 in UTC+08:00.
 struct World {

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "city_list.h"
 #include "profile.h"
@@ -17,12 +15,7 @@ namespace {
 
 using test::TempSettings;
 
-std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(QUORLANE_FIXTURES) + "/encodings/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+std::string fixture(const std::string& name) { return test::fixture("encodings/" + name); }
 
 struct FixtureCase {
     const char* file;

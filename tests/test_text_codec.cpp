@@ -2,20 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "name_case.h"
+#include "temp_settings.h"
 
 namespace quorlane {
 namespace {
 
-std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(QUORLANE_FIXTURES) + "/encodings/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+std::string fixture(const std::string& name) { return test::fixture("encodings/" + name); }
 
 std::string ini(const std::string& names) {
     return "[City]\r\nName=" + names + "\r\n\r\n[Send]\r\nCom=1\r\n";

@@ -37,4 +37,12 @@ void TempSettings::write(const std::string& content) const {
 
 bool TempSettings::exists() const { return std::filesystem::exists(path()); }
 
+std::string fixture(const std::string& relativePath) {
+    std::ifstream in(std::filesystem::path(QUORLANE_FIXTURES) / relativePath, std::ios::binary);
+    if (!in) throw std::runtime_error("no fixture " + relativePath);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 }  // namespace quorlane::test

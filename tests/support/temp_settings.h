@@ -26,4 +26,7 @@ private:
     std::filesystem::path m_dir;
 };
 
+// The bytes of a file under tests/fixtures, e.g. "encodings/cp932-Setting.ini".
+std::string fixture(const std::string& relativePath);
+
 }  // namespace quorlane::test
