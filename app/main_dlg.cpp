@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cstdint>
+#include <utility>
 
 #include "city_box.h"
 #include "city_list.h"
@@ -368,10 +369,31 @@ void CMainDlg::reportSettingsProblem(const std::string& problem) {
 bool CMainDlg::checkWrite(const WriteResult& result) {
     watchSettingsFile();  // the first write may have made the file, or its folder
     if (result.ok()) return true;
-    m_prompter.message(this, kCaption,
-                       QStringLiteral("The settings could not be saved.\n\n%1").arg(QString::fromStdString(result.error)),
-                       Prompter::Icon::Warning);
+    tell(kCaption, QStringLiteral("The settings could not be saved.\n\n%1").arg(QString::fromStdString(result.error)),
+         Prompter::Icon::Warning);
     return false;
+}
+
+void CMainDlg::tell(const QString& caption, const QString& text, Prompter::Icon icon) {
+    if (m_fileChanges > 0) {
+        m_keptBoxes.push_back({caption, text, icon});
+        return;
+    }
+    m_prompter.message(this, caption, text, icon);
+}
+
+CMainDlg::FileChange::FileChange(CMainDlg& dlg) : m_dlg(dlg) {
+    ++m_dlg.m_fileChanges;
+    m_change.emplace(m_dlg.m_profile);
+    m_taken = m_dlg.checkWrite(m_change->result());
+}
+
+void CMainDlg::FileChange::release() {
+    if (m_released) return;
+    m_released = true;
+    m_change.reset();
+    if (--m_dlg.m_fileChanges > 0) return;
+    for (const KeptBox& box : std::exchange(m_dlg.m_keptBoxes, {})) m_dlg.m_prompter.message(&m_dlg, box.caption, box.text, box.icon);
 }
 
 }  // namespace quorlane

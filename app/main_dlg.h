@@ -11,7 +11,12 @@
 #include <cstdint>
 #include <string>
 
+#include <optional>
+#include <vector>
+
 #include "ms_comm.h"
+#include "profile.h"
+#include "prompter.h"
 #include "port_list.h"
 #include "sync_timer.h"
 
@@ -115,6 +120,30 @@ private:
     // Shows a box naming the file and the reason when a settings write failed.
     // Returns whether the write succeeded.
     bool checkWrite(const WriteResult& result);
+    // A box of a command; kept until the command's FileChange is over, so no
+    // other program waits for the lock while the operator reads it.
+    void tell(const QString& caption, const QString& text, Prompter::Icon icon);
+
+    // A command's change of the settings file: holds the lock beside the file
+    // (other programs' changes wait, and none comes between this command's
+    // reads and writes) and keeps the command's boxes until it is over.
+    class FileChange {
+    public:
+        explicit FileChange(CMainDlg& dlg);
+        ~FileChange() { release(); }
+        FileChange(const FileChange&) = delete;
+        FileChange& operator=(const FileChange&) = delete;
+        // Whether the lock was taken (when not, the box saying why is kept).
+        explicit operator bool() const { return m_taken; }
+        // Ends the change early (before talking to the device, say), then shows the boxes.
+        void release();
+
+    private:
+        CMainDlg& m_dlg;
+        std::optional<Profile::Change> m_change;
+        bool m_taken = false;
+        bool m_released = false;
+    };
     // Stores the city the editor returned at the end of [City] Name, with its
     // record and ten year entries, and selects it in the city box.
     void storeEditedCity(const CCityDlg& dlg);
@@ -134,6 +163,12 @@ private:
     bool m_syncPending = false;  // a timer tick came while the port was held
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer* m_reloadTimer = nullptr;
+    int m_fileChanges = 0;  // FileChanges in force
+    struct KeptBox {
+        QString caption, text;
+        Prompter::Icon icon;
+    };
+    std::vector<KeptBox> m_keptBoxes;
     QLabel* m_labelEncoding = nullptr;      // what the file's text is read as, beside its path
     QToolButton* m_btnEncoding = nullptr;   // the code page chosen for it
     std::uint64_t m_seenOutsideChanges = 0;

@@ -43,10 +43,6 @@ bool runCityEditor(Prompter& prompter, QWidget* parent, const Profile& profile, 
     }
 }
 
-void warnDuplicate(Prompter& prompter, QWidget* parent) {
-    prompter.message(parent, QStringLiteral("Warning"), QStringLiteral("City Already Exist"), Prompter::Icon::Warning);
-}
-
 bool listsExactly(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -59,11 +55,11 @@ void CMainDlg::OnAddCity() {
     if (!runCityEditor(m_prompter, this, m_profile, dlg)) return;
     // The duplicate test and the writes see one state of the file, which no
     // other program changes meanwhile.
-    Profile::Change change(m_profile);
-    if (!checkWrite(change.result())) return;
+    FileChange change(*this);
+    if (!change) return;
     const std::string name = text(dlg.m_strName);
     if (isDuplicateName(m_profile.GetProfileString(kCitySection, kNameKey, ""), name)) {
-        warnDuplicate(m_prompter, this);
+        tell(QStringLiteral("Warning"), QStringLiteral("City Already Exist"), Prompter::Icon::Warning);
         return;
     }
     storeEditedCity(dlg);
@@ -83,13 +79,13 @@ void CMainDlg::OnEditCity() {
     dlg.m_nZoneYear = m_clock.localYear();
     if (!runCityEditor(m_prompter, this, m_profile, dlg)) return;
 
-    Profile::Change change(m_profile);
-    if (!checkWrite(change.result())) return;
+    FileChange change(*this);
+    if (!change) return;
     const std::string name = text(dlg.m_strName);
     // A change of letter case alone names the same city and is not a duplicate.
     const bool sameCity = isDuplicateName(old, name);
     if (!sameCity && isDuplicateName(m_profile.GetProfileString(kCitySection, kNameKey, ""), name)) {
-        warnDuplicate(m_prompter, this);
+        tell(QStringLiteral("Warning"), QStringLiteral("City Already Exist"), Prompter::Icon::Warning);
         return;
     }
 
@@ -118,12 +114,12 @@ void CMainDlg::storeZone(const std::string& name, const std::string& zone) {
         checkWrite(followZone(m_profile, m_clock, name, zone));
         return;
     }
-    m_prompter.message(this, QStringLiteral("Quorlane"),
-                       QStringLiteral("%1 follows the time zone \"%2\", which this computer does not know, so its DST "
-                                      "dates were computed from its rule instead.\n\nThe city keeps the zone: where it "
-                                      "is known, Check takes the zone's dates again.")
-                           .arg(QString::fromStdString(name), QString::fromStdString(zone)),
-                       Prompter::Icon::Warning);
+    tell(QStringLiteral("Quorlane"),
+         QStringLiteral("%1 follows the time zone \"%2\", which this computer does not know, so its DST "
+                        "dates were computed from its rule instead.\n\nThe city keeps the zone: where it "
+                        "is known, Check takes the zone's dates again.")
+             .arg(QString::fromStdString(name), QString::fromStdString(zone)),
+         Prompter::Icon::Warning);
 }
 
 // The city's section stays in the file; only the lists forget it.

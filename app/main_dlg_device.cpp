@@ -113,8 +113,8 @@ void CMainDlg::runOptionDialog() {
     m_syncTimer.stop();
     // Stop at the first failed write: one box, and no format sent from
     // settings that were only partly stored. All go in under one lock.
-    std::optional<Profile::Change> change(std::in_place, m_profile);
-    const bool stored = checkWrite(change->result()) &&
+    FileChange change(*this);
+    const bool stored = bool(change) &&
                         checkWrite(m_profile.WriteProfileInt("Auto", "AutoSync", dlg.m_bAutoSync)) &&
                         checkWrite(m_profile.WriteProfileInt("Auto", "Period", static_cast<int>(dlg.m_nPeriod))) &&
                         checkWrite(m_profile.WriteProfileInt("Send", "Com", static_cast<int>(dlg.m_nCom))) &&
@@ -123,7 +123,7 @@ void CMainDlg::runOptionDialog() {
                         (!dlg.portChanged() ||
                          checkWrite(m_profile.WriteProfileString(
                              "Ports", "COM" + std::to_string(static_cast<int>(dlg.m_nCom)), dlg.m_strPort)));
-    change.reset();  // not held while the device is talked to
+    change.release();  // not held while the device is talked to
     if (dlg.m_bAutoSync != 0) m_syncTimer.start(dlg.m_nPeriod * kMsPerMinute);
     if (!stored) return;
 

@@ -70,8 +70,7 @@ void CMainDlg::showEncoding() {
 }
 
 void CMainDlg::OnEncoding(int codePage) {
-    Profile::Change change(m_profile);
-    if (!checkWrite(change.result()) || !checkWrite(m_profile.WriteProfileInt(kFileSection, kCodePageKey, codePage))) {
+    if (!checkWrite(m_profile.WriteProfileInt(kFileSection, kCodePageKey, codePage))) {
         showEncoding();
         return;
     }

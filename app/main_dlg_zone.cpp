@@ -24,8 +24,8 @@ void CMainDlg::OnCheck() {
     }
     ZoneCheckDlg dlg(checks, startYear, this);
     if (!m_prompter.runDialog(dlg)) return;
-    Profile::Change change(m_profile);
-    if (!checkWrite(change.result())) return;
+    FileChange change(*this);
+    if (!change) return;
     for (const CityCheck& c : checks) {
         if (c.canTake() && !checkWrite(takeCityCheck(m_profile, c))) break;
     }

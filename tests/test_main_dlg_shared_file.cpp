@@ -79,6 +79,7 @@ private slots:
     void letterCaseOfEveryLetterMakesADuplicate();
     void nameTheCodePageCannotHoldIsRefused();
     void encodingIsShownAndCanBeChosen();
+    void noBoxIsShownWhileTheFileIsLocked();
     void followsAnotherProgramKeepingTheSelection();
     void ownWritesCauseNoReload();
 };
@@ -162,6 +163,32 @@ void TestMainDlgSharedFile::encodingIsShownAndCanBeChosen() {
     // A file of UTF-8 text is UTF-8 whatever is chosen.
     World utf8("[City]\nName=Zürich\n");
     QVERIFY(!utf8.dlg->findChild<QToolButton*>()->isEnabled());
+}
+
+void TestMainDlgSharedFile::noBoxIsShownWhileTheFileIsLocked() {
+    // Whoever reads a box takes their time: another program must not wait on them.
+    struct LockProbe final : Prompter {
+        CityEditPrompter dialogs;
+        std::filesystem::path file;
+        std::vector<bool> lockFreeAtBox;
+        void message(QWidget*, const QString&, const QString&, Icon) override {
+            Profile other(file);
+            other.setLockWait(std::chrono::milliseconds(0));
+            Profile::Change change(other);
+            lockFreeAtBox.push_back(bool(change));
+        }
+        bool runDialog(QDialog& dialog) override { return dialogs.runDialog(dialog); }
+    } probe;
+    TempSettings settings(kThree);
+    probe.file = settings.path();
+    Profile profile(settings.path());
+    FixedClock clock{std::chrono::sys_days{std::chrono::year{2026} / std::chrono::March / 15}, std::chrono::hours{8}};
+    test::NoDevicePort port;
+    test::NoWaiter waiter;
+    CMainDlg dlg(profile, clock, probe, port, waiter);
+    probe.dialogs.steps.push_back(typeName("ROME"));  // a duplicate: "City Already Exist"
+    dlg.OnAddCity();
+    QCOMPARE(probe.lockFreeAtBox, std::vector<bool>{true});
 }
 
 void TestMainDlgSharedFile::followsAnotherProgramKeepingTheSelection() {
