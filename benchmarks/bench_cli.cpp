@@ -1,7 +1,8 @@
 // The whole `quorlane-cli messages` command, as a timer job runs it: a file
 // of one displayed city, and one of 1,000 cities with 99 displayed (990
-// city-year messages). A command checks the file once, not at every read, so
-// the large file costs little more than the small one.
+// city-year messages). A command checks the file once, not at every read, and
+// indexes only the cities it reads, so the large file costs little more than
+// the small one.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -9,7 +10,10 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <vector>
 #include <fstream>
 #include <string>
 
@@ -57,14 +61,35 @@ int runMessages(const fs::path& settings) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void BM_CliMessages(benchmark::State& state, const char* file) {
-    Files files;
-    for (auto _ : state) {
-        if (runMessages(files.dir / file) != 0) state.SkipWithError("quorlane-cli messages failed");
-    }
+double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
-BENCHMARK_CAPTURE(BM_CliMessages, one_city, "one.ini")->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK_CAPTURE(BM_CliMessages, 99_of_1000_cities, "large.ini")->Unit(benchmark::kMillisecond)->MinTime(3);
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs the two commands in turn, so both see the same load, and reports the
+// median wall time of each and their ratio.
+void BM_CliMessagesRatio(benchmark::State& state) {
+    Files files;
+    std::vector<double> one, large;
+    for (auto _ : state) {
+        for (int i = 0; i < state.range(0); ++i) {
+            auto start = std::chrono::steady_clock::now();
+            if (runMessages(files.dir / "one.ini") != 0) state.SkipWithError("quorlane-cli messages failed");
+            one.push_back(msSince(start));
+            start = std::chrono::steady_clock::now();
+            if (runMessages(files.dir / "large.ini") != 0) state.SkipWithError("quorlane-cli messages failed");
+            large.push_back(msSince(start));
+        }
+    }
+    state.counters["one_city_ms"] = median(one);
+    state.counters["99_of_1000_ms"] = median(large);
+    state.counters["ratio"] = median(large) / median(one);
+}
+BENCHMARK(BM_CliMessagesRatio)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
