@@ -4,11 +4,13 @@
 // fills the controls and answers OK (true) or Cancel (false). Boxes are recorded.
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QString>
 #include <deque>
 #include <functional>
 #include <vector>
 
+#include "city_dlg.h"
 #include "prompter.h"
 
 namespace quorlane::test {
@@ -48,5 +50,15 @@ public:
         return dialog.result() == QDialog::Accepted;
     }
 };
+
+// A step that keeps what the editor opened with and changes only the name.
+inline CityEditPrompter::Step typeName(const QString& name) {
+    return [name](QDialog& dialog) {
+        auto* d = qobject_cast<CCityDlg*>(&dialog);
+        if (!d) return false;
+        d->nameEdit()->setText(name);
+        return true;
+    };
+}
 
 }  // namespace quorlane::test

@@ -28,6 +28,7 @@
 
 using namespace quorlane;
 using quorlane::test::CityEditPrompter;
+using quorlane::test::typeName;
 using quorlane::test::TempSettings;
 
 namespace {
@@ -108,16 +109,6 @@ CityEditPrompter::Step typeCity(const CityInput& in) {
         d->endWeekdayBox()->setCurrentText(in.end[1]);
         d->endMonthBox()->setCurrentText(in.end[2]);
         d->ruleEndTimeEdit()->setTime(in.endTime);
-        return true;
-    };
-}
-
-// Keeps what the editor opened with and changes only the name.
-CityEditPrompter::Step typeName(const QString& name) {
-    return [name](QDialog& dialog) {
-        auto* d = qobject_cast<CCityDlg*>(&dialog);
-        if (!d) return false;
-        d->nameEdit()->setText(name);
         return true;
     };
 }

@@ -26,6 +26,7 @@
 
 using namespace quorlane;
 using quorlane::test::CityEditPrompter;
+using quorlane::test::typeName;
 using quorlane::test::TempSettings;
 
 namespace {
@@ -56,15 +57,6 @@ struct World {
     QString selectedCity() const { return dlg->m_comboCity->currentText(); }
     void selectCity(const QString& name) { dlg->m_comboCity->setCurrentIndex(dlg->m_comboCity->findText(name)); }
 };
-
-CityEditPrompter::Step typeName(const QString& name) {
-    return [name](QDialog& dialog) {
-        auto* d = qobject_cast<CCityDlg*>(&dialog);
-        if (!d) return false;
-        d->nameEdit()->setText(name);
-        return true;
-    };
-}
 
 const std::string kThree = "[City]\nName=Paris,Rome,Oslo\nDisplay=Rome,Oslo,Paris\n"
                            "[Paris]\nAttr=+010010100\n[Rome]\nAttr=+010000000\n[Oslo]\nAttr=+010000000\n";
