@@ -18,6 +18,7 @@
 #include "city_box.h"
 #include "city_list.h"
 #include "clock.h"
+#include "device_settings.h"
 #include "display_list.h"
 #include "dst_table.h"
 #include "profile.h"
@@ -286,10 +287,10 @@ void CMainDlg::OnInitDialog() {
     m_wndProgress->hide();
     connect(m_wndProgress, &CProgressDlg::cancelRequested, this, [this] { m_waiter.requestCancel(); });
 
-    if (m_profile.GetProfileInt("Auto", "AutoSync", 0) != 0) {
+    if (const AutoSyncSettings autoSync = AutoSyncSettings::read(m_profile); autoSync.on) {
         // A hand-edited period above what the options dialog accepts is taken
         // as the largest it accepts, not wrapped around in 32 bits.
-        m_syncTimer.start(SyncTimer::intervalForPeriod(m_profile.GetProfileInt("Auto", "Period", 0)));
+        m_syncTimer.start(SyncTimer::intervalForPeriod(autoSync.periodMinutes));
     }
 
     m_comboCity->setFocus();

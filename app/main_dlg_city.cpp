@@ -58,7 +58,7 @@ void CMainDlg::OnAddCity() {
     FileChange change(*this);
     if (!change) return;
     const std::string name = text(dlg.m_strName);
-    if (isDuplicateName(m_profile.GetProfileString(kCitySection, kNameKey, ""), name)) {
+    if (isDuplicateName(cityNameList(m_profile), name)) {
         tell(QStringLiteral("Warning"), QStringLiteral("City Already Exist"), Prompter::Icon::Warning);
         return;
     }
@@ -73,9 +73,9 @@ void CMainDlg::OnEditCity() {
     const QString oldName = m_comboCity->itemText(m_comboCity->currentIndex());
     const std::string old = text(oldName);
     CCityDlg dlg(this);
-    presetCityDlg(dlg, oldName, Attr::parse(m_profile.GetProfileString(old, kAttrKey)),
-                  Rule::parseForEditor(m_profile.GetProfileString(old, kRuleKey, kDefaultRule)));
-    dlg.m_strZone = QString::fromStdString(m_profile.GetProfileString(old, kZoneKey));
+    const StoredCity stored = readCity(m_profile, old);
+    presetCityDlg(dlg, oldName, Attr::parse(stored.attr), Rule::parseForEditor(stored.ruleForEditor()));
+    dlg.m_strZone = QString::fromStdString(stored.zone);
     dlg.m_nZoneYear = m_clock.localYear();
     if (!runCityEditor(m_prompter, this, m_profile, dlg)) return;
 
@@ -84,7 +84,7 @@ void CMainDlg::OnEditCity() {
     const std::string name = text(dlg.m_strName);
     // A change of letter case alone names the same city and is not a duplicate.
     const bool sameCity = isDuplicateName(old, name);
-    if (!sameCity && isDuplicateName(m_profile.GetProfileString(kCitySection, kNameKey, ""), name)) {
+    if (!sameCity && isDuplicateName(cityNameList(m_profile), name)) {
         tell(QStringLiteral("Warning"), QStringLiteral("City Already Exist"), Prompter::Icon::Warning);
         return;
     }
@@ -147,14 +147,13 @@ void CMainDlg::OnDstListDblClk(QTreeWidgetItem* item) {
     if (!item || m_comboCity->currentIndex() < 0) return;
     const QString rowText = item->text(0);
     const std::string city = text(m_comboCity->itemText(m_comboCity->currentIndex()));
-    const std::string key = rowYearKey(text(rowText));
+    const int year = leadingNumber(rowYearKey(text(rowText)));
 
     CYearDstDlg dlg(QStringLiteral("DST for year") + rowText, this);
-    presetYearDstDlg(dlg, YearEntry::parse(m_profile.GetProfileString(city, key, kDefaultYearEntry)),
-                     leadingNumber(text(rowText)));
+    presetYearDstDlg(dlg, YearEntry::parse(readYearEntry(m_profile, city, year)), leadingNumber(text(rowText)));
     if (!m_prompter.runDialog(dlg)) return;
 
-    checkWrite(m_profile.WriteProfileString(city, key, yearEntryOf(dlg).format()));
+    checkWrite(writeYearEntry(m_profile, city, year, yearEntryOf(dlg).format()));
     ShowDstTable();
 }
 

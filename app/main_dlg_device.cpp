@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "device_commands.h"
+#include "device_settings.h"
 #include "main_dlg.h"
 #include "option_dlg.h"
 #include "profile.h"
@@ -102,27 +103,27 @@ void CMainDlg::OnOption() {
 
 void CMainDlg::runOptionDialog() {
     COptionDlg dlg(m_prompter, m_profile, this, m_listPorts);
-    dlg.m_nFormat = m_profile.GetProfileInt("Display", "Format", 0);
-    dlg.m_bAutoSync = m_profile.GetProfileInt("Auto", "AutoSync", 0);
-    dlg.m_nPeriod = SyncTimer::intervalForPeriod(m_profile.GetProfileInt("Auto", "Period", 0)) / kMsPerMinute;
-    dlg.m_nCom = static_cast<std::uint32_t>(m_profile.GetProfileInt("Send", "Com", 1));
-    dlg.m_nBaud = static_cast<std::uint32_t>(m_profile.GetProfileInt("Send", "Baud", 9600));
-    dlg.m_nID = static_cast<std::uint32_t>(m_profile.GetProfileInt("Send", "ID", 1));
+    const OptionSettings inFile = OptionSettings::read(m_profile);
+    dlg.m_nFormat = inFile.format;
+    dlg.m_bAutoSync = inFile.autoSync;
+    dlg.m_nPeriod = SyncTimer::intervalForPeriod(inFile.period) / kMsPerMinute;
+    dlg.m_nCom = static_cast<std::uint32_t>(inFile.com);
+    dlg.m_nBaud = static_cast<std::uint32_t>(inFile.baud);
+    dlg.m_nID = static_cast<std::uint32_t>(inFile.id);
     if (!m_prompter.runDialog(dlg)) return;
 
     m_syncTimer.stop();
     // Stop at the first failed write: one box, and no format sent from
     // settings that were only partly stored. All go in under one lock.
     FileChange change(*this);
-    const bool stored = bool(change) &&
-                        checkWrite(m_profile.WriteProfileInt("Auto", "AutoSync", dlg.m_bAutoSync)) &&
-                        checkWrite(m_profile.WriteProfileInt("Auto", "Period", static_cast<int>(dlg.m_nPeriod))) &&
-                        checkWrite(m_profile.WriteProfileInt("Send", "Com", static_cast<int>(dlg.m_nCom))) &&
-                        checkWrite(m_profile.WriteProfileInt("Send", "Baud", static_cast<int>(dlg.m_nBaud))) &&
-                        checkWrite(m_profile.WriteProfileInt("Send", "ID", static_cast<int>(dlg.m_nID))) &&
-                        (!dlg.portChanged() ||
-                         checkWrite(m_profile.WriteProfileString(
-                             "Ports", "COM" + std::to_string(static_cast<int>(dlg.m_nCom)), dlg.m_strPort)));
+    OptionSettings chosen;
+    chosen.autoSync = dlg.m_bAutoSync;
+    chosen.period = static_cast<int>(dlg.m_nPeriod);
+    chosen.com = static_cast<int>(dlg.m_nCom);
+    chosen.baud = static_cast<int>(dlg.m_nBaud);
+    chosen.id = static_cast<int>(dlg.m_nID);
+    const bool stored = bool(change) && checkWrite(chosen.write(m_profile)) &&
+                        (!dlg.portChanged() || checkWrite(writePortDevice(m_profile, chosen.com, dlg.m_strPort)));
     change.release();  // not held while the device is talked to
     if (dlg.m_bAutoSync != 0) m_syncTimer.start(dlg.m_nPeriod * kMsPerMinute);
     if (!stored) return;

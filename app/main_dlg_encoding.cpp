@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "device_settings.h"
 #include "main_dlg.h"
 #include "profile.h"
 #include "settings_path_line.h"
@@ -53,7 +54,7 @@ void CMainDlg::showEncoding() {
     if (!m_labelEncoding) return;
     const FileEncoding encoding = m_profile.encoding();
     m_labelEncoding->setText(QStringLiteral("(%1)").arg(QString::fromStdString(encoding.describe())));
-    const int stored = m_profile.GetProfileInt(kFileSection, kCodePageKey, kDetect);
+    const int stored = readStoredCodePage(m_profile);
     const int chosen = stored != kUtf8CodePage && TextCodec::forCodePage(stored) ? stored : kDetect;
     for (QAction* action : m_btnEncoding->menu()->actions()) {
         if (action->isCheckable()) action->setChecked(action->data().toInt() == chosen);
@@ -70,7 +71,7 @@ void CMainDlg::showEncoding() {
 }
 
 void CMainDlg::OnEncoding(int codePage) {
-    if (!checkWrite(m_profile.WriteProfileInt(kFileSection, kCodePageKey, codePage))) {
+    if (!checkWrite(writeStoredCodePage(m_profile, codePage))) {
         showEncoding();
         return;
     }

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <ctime>
 
+#include "device_settings.h"
+
 namespace quorlane {
 
 qint64 SyncTimer::bootTimeUs() {

@@ -21,8 +21,6 @@ public:
     // The longest single wait handed to the underlying QTimer: how late a
     // tick may come after the machine wakes.
     static constexpr int kMaxPieceMs = 10000;
-    // The largest [Auto] Period the options dialog accepts, in minutes.
-    static constexpr int kMaxPeriodMinutes = 70000;
 
     // Microseconds on a clock that keeps running while the machine sleeps.
     using TimeSource = std::function<qint64()>;

@@ -5,21 +5,10 @@
 #include <cstring>
 #include <ostream>
 
+#include "settings_location.h"
 #include "text_codec.h"
 
 namespace quorlane {
-
-namespace {
-
-std::filesystem::path toPath(const QString& text) {
-#ifdef _WIN32
-    return std::filesystem::path(text.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(text).toStdString());
-#endif
-}
-
-}  // namespace
 
 WindowArgs parseWindowArgs(const QStringList& args) {
     WindowArgs parsed;
@@ -28,7 +17,7 @@ WindowArgs parseWindowArgs(const QStringList& args) {
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             parsed.help = true;
         } else if (a == QLatin1String("--settings") && i + 1 < args.size()) {
-            parsed.settings = toPath(args[++i]);
+            parsed.settings = toFilesystemPath(args[++i]);
         } else if (a == QLatin1String("--codepage") && i + 1 < args.size()) {
             const std::string text = args[++i].toStdString();
             parsed.codePage = codePageArgument(text);

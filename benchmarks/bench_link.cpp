@@ -67,7 +67,7 @@ void BM_AcknowledgedMessage(benchmark::State& state) {
     NullProgressView progress;
 
     for (auto _ : state) {
-        if (!SendWithAck(comm, waiter, progress, profile, kMessage, true)) state.SkipWithError("no acknowledgement");
+        if (!SendWithAck(comm, waiter, progress, LinkTiming::read(profile), kMessage, true)) state.SkipWithError("no acknowledgement");
     }
     comm.SetPortOpen(false);
     const auto n = static_cast<double>(state.iterations());

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "city_record.h"
-#include "comma_list.h"
+#include "city_list.h"
+#include "device_settings.h"
 #include "messages.h"
 #include "profile.h"
 
@@ -58,16 +59,15 @@ private:
 std::size_t buildAllMessages(const Profile& profile)
 {
     std::size_t bytes = 0;
-    const std::vector<std::string> display = readCommaList(profile.GetProfileString("City", "Display"));
-    const int deviceId = profile.GetProfileInt("Send", "ID", 0);
+    const std::vector<std::string> display = displayNames(profile);
+    const int deviceId = DeviceSettings::read(profile).id;
     int slot = 0;
     for (const std::string& name : display) {
         ++slot;
         for (int year = kCurrentYear; year < kCurrentYear + 10; ++year) {
             const std::string message = cityYearMessage(
-                deviceId, slot, year, profile.GetProfileString(name, kAttrKey),
-                profile.GetProfileString(name, yearKey(year), kDefaultYearEntry),
-                profile.GetProfileString(name, yearKey(kCurrentYear), kDefaultYearEntry));
+                deviceId, slot, year, readCityAttr(profile, name), readYearEntry(profile, name, year),
+                readYearEntry(profile, name, kCurrentYear));
             bytes += message.size();
         }
     }

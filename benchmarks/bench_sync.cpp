@@ -83,9 +83,9 @@ struct Config {
 void syncAtOnce(DeviceContext& ctx) {
     const std::string message = timeSetMessage(ctx.clock.nowUtc());
     ctx.comm.SetCommPort(1);
-    ctx.comm.SetSettings(portSettingsText(ctx.profile));
+    ctx.comm.SetSettings(DeviceSettings::read(ctx.profile).lineSettings());
     ctx.comm.SetPortOpen(true);
-    SendWithAck(ctx.comm, ctx.waiter, ctx.progress, ctx.profile, message, false);
+    SendWithAck(ctx.comm, ctx.waiter, ctx.progress, LinkTiming::read(ctx.profile), message, false);
     ctx.comm.SetPortOpen(false);
 }
 

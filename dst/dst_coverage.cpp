@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "city_list.h"
 #include "city_record.h"
 #include "dst_table.h"
 #include "name_case.h"
@@ -14,7 +15,7 @@ std::vector<int> missingDstYears(const Profile& profile, std::string_view name, 
     std::vector<int> years;
     if (!cityAppliesDst(profile, name)) return years;
     for (int year = startYear; year < startYear + kSendYears; ++year) {
-        if (profile.GetProfileString(name, yearKey(year)).empty()) years.push_back(year);
+        if (!hasYearEntry(profile, name, year)) years.push_back(year);
     }
     return years;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "city_list.h"
 #include "clock.h"
 
 namespace quorlane {
@@ -57,10 +58,10 @@ WriteResult ApplyDstRule(Profile& profile, const Clock& clock, std::string_view 
 {
     Profile::Change change(profile);
     if (!change) return change.result();
-    const std::string rule = profile.GetProfileString(name, kRuleKey);
+    const std::string rule = readCity(profile, name).rule;
     const int firstYear = clock.localYear();
     for (int year = firstYear; year < firstYear + kYearsWritten; ++year) {
-        if (WriteResult result = profile.WriteProfileString(name, yearKey(year), evaluateRule(rule, year)); !result)
+        if (WriteResult result = writeYearEntry(profile, name, year, evaluateRule(rule, year)); !result)
             return result;
     }
     return {};

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "city_list.h"
 #include "city_record.h"
 #include "profile.h"
 
@@ -30,7 +31,7 @@ bool cityAppliesDst(const Profile& profile, std::string_view name)
 {
     if (name.empty())
         return false;
-    return dstAppliedFlag(profile.GetProfileString(name, kAttrKey));
+    return dstAppliedFlag(readCityAttr(profile, name));
 }
 
 std::vector<DstRow> dstTableRows(const Profile& profile, std::string_view name, int currentYear)
@@ -39,7 +40,7 @@ std::vector<DstRow> dstTableRows(const Profile& profile, std::string_view name, 
     if (!cityAppliesDst(profile, name))
         return rows;
     for (int year = currentYear; year < currentYear + kTableYears; ++year) {
-        const YearEntry e = YearEntry::parse(profile.GetProfileString(name, yearKey(year), kDefaultYearEntry));
+        const YearEntry e = YearEntry::parse(readYearEntry(profile, name, year));
         rows.push_back({" " + std::to_string(year) + " ", formatDstTime(e.startMonth, e.startDay, e.startHour, e.startMinute),
                         formatDstTime(e.endMonth, e.endDay, e.endHour, e.endMinute)});
     }

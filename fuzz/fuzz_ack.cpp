@@ -157,7 +157,7 @@ void checkSendWithAck(FuzzedDataProvider& provider) {
     comm.setDeviceOverride("/dev/fuzz");
     comm.SetPortOpen(true);
     NullProgressView progress;
-    const bool ok = SendWithAck(comm, clock, progress, profile, message, waitForAck);
+    const bool ok = SendWithAck(comm, clock, progress, LinkTiming::read(profile), message, waitForAck);
 
     const std::size_t attempts = std::size_t(repeat & 0xFF) + 1;
     if (port.transmissions.empty() || port.transmissions.size() > attempts) fail("wrong number of transmissions");

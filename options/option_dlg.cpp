@@ -19,7 +19,7 @@
 #include <limits>
 
 #include "city_list.h"
-#include "link_timing.h"
+#include "link_durations.h"
 #include "ms_comm.h"
 #include "port_picker.h"
 #include "prompter.h"
@@ -150,7 +150,7 @@ void COptionDlg::updateControls() {
     m_editBaud->setText(QString::number(m_nBaud));
     m_editID->setText(QString::number(m_nID));
     m_labelLinkTiming->setText(QString::fromStdString(
-        linkTimingNote(readLinkTiming(m_profile), static_cast<int>(std::min<std::uint32_t>(m_nBaud, INT_MAX)),
+        linkTimingNote(LinkTiming::read(m_profile), static_cast<int>(std::min<std::uint32_t>(m_nBaud, INT_MAX)),
                        displayNames(m_profile).size())));
     m_comboPort->refresh();
     m_comboPort->clearChosen();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "device_settings.h"
 #include "port_list.h"
 
 class QButtonGroup;
@@ -29,8 +30,8 @@ std::optional<std::uint32_t> parseUnsignedField(const QString& text);
 class COptionDlg : public QDialog {
     Q_OBJECT
 public:
-    static constexpr std::uint32_t kMaxPeriod = 70000;
-    static constexpr std::uint32_t kMaxId = 99;
+    static constexpr std::uint32_t kMaxPeriod = key::kPeriod.max;
+    static constexpr std::uint32_t kMaxId = key::kId.max;
 
     // `prompter` shows the validation prompts; `profile` names the device a
     // port number stands for; `listPorts` gives the ports to pick from.
@@ -80,8 +81,6 @@ protected:
 private:
     void buildControls();
     void showComDevice();
-    // Lists the machine's ports again, keeping what the port field holds.
-    void refreshPorts();
     void showPortInfo();
     void fitHeight();
     std::optional<int> comNumber() const;

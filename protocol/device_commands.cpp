@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "city_list.h"
 #include "city_record.h"
 #include "clock.h"
+#include "device_settings.h"
 #include "messages.h"
 #include "ms_comm.h"
 #include "profile.h"
@@ -15,12 +17,6 @@
 namespace quorlane {
 
 namespace {
-
-constexpr std::string_view kSendSection = "Send";
-constexpr std::string_view kDisplaySection = "Display";
-constexpr std::string_view kFormatKey = "Format";
-
-int deviceId(const Profile& profile) { return profile.GetProfileInt(kSendSection, "ID", 0); }
 
 std::string idRefusal(int id) {
     return "The device number ([Send] ID) is " + std::to_string(id) + ", but the clock accepts 0 to " +
@@ -35,15 +31,13 @@ std::string idRefusal(int id) {
 struct CityValues {
     std::string attr, current;
     CityValues(const Profile& profile, const std::string& city, int base)
-        : attr(profile.GetProfileString(city, kAttrKey, "")),
-          current(profile.GetProfileString(city, yearKey(base), kDefaultYearEntry)) {}
+        : attr(readCityAttr(profile, city)), current(readYearEntry(profile, city, base)) {}
 };
 
 std::string buildCityYear(const Profile& profile, const CityValues& values, int base, int id, int slot,
                           const std::string& city, int k) {
     const int year = base + k;
-    const std::string entry = profile.GetProfileString(city, yearKey(year), kDefaultYearEntry);
-    return cityYearMessage(id, slot, year, values.attr, entry, values.current);
+    return cityYearMessage(id, slot, year, values.attr, readYearEntry(profile, city, year), values.current);
 }
 
 std::string sendStep(const std::string& city, int year) {
@@ -52,9 +46,9 @@ std::string sendStep(const std::string& city, int year) {
     return "Send " + city + text;
 }
 
-void openPort(DeviceContext& ctx) {
-    ctx.comm.SetCommPort(ctx.profile.GetProfileInt(kSendSection, "Com", 1));
-    ctx.comm.SetSettings(portSettingsText(ctx.profile));
+void openPort(DeviceContext& ctx, const DeviceSettings& device) {
+    ctx.comm.SetCommPort(device.com);
+    ctx.comm.SetSettings(device.lineSettings());
     ctx.comm.SetPortOpen(true);
 }
 
@@ -87,13 +81,14 @@ Outcome cancelled(DeviceContext& ctx, const char* caption) {
 
 // The ten city-year messages of one Display entry; `success` collects the
 // acknowledgements. Stops early when cancelled.
-void sendCity(DeviceContext& ctx, int base, int id, std::size_t position, const std::string& city, bool& success) {
+void sendCity(DeviceContext& ctx, const LinkTiming& timing, int base, int id, std::size_t position,
+              const std::string& city, bool& success) {
     for (int k = 0; k < 10 && !cancelRequested(ctx); ++k) {
         // Read again for each message: the window follows changes made during a long Send.
         const CityValues values(ctx.profile, city, base);
         std::string message = buildCityYear(ctx.profile, values, base, id, static_cast<int>(position) + 1, city, k);
         ctx.progress.ShowProgress(sendStep(city, base + k));
-        success = SendWithAck(ctx.comm, ctx.waiter, ctx.progress, ctx.profile, message, true) && success;
+        success = SendWithAck(ctx.comm, ctx.waiter, ctx.progress, timing, message, true) && success;
     }
 }
 
@@ -101,23 +96,19 @@ void showInfo(DeviceContext& ctx, const char* text) { ctx.results.showResult({kS
 
 }  // namespace
 
-std::string portSettingsText(const Profile& profile) {
-    return profile.GetProfileString(kSendSection, "Baud", "9600") + ",N,8,1";
-}
-
 std::string sendRefusal(const Profile& profile, const std::vector<std::string>& display) {
     if (display.size() > static_cast<std::size_t>(kMaxSlots))
         return "The Display list holds " + std::to_string(display.size()) + " cities, but the clock has room for " +
                std::to_string(kMaxSlots) + ". Remove some from the Display list and send again.";
-    const int id = deviceId(profile);
-    if (id < 0 || id > kMaxDeviceId) return idRefusal(id);
+    const DeviceSettings device = DeviceSettings::read(profile);
+    if (!device.idInRange()) return idRefusal(device.id);
     return {};
 }
 
 std::vector<std::string> sendMessages(const Profile& profile, const Clock& clock,
                                       const std::vector<std::string>& display) {
     if (!sendRefusal(profile, display).empty()) return {};
-    const int id = deviceId(profile);
+    const int id = DeviceSettings::read(profile).id;
     const int base = clock.localYear();
     std::vector<std::string> messages{clearMemoryMessage(id)};
     for (std::size_t i = 0; i < display.size(); ++i) {
@@ -135,20 +126,22 @@ Outcome sendCities(DeviceContext& ctx, const std::vector<std::string>& display) 
         ctx.results.showResult({kSendCaption, refusal, true});
         return Outcome::Refused;
     }
-    const int id = deviceId(ctx.profile);
+    const DeviceSettings device = DeviceSettings::read(ctx.profile);
+    const LinkTiming timing = LinkTiming::read(ctx.profile);
     const int base = ctx.clock.localYear();
     ctx.progress.showCentred();
     try {
         if (cancelRequested(ctx)) return cancelled(ctx, kSendCaption);
-        openPort(ctx);
+        openPort(ctx, device);
         ctx.progress.ShowProgress("Clear Memory");
-        const bool cleared = SendWithAck(ctx.comm, ctx.waiter, ctx.progress, ctx.profile, clearMemoryMessage(id), true);
+        const bool cleared =
+            SendWithAck(ctx.comm, ctx.waiter, ctx.progress, timing, clearMemoryMessage(device.id), true);
         bool success = cleared;
         // An unanswered clear-memory message ends the run, but the operator
         // is told rather than seeing the window vanish without a word. After
         // it, one unanswered message does not stop the rest.
         for (std::size_t i = 0; cleared && i < display.size() && !cancelRequested(ctx); ++i)
-            sendCity(ctx, base, id, i, display[i], success);
+            sendCity(ctx, timing, base, device.id, i, display[i], success);
         if (cancelRequested(ctx)) return cancelled(ctx, kSendCaption);
         showInfo(ctx, success ? kSendSuccess : kSendError);
         release(ctx);
@@ -163,12 +156,12 @@ Outcome SyncClock(DeviceContext& ctx) {
     try {
         if (cancelRequested(ctx)) return cancelled(ctx, kSyncCaption);
         // The port is opened first, so opening takes nothing from the timing.
-        openPort(ctx);
+        openPort(ctx, DeviceSettings::read(ctx.profile));
         ctx.progress.ShowProgress("Set Clock");
         const LineSettings line = parseLineSettings(ctx.comm.GetSettings()).value_or(LineSettings{});
-        const SysSeconds second = waitForSendMoment(ctx.clock, ctx.waiter, transmissionTime(line, kTimeSetLength));
+        const SysSeconds second = waitForSendMoment(ctx.clock, ctx.waiter, lineTime(line, kTimeSetLength));
         if (cancelRequested(ctx)) return cancelled(ctx, kSyncCaption);
-        SendWithAck(ctx.comm, ctx.waiter, ctx.progress, ctx.profile, timeSetMessage(second), false);
+        SendWithAck(ctx.comm, ctx.waiter, ctx.progress, LinkTiming::read(ctx.profile), timeSetMessage(second), false);
         if (cancelRequested(ctx)) return cancelled(ctx, kSyncCaption);
         release(ctx);
         return Outcome::Success;
@@ -178,26 +171,26 @@ Outcome SyncClock(DeviceContext& ctx) {
 }
 
 Outcome sendFormatIfChanged(DeviceContext& ctx, int format) {
-    if (ctx.profile.GetProfileInt(kDisplaySection, kFormatKey, 0) == format) return Outcome::Unchanged;
-    const int id = deviceId(ctx.profile);
-    if (id < 0 || id > kMaxDeviceId) {
-        ctx.results.showResult({kSendCaption, idRefusal(id), true});
+    if (readDisplayFormat(ctx.profile) == format) return Outcome::Unchanged;
+    const DeviceSettings device = DeviceSettings::read(ctx.profile);
+    if (!device.idInRange()) {
+        ctx.results.showResult({kSendCaption, idRefusal(device.id), true});
         return Outcome::Refused;
     }
     ctx.progress.showCentred();
     ctx.progress.ShowProgress("Set Format");
     try {
         if (cancelRequested(ctx)) return cancelled(ctx, kSendCaption);
-        openPort(ctx);
-        const bool acknowledged =
-            SendWithAck(ctx.comm, ctx.waiter, ctx.progress, ctx.profile, formatSetMessage(id, format), true);
+        openPort(ctx, device);
+        const bool acknowledged = SendWithAck(ctx.comm, ctx.waiter, ctx.progress, LinkTiming::read(ctx.profile),
+                                              formatSetMessage(device.id, format), true);
         if (cancelRequested(ctx)) return cancelled(ctx, kSendCaption);
         Outcome outcome = acknowledged ? Outcome::Success : Outcome::NotAcknowledged;
         if (acknowledged) {
             showInfo(ctx, kSettingSuccess);
             // The device already shows the new format: a failed write must be
             // reported, or the next Option would silently send it again.
-            if (WriteResult written = ctx.profile.WriteProfileInt(kDisplaySection, kFormatKey, format); !written) {
+            if (WriteResult written = writeDisplayFormat(ctx.profile, format); !written) {
                 ctx.results.showResult({kSendCaption, "The display format could not be stored: " + written.error, true});
                 outcome = Outcome::NotStored;
             }

@@ -55,9 +55,6 @@ struct DeviceContext {
     ResultSink& results;
 };
 
-// The port settings text: [Send] Baud (as text, default "9600") + ",N,8,1".
-std::string portSettingsText(const Profile& profile);
-
 // Why Send must not run with this Display list and [Send] ID (more than 99
 // cities, or a device number outside 0..99), or "" when it may.
 std::string sendRefusal(const Profile& profile, const std::vector<std::string>& display);

@@ -6,9 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "device_settings.h"
+
 namespace quorlane {
 
-inline constexpr int kMaxDeviceId = 99;
+// The device number and the slot have two digits on the wire.
+inline constexpr int kMaxDeviceId = key::kId.max;
 inline constexpr int kMaxSlots = 99;
 inline constexpr std::size_t kClearMemoryLength = 12;
 inline constexpr std::size_t kCityYearLength = 49;

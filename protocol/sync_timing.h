@@ -13,12 +13,6 @@ namespace quorlane {
 
 class Waiter;
 
-// Bits one byte takes on the line: start bit, data bits, parity bit, stop bits.
-int bitsPerByte(const LineSettings& line);
-
-// How long `bytes` take on the line at its speed (18 bytes at 9600,N,8,1: 18.75 ms).
-std::chrono::nanoseconds transmissionTime(const LineSettings& line, std::size_t bytes);
-
 // The moment to write a message that takes `ahead` on the line, and the
 // second it is to name: the next whole UTC second that can still be met.
 struct SendMoment {

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "device_settings.h"
 #include "profile.h"
 
 namespace quorlane {
@@ -15,11 +16,10 @@ int clampedCount(std::size_t count) {
 }  // namespace
 
 std::string portDeviceName(const Profile& profile, int com) {
-    const std::string key = "COM" + std::to_string(com);
-    std::string mapped = profile.GetProfileString("Ports", key, "");
+    std::string mapped = readPortDevice(profile, com);
     if (!mapped.empty()) return mapped;
 #ifdef _WIN32
-    return key;
+    return portDeviceKey(com);
 #else
     // There is no ttyS-1: a port number below 1 names no device.
     return com >= 1 ? "/dev/ttyS" + std::to_string(com - 1) : std::string{};

@@ -25,6 +25,14 @@ std::optional<int> wholeNumber(std::string_view field) {
 
 }  // namespace
 
+int bitsPerByte(const LineSettings& line) { return 1 + line.dataBits + (line.parity == 'N' ? 0 : 1) + line.stopBits; }
+
+std::chrono::nanoseconds lineTime(const LineSettings& line, std::size_t bytes) {
+    if (line.baud <= 0) return std::chrono::nanoseconds::zero();
+    const long long bits = static_cast<long long>(bytes) * bitsPerByte(line);
+    return std::chrono::nanoseconds(bits * 1'000'000'000LL / line.baud);
+}
+
 std::optional<LineSettings> parseLineSettings(std::string_view text) {
     std::string_view fields[4];
     for (int i = 0; i < 4; ++i) {

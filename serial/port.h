@@ -2,6 +2,7 @@
 // The port seam: exactly the operations the link needs. The real one wraps
 // QSerialPort; tests use a scripted fake or a pseudo-terminal.
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -18,6 +19,12 @@ struct LineSettings {
     int stopBits = 1;
 };
 std::optional<LineSettings> parseLineSettings(std::string_view text);
+
+// Bits one byte takes on the line: start bit, data bits, parity bit, stop bits.
+int bitsPerByte(const LineSettings& line);
+// How long `bytes` take on the line at its speed (18 bytes at 9600,N,8,1:
+// 18.75 ms); nothing when the speed is not known.
+std::chrono::nanoseconds lineTime(const LineSettings& line, std::size_t bytes);
 
 // A failure of the port, carrying the device path and a plain reason.
 class PortError : public std::runtime_error {

@@ -136,13 +136,12 @@ void QtSerialPort::configure(const LineSettings& settings) {
     if ((m_port->stopBits() == QSerialPort::TwoStop ? 2 : 1) != settings.stopBits)
         fail("the port did not take " + std::to_string(settings.stopBits) + " stop bits");
     if (m_port->flowControl() != QSerialPort::NoFlowControl) fail("the port kept handshaking on");
-    m_baud = settings.baud;
-    m_bitsPerByte = 1 + settings.dataBits + (settings.parity == 'N' ? 0 : 1) + settings.stopBits;
+    m_line = settings;
 }
 
 void QtSerialPort::wakeWhenSent(int queued) {
-    const long long ms = (static_cast<long long>(queued) * m_bitsPerByte * 1000 + m_baud - 1) / m_baud;
-    m_sentTimer->start(static_cast<int>(std::clamp<long long>(ms, 1, 1000)));
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(lineTime(m_line, static_cast<std::size_t>(queued)));
+    m_sentTimer->start(static_cast<int>(std::clamp<long long>(ms.count(), 1, 1000)));
 }
 
 void QtSerialPort::close() {

@@ -44,8 +44,7 @@ private:
     std::string m_device;
     std::string m_failure;  // the last failure the port reported, if any
     std::unique_ptr<QTimer> m_sentTimer;
-    int m_bitsPerByte = 10;
-    int m_baud = 9600;
+    LineSettings m_line;
 };
 
 }  // namespace quorlane

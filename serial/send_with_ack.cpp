@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "link_timing.h"
 #include "ms_comm.h"
 #include "progress_view.h"
 #include "waiter.h"
@@ -19,7 +18,7 @@ void dropStaleBytes(CMSComm& comm) {
     if (comm.GetInBufferCount() > 0) comm.GetInput();
 }
 
-// Step 2: one whole message out, then wait until the port has sent it; each
+// One whole message out, then wait until the port has sent it; each
 // wait ends as soon as the queue shrinks. A port whose queue stops shrinking
 // (a stuck line) is given up after a while. A cancel request does not cut
 // this short: the message leaves whole.
@@ -42,17 +41,17 @@ void transmit(CMSComm& comm, Waiter& waiter, std::string_view message) {
 
 bool bytesWaiting(CMSComm& comm) { return comm.GetInBufferCount() != 0; }
 
-// Step 4: wait for the first reply byte, at most Delay in 10 ms steps less one.
-void waitForFirstByte(CMSComm& comm, Waiter& waiter, const Profile& profile) {
-    const int waitMs = firstByteWaitMs(readDelayMs(profile));
+// Waits for the first reply byte, at most Delay in 10 ms steps less one.
+void waitForFirstByte(CMSComm& comm, Waiter& waiter, const LinkTiming& timing) {
+    const int waitMs = firstByteWaitMs(timing.delayMs);
     if (waitMs > 0 && !bytesWaiting(comm)) waiter.waitUntil(waitMs, [&] { return bytesWaiting(comm); }, Interrupt::OnCancel);
 }
 
-// Step 5: read until a CharDelay pause brings nothing more. A device that
+// Reads until a CharDelay pause brings nothing more. A device that
 // never stops sending is cut off after kMaxCollectMs or kMaxReplyBytes read;
 // whatever it sends later waits in the port.
-void collectReply(CMSComm& comm, Waiter& waiter, const Profile& profile, std::string& reply) {
-    const int charDelay = readCharDelayMs(profile);
+void collectReply(CMSComm& comm, Waiter& waiter, const LinkTiming& timing, std::string& reply) {
+    const int charDelay = timing.charDelayMs;
     const long long start = waiter.nowMs();
     std::size_t readBytes = 0;
     while (comm.GetInBufferCount() > 0) {
@@ -79,13 +78,13 @@ int countAnswers(std::string_view bytes, std::string_view header) {
 // given Delay on top. They are read and dropped, so none is taken for the
 // next message's acknowledgement. `reply` holds the acknowledgement and what
 // came with it.
-void awaitOwedAnswers(CMSComm& comm, Waiter& waiter, const Profile& profile, std::string reply,
+void awaitOwedAnswers(CMSComm& comm, Waiter& waiter, const LinkTiming& timing, std::string reply,
                       std::string_view header, int attempts, long long deadline) {
     while (countAnswers(reply, header) < attempts && !waiter.cancelRequested()) {
         const long long left = deadline - waiter.nowMs();
         if (left <= 0) return;
         if (!waiter.waitUntil(static_cast<int>(left), [&] { return bytesWaiting(comm); }, Interrupt::OnCancel)) return;
-        collectReply(comm, waiter, profile, reply);
+        collectReply(comm, waiter, timing, reply);
     }
 }
 
@@ -110,10 +109,12 @@ bool findAck(std::string& reply, std::string_view header) {
     return false;
 }
 
-bool SendWithAck(CMSComm& comm, Waiter& waiter, ProgressView& progress, const Profile& profile,
+int firstByteWaitMs(int delayMs) { return std::max(0, (boundedDelayMs(delayMs) / 10 - 1) * 10); }
+
+bool SendWithAck(CMSComm& comm, Waiter& waiter, ProgressView& progress, const LinkTiming& timing,
                  std::string_view message, bool waitForAck) {
     if (waiter.cancelRequested()) return false;
-    int retriesLeft = readRepeat(profile);
+    int retriesLeft = timing.repeat;
     const std::string_view header = message.substr(0, std::min(kHeaderBytes, message.size()));
     std::string reply;
     if (waitForAck) dropStaleBytes(comm);
@@ -130,15 +131,15 @@ bool SendWithAck(CMSComm& comm, Waiter& waiter, ProgressView& progress, const Pr
             progress.repaint(false);
             return true;
         }
-        waitForFirstByte(comm, waiter, profile);
-        collectReply(comm, waiter, profile, reply);
+        waitForFirstByte(comm, waiter, timing);
+        collectReply(comm, waiter, timing, reply);
         if (findAck(reply, header)) {
             const long long ackAt = waiter.nowMs();
             showStatus(progress, waiter, "ACK", false);
             progress.setStatus("");
             if (attempts > 1)
-                awaitOwedAnswers(comm, waiter, profile, std::move(reply), header, attempts,
-                                 ackAt + (sentAt - firstSentAt) + readDelayMs(profile));
+                awaitOwedAnswers(comm, waiter, timing, std::move(reply), header, attempts,
+                                 ackAt + (sentAt - firstSentAt) + timing.delayMs);
             return true;
         }
         if (waiter.cancelRequested()) return false;

@@ -10,10 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "device_settings.h"
+
 namespace quorlane {
 
 class CMSComm;
-class Profile;
 class ProgressView;
 class Waiter;
 
@@ -30,12 +31,16 @@ inline constexpr int kStatusShowMs = 100;
 // on failure the remaining bytes stay for the next attempt.
 bool findAck(std::string& reply, std::string_view header);
 
-// Reads [Send] Repeat, Delay and CharDelay from `profile`, bounded (see
-// link_timing.h). Throws PortError. Once the waiter has been asked to cancel,
+// The longest wait for the first reply byte: Delay in steps of 10 ms, one
+// step less (the first look is at once); 0 below 20 ms.
+int firstByteWaitMs(int delayMs);
+
+// Sends `message` with the retries and waits `timing` gives (read once per
+// command from [Send] Repeat, Delay and CharDelay). Throws PortError. Once the waiter has been asked to cancel,
 // nothing more is sent: a message not yet sent is not sent, a message in
 // flight leaves the port whole but is not repeated, and the call returns
 // false unless its acknowledgement was already in.
-bool SendWithAck(CMSComm& comm, Waiter& waiter, ProgressView& progress, const Profile& profile,
+bool SendWithAck(CMSComm& comm, Waiter& waiter, ProgressView& progress, const LinkTiming& timing,
                  std::string_view message, bool waitForAck);
 
 }  // namespace quorlane

@@ -1,20 +1,58 @@
 #include "city_list.h"
 
 #include "comma_list.h"
+#include "device_settings.h"
 #include "name_case.h"
 
 namespace quorlane {
 
 namespace {
 
-std::string cityList(const Profile& profile) { return profile.GetProfileString(kCitySection, kNameKey, ""); }
+std::string cityList(const Profile& profile) { return cityNameList(profile); }
+
+std::string cityValue(const Profile& profile, std::string_view name, const SettingKey& key) {
+    return profile.GetProfileString(name, key.name, "");
+}
 
 }  // namespace
+
+std::string cityNameList(const Profile& profile) {
+    return profile.GetProfileString(key::kCityNames.section, key::kCityNames.name, "");
+}
 
 std::vector<std::string> cityNames(const Profile& profile) { return readCommaList(cityList(profile)); }
 
 std::vector<std::string> displayNames(const Profile& profile) {
-    return readCommaList(profile.GetProfileString(kCitySection, kDisplayKey, ""));
+    return readCommaList(profile.GetProfileString(key::kDisplay.section, key::kDisplay.name, ""));
+}
+
+StoredCity readCity(const Profile& profile, std::string_view name) {
+    return {cityValue(profile, name, key::kAttr), cityValue(profile, name, key::kRule),
+            cityValue(profile, name, key::kZone)};
+}
+
+std::string readCityAttr(const Profile& profile, std::string_view name) { return cityValue(profile, name, key::kAttr); }
+
+std::string readCityZone(const Profile& profile, std::string_view name) { return cityValue(profile, name, key::kZone); }
+
+std::string readYearEntry(const Profile& profile, std::string_view name, int year) {
+    return profile.GetProfileString(name, yearKey(year), kDefaultYearEntry);
+}
+
+bool hasYearEntry(const Profile& profile, std::string_view name, int year) {
+    return !profile.GetProfileString(name, yearKey(year)).empty();
+}
+
+WriteResult writeYearEntry(Profile& profile, std::string_view name, int year, std::string_view entry) {
+    return profile.WriteProfileString(name, yearKey(year), entry);
+}
+
+WriteResult writeCityAttr(Profile& profile, std::string_view name, const Attr& attr) {
+    return profile.WriteProfileString(name, key::kAttr.name, attr.format());
+}
+
+WriteResult writeCityZone(Profile& profile, std::string_view name, std::string_view zone) {
+    return profile.WriteProfileString(name, key::kZone.name, zone);
 }
 
 bool isDuplicateName(std::string_view list, std::string_view name) {
@@ -48,20 +86,22 @@ std::string findCity(const Profile& profile, std::string_view name) {
 WriteResult appendCityName(Profile& profile, std::string_view name) {
     Profile::Change change(profile);
     if (!change) return change.result();
-    return profile.WriteProfileString(kCitySection, kNameKey, appendCommaList(cityList(profile), name));
+    return profile.WriteProfileString(key::kCityNames.section, key::kCityNames.name,
+                                      appendCommaList(cityList(profile), name));
 }
 
 WriteResult removeCityName(Profile& profile, std::string_view name) {
     Profile::Change change(profile);
     if (!change) return change.result();
-    return profile.WriteProfileString(kCitySection, kNameKey, removeFromNameList(cityList(profile), name));
+    return profile.WriteProfileString(key::kCityNames.section, key::kCityNames.name,
+                                      removeFromNameList(cityList(profile), name));
 }
 
 WriteResult writeCityRecord(Profile& profile, std::string_view name, const Attr& attr, const Rule& rule) {
     Profile::Change change(profile);
     if (!change) return change.result();
-    if (WriteResult result = profile.WriteProfileString(name, kAttrKey, attr.format()); !result) return result;
-    return profile.WriteProfileString(name, kRuleKey, rule.format());
+    if (WriteResult result = writeCityAttr(profile, name, attr); !result) return result;
+    return profile.WriteProfileString(name, key::kRule.name, rule.format());
 }
 
 }  // namespace quorlane

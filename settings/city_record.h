@@ -12,8 +12,6 @@ namespace quorlane {
 
 inline constexpr std::string_view kDefaultRule = "00000000000000000";
 inline constexpr std::string_view kDefaultYearEntry = "0101000001010000";
-inline constexpr std::string_view kAttrKey = "Attr";
-inline constexpr std::string_view kRuleKey = "Rule";
 
 // The characters of `text` at [pos, pos + width) that exist (possibly none).
 std::string_view fieldText(std::string_view text, std::size_t pos, std::size_t width);

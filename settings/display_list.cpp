@@ -2,6 +2,7 @@
 
 #include "city_list.h"
 #include "comma_list.h"
+#include "device_settings.h"
 
 namespace quorlane {
 
@@ -67,16 +68,16 @@ void applyDisplayKeyToStored(std::vector<std::string>& stored, int position, Dis
 WriteResult rewriteStoredDisplay(Profile& profile, int position, DisplayKey key) {
     Profile::Change change(profile);
     if (!change) return change.result();
-    std::vector<std::string> stored = readCommaList(profile.GetProfileString(kCitySection, kDisplayKey));
+    std::vector<std::string> stored = readCommaList(profile.GetProfileString(key::kDisplay.section, key::kDisplay.name));
     applyDisplayKeyToStored(stored, position, key);
-    return profile.WriteProfileString(kCitySection, kDisplayKey, joinCommaList(stored));
+    return profile.WriteProfileString(key::kDisplay.section, key::kDisplay.name, joinCommaList(stored));
 }
 
 WriteResult appendToStoredDisplay(Profile& profile, const std::string& name) {
     Profile::Change change(profile);
     if (!change) return change.result();
-    const std::string value = profile.GetProfileString(kCitySection, kDisplayKey);
-    return profile.WriteProfileString(kCitySection, kDisplayKey, appendCommaList(value, name));
+    const std::string value = profile.GetProfileString(key::kDisplay.section, key::kDisplay.name);
+    return profile.WriteProfileString(key::kDisplay.section, key::kDisplay.name, appendCommaList(value, name));
 }
 
 }  // namespace quorlane

@@ -23,14 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path toPath(const QString& path) {
-#ifdef _WIN32
-    return fs::path(path.toStdWString());
-#else
-    return fs::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
 // Why an existing file cannot be read, or empty. A folder in its place opens
 // but does not read.
 std::string readProblem(const fs::path& path) {
@@ -77,15 +69,23 @@ WriteResult createFolderFor(const fs::path& file) {
 
 }  // namespace
 
+fs::path toFilesystemPath(const QString& path) {
+#ifdef _WIN32
+    return fs::path(path.toStdWString());
+#else
+    return fs::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
 SettingsPlaces SettingsPlaces::ofThisProgram() {
-    return {toPath(QCoreApplication::applicationDirPath()), perUserSettingsFile()};
+    return {toFilesystemPath(QCoreApplication::applicationDirPath()), perUserSettingsFile()};
 }
 
 fs::path perUserSettingsFile() {
     // The generic folder, not the application's own: the window and the
     // command line are two programs sharing one file.
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return toPath(QDir(base).filePath(QStringLiteral("quorlane/Setting.ini")));
+    return toFilesystemPath(QDir(base).filePath(QStringLiteral("quorlane/Setting.ini")));
 }
 
 SettingsLocation chooseSettingsFile(const std::optional<fs::path>& named, const SettingsPlaces& places) {

@@ -10,7 +10,13 @@
 
 #include "profile.h"
 
+class QString;
+
 namespace quorlane {
+
+// A path Qt gives as text (an argument, a standard folder) as the bytes the
+// file system knows it by.
+std::filesystem::path toFilesystemPath(const QString& path);
 
 // Where a settings file may be found for this run.
 struct SettingsPlaces {

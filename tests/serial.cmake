@@ -1,7 +1,6 @@
 # The serial link: the port control, the acknowledged transmit on a virtual
 # clock, the progress window, and the real port over a pseudo-terminal.
 quorlane_gtest(test_send_with_ack quorlane_serial)
-quorlane_gtest(test_link_timing quorlane_serial)
 quorlane_gtest(test_ms_comm quorlane_serial)
 quorlane_qtest(test_progress_dlg quorlane_progress)
 quorlane_gtest(test_waiter quorlane_serial)

@@ -11,7 +11,7 @@
 #include "no_device.h"
 #include "bad_settings_fixture.h"
 #include "cli.h"
-#include "clock.h"
+#include "fixed_clock.h"
 #include "dst_rule.h"
 #include "port.h"
 #include "profile.h"

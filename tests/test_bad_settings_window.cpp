@@ -10,7 +10,7 @@
 
 #include "no_device.h"
 #include "bad_settings_fixture.h"
-#include "clock.h"
+#include "fixed_clock.h"
 #include "main_dlg.h"
 #include "port.h"
 #include "profile.h"

@@ -40,7 +40,7 @@ TEST(CityList, ReadsAndKeepsListsInTheFile) {
 
     ASSERT_TRUE(appendCityName(profile, "Rome").ok());
     ASSERT_TRUE(removeCityName(profile, "Paris").ok());
-    EXPECT_EQ(profile.GetProfileString(kCitySection, kNameKey), "London,Rome");
+    EXPECT_EQ(cityNameList(profile), "London,Rome");
 }
 
 TEST(CityList, DeletingLastCityLeavesEmptyListAndItsSection) {

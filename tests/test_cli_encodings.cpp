@@ -9,7 +9,7 @@
 
 #include "cli.h"
 #include "city_list.h"
-#include "clock.h"
+#include "fixed_clock.h"
 #include "messages.h"
 #include "no_device.h"
 #include "profile.h"

@@ -8,7 +8,7 @@
 
 #include "cli.h"
 #include "cli_as_user.h"
-#include "clock.h"
+#include "fixed_clock.h"
 #include "no_device.h"
 #include "temp_settings.h"
 

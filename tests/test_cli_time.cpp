@@ -8,7 +8,7 @@
 
 #include "cli.h"
 #include "cli_in_process.h"
-#include "clock.h"
+#include "fixed_clock.h"
 #include "temp_settings.h"
 
 using namespace quorlane;

@@ -1,4 +1,4 @@
-#include "clock.h"
+#include "fixed_clock.h"
 
 #include <gtest/gtest.h>
 

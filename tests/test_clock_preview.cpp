@@ -8,6 +8,7 @@
 
 #include "clock_preview.h"
 #include "dst_table.h"
+#include "fixed_clock.h"
 #include "messages.h"
 #include "profile.h"
 #include "temp_settings.h"

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "clock.h"
+#include "fixed_clock.h"
 #include "device_commands.h"
 #include "device_test_fakes.h"
 #include "messages.h"
@@ -191,7 +191,7 @@ TEST(SyncTiming, TransmissionTimeAtThePortsSpeed) {
         {{9600, 'N', 8, 1}, 0, 0ns},
         {{0, 'N', 8, 1}, 18, 0ns},            // no speed: nothing to allow for
     };
-    for (const Case& c : cases) EXPECT_EQ(transmissionTime(c.line, c.bytes), c.expected) << c.line.baud;
+    for (const Case& c : cases) EXPECT_EQ(lineTime(c.line, c.bytes), c.expected) << c.line.baud;
 }
 
 TEST(SyncTiming, NextSendMomentIsTheNextSecondThatCanBeMet) {

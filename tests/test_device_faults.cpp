@@ -25,7 +25,7 @@
 #include <thread>
 
 #include "cli.h"
-#include "clock.h"
+#include "fixed_clock.h"
 #include "device_emulator.h"
 #include "qt_serial_port.h"
 #include "temp_settings.h"

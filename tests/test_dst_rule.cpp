@@ -7,8 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "city_list.h"
 #include "city_record.h"
-#include "clock.h"
+#include "fixed_clock.h"
 #include "dst_rule.h"
 #include "profile.h"
 #include "temp_settings.h"
@@ -229,7 +230,7 @@ TEST(SampleSettings, StoredYearsAreWhatTheRulesGive)
     EXPECT_EQ(sample.GetProfileString("New York", "Rule"), "11002020000100200");
     int checked = 0;
     for (const char* city : {"London", "Berlin", "New York", "Sydney"}) {
-        const std::string rule = sample.GetProfileString(city, kRuleKey);
+        const std::string rule = readCity(sample, city).rule;
         ASSERT_EQ(Rule::parse(rule).useRules, 1) << city;
         for (int year = 2026; year <= 2035; ++year, ++checked)
             EXPECT_EQ(sample.GetProfileString(city, yearKey(year)), evaluateRule(rule, year)) << city << " " << year;

@@ -1,7 +1,8 @@
 // The link's tuning keys held within bounds, and the longest a message can
 // take with them, checked against a worst-case device on a virtual clock.
 
-#include "link_timing.h"
+#include "link_durations.h"
+#include "send_with_ack.h"
 
 #include <gtest/gtest.h>
 
@@ -48,14 +49,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LinkTiming, ReadFromTheSettingsFileWithDefaultsAndBounds) {
     test::TempSettings empty("");
     Profile defaults(empty.path());
-    const LinkTiming d = readLinkTiming(defaults);
+    const LinkTiming d = LinkTiming::read(defaults);
     EXPECT_EQ(d.repeat, 0);
     EXPECT_EQ(d.delayMs, 500);
     EXPECT_EQ(d.charDelayMs, 50);
 
     test::TempSettings edited("[Send]\nRepeat=-3\nDelay=655360\nCharDelay=99999999999999\n");
     Profile profile(edited.path());
-    const LinkTiming t = readLinkTiming(profile);
+    const LinkTiming t = LinkTiming::read(profile);
     EXPECT_EQ(t.repeat, 0);
     EXPECT_EQ(t.delayMs, 60000);
     EXPECT_EQ(t.charDelayMs, 5000);
@@ -86,7 +87,7 @@ TEST(LinkTiming, LongestMessageIsNeverExceededByAWorstCaseDevice) {
         CMSComm comm(port, profile);
         comm.SetPortOpen(true);
 
-        EXPECT_TRUE(SendWithAck(comm, waiter, progress, profile, "<ID01><Z*>\r\n", true));
+        EXPECT_TRUE(SendWithAck(comm, waiter, progress, LinkTiming::read(profile), "<ID01><Z*>\r\n", true));
         EXPECT_EQ(port.transmissions.size(), static_cast<std::size_t>(c.timing.repeat + 1));
         const long long bound = longestMessageMs(c.timing, 12, 9600);
         EXPECT_LE(waiter.now, bound);

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "no_device.h"
-#include "clock.h"
+#include "fixed_clock.h"
 #include "dst_table.h"
 #include "main_dlg.h"
 #include "port.h"

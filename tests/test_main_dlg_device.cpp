@@ -8,7 +8,7 @@
 #include <QtTest>
 #include <chrono>
 
-#include "clock.h"
+#include "fixed_clock.h"
 #include "device_emulator.h"
 #include "device_test_fakes.h"
 #include "main_dlg.h"

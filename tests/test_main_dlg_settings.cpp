@@ -11,7 +11,7 @@
 
 #include "city_dlg.h"
 #include "cityedit_prompter.h"
-#include "clock.h"
+#include "fixed_clock.h"
 #include "main_dlg.h"
 #include "no_device.h"
 #include "profile.h"

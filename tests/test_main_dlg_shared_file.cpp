@@ -18,7 +18,7 @@
 #include "city_dlg.h"
 #include "city_list.h"
 #include "cityedit_prompter.h"
-#include "clock.h"
+#include "fixed_clock.h"
 #include "main_dlg.h"
 #include "no_device.h"
 #include "profile.h"

@@ -13,7 +13,7 @@
 #include "no_device.h"
 #include "city_dlg.h"
 #include "cityedit_prompter.h"
-#include "clock.h"
+#include "fixed_clock.h"
 #include "main_dlg.h"
 #include "port.h"
 #include "preview_panel.h"

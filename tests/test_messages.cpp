@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "clock.h"
+#include "fixed_clock.h"
 #include "messages.h"
 
 namespace quorlane {

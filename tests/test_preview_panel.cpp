@@ -12,7 +12,7 @@
 #include <chrono>
 #include <memory>
 
-#include "clock.h"
+#include "fixed_clock.h"
 #include "main_dlg.h"
 #include "no_device.h"
 #include "preview_panel.h"

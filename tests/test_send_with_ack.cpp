@@ -29,7 +29,7 @@ protected:
     bool send(bool waitForAck = true) { return sendMessage(kMessage, waitForAck); }
     bool sendMessage(const std::string& message, bool waitForAck = true) {
         if (!comm.GetPortOpen()) comm.SetPortOpen(true);
-        return SendWithAck(comm, waiter, progress, profile, message, waitForAck);
+        return SendWithAck(comm, waiter, progress, LinkTiming::read(profile), message, waitForAck);
     }
     Log log() const { return events.compact(); }
     static Log concat(std::initializer_list<Log> parts) {
@@ -312,7 +312,7 @@ TEST_F(SendWithAckTest, PortFailureWhileWaitingEndsTheCall) {
 }
 
 TEST_F(SendWithAckTest, ClosedPortIsAPortError) {
-    EXPECT_THROW(SendWithAck(comm, waiter, progress, profile, kMessage, true), PortError);
+    EXPECT_THROW(SendWithAck(comm, waiter, progress, LinkTiming::read(profile), kMessage, true), PortError);
 }
 
 TEST_F(SendWithAckTest, CancelBeforeTheCallSendsNothing) {

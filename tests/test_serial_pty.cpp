@@ -52,7 +52,7 @@ protected:
         comm.SetPortOpen(true);
     }
     bool send(bool waitForAck = true) {
-        return SendWithAck(comm, waiter, progress, profile, kMessage, waitForAck);
+        return SendWithAck(comm, waiter, progress, LinkTiming::read(profile), kMessage, waitForAck);
     }
     PortError openError(const std::string& device) {
         try {
@@ -109,7 +109,7 @@ TEST_F(SerialPtyTest, LateAnswerToOneMessageIsNotTheAckOfTheNext) {
     open(device.path(), "Repeat=0\nDelay=1000\nCharDelay=20\n");
     EXPECT_FALSE(send());
     waiter.sleep(3000);
-    EXPECT_FALSE(SendWithAck(comm, waiter, progress, profile, "<ID01><Y2008>\r\n", true));
+    EXPECT_FALSE(SendWithAck(comm, waiter, progress, LinkTiming::read(profile), "<ID01><Y2008>\r\n", true));
     comm.SetPortOpen(false);
     EXPECT_EQ(device.messages().size(), 2u);
 }
@@ -125,7 +125,7 @@ TEST_F(SerialPtyTest, AnswersOwedAfterARetryAreNotTheAckOfTheNext) {
     PtyDevice device(late);
     open(device.path(), "Repeat=1\nDelay=2000\nCharDelay=20\n");
     EXPECT_TRUE(send());
-    EXPECT_FALSE(SendWithAck(comm, waiter, progress, profile, "<ID01><Y2008>\r\n", true));
+    EXPECT_FALSE(SendWithAck(comm, waiter, progress, LinkTiming::read(profile), "<ID01><Y2008>\r\n", true));
     comm.SetPortOpen(false);
     EXPECT_EQ(device.messages(),
               (std::vector<std::string>{"<ID01><F2>", "<ID01><F2>", "<ID01><Y2008>", "<ID01><Y2008>"}));

@@ -3,6 +3,7 @@
 // a cancel request ends the waits that may be cut short.
 
 #include "waiter.h"
+#include "fixed_clock.h"
 
 #include <gtest/gtest.h>
 

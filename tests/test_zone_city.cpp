@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "city_list.h"
-#include "clock.h"
+#include "fixed_clock.h"
 #include "dst_rule.h"
 #include "profile.h"
 #include "temp_settings.h"

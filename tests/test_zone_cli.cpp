@@ -8,7 +8,7 @@
 #include "cli_in_process.h"
 #include "no_device.h"
 #include "cli.h"
-#include "clock.h"
+#include "fixed_clock.h"
 #include "port.h"
 #include "temp_settings.h"
 #include "waiter.h"

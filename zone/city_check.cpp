@@ -51,11 +51,12 @@ bool CityCheck::takeMendsAll() const {
 std::vector<CityCheck> checkCities(const Profile& profile, int startYear) {
     std::vector<CityCheck> checks;
     for (const std::string& city : cityNames(profile)) {
-        const bool followsZone = !profile.GetProfileString(city, kZoneKey).empty();
+        const StoredCity stored = readCity(profile, city);
+        const bool followsZone = stored.followsZone();
         if (!followsZone && !cityAppliesDst(profile, city)) continue;
         CityCheck c;
         c.city = city;
-        c.rule = profile.GetProfileString(city, kRuleKey);
+        c.rule = stored.rule;
         c.missingYears = missingDstYears(profile, city, startYear);
         if (followsZone) c.zone = checkZoneCity(profile, city, startYear);
         if (c.zone && c.zone->zone.ok()) c.fill = FillSource::Zone;
@@ -93,7 +94,7 @@ WriteResult takeCityCheck(Profile& profile, const CityCheck& c) {
         return takeZoneDates(profile, *c.zone);
     case FillSource::Rule:
         for (int year : c.missingYears) {
-            if (WriteResult r = profile.WriteProfileString(c.city, yearKey(year), evaluateRule(c.rule, year)); !r) return r;
+            if (WriteResult r = writeYearEntry(profile, c.city, year, evaluateRule(c.rule, year)); !r) return r;
         }
         return {};
     case FillSource::None:

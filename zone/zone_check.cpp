@@ -8,16 +8,17 @@ namespace quorlane {
 ZoneCityCheck checkZoneCity(const Profile& profile, std::string_view city, int startYear) {
     ZoneCityCheck check;
     check.city = std::string(city);
-    check.zone = analyseZone(profile.GetProfileString(city, kZoneKey), startYear);
+    const StoredCity stored = readCity(profile, city);
+    check.zone = analyseZone(stored.zone, startYear);
     if (!check.zone.ok()) return check;
-    check.storedAttr = profile.GetProfileString(city, kAttrKey);
+    check.storedAttr = stored.attr;
     const std::string zoneAttr = check.zone.attr().format();
     check.attrDiffers = check.storedAttr != zoneAttr;
     if (!check.zone.dstApplies && Attr::parse(check.storedAttr).dstApplied == 0) return check;
     for (const ZoneYear& y : check.zone.years) {
-        const std::string stored = profile.GetProfileString(city, yearKey(y.year), kDefaultYearEntry);
+        const std::string entry = readYearEntry(profile, city, y.year);
         const std::string expected = y.entry.format();
-        if (YearEntry::parse(stored).format() != expected) check.differences.push_back({y.year, stored, expected});
+        if (YearEntry::parse(entry).format() != expected) check.differences.push_back({y.year, entry, expected});
     }
     return check;
 }
@@ -25,7 +26,7 @@ ZoneCityCheck checkZoneCity(const Profile& profile, std::string_view city, int s
 std::vector<ZoneCityCheck> checkZoneCities(const Profile& profile, int startYear) {
     std::vector<ZoneCityCheck> checks;
     for (const std::string& city : cityNames(profile)) {
-        if (!profile.GetProfileString(city, kZoneKey).empty()) checks.push_back(checkZoneCity(profile, city, startYear));
+        if (!readCityZone(profile, city).empty()) checks.push_back(checkZoneCity(profile, city, startYear));
     }
     return checks;
 }
@@ -35,7 +36,7 @@ WriteResult takeZoneDates(Profile& profile, const ZoneCityCheck& check) {
     Profile::Change change(profile);
     if (!change) return change.result();
     if (check.attrDiffers) {
-        if (WriteResult r = profile.WriteProfileString(check.city, kAttrKey, check.zone.attr().format()); !r) return r;
+        if (WriteResult r = writeCityAttr(profile, check.city, check.zone.attr()); !r) return r;
     }
     return writeZoneYears(profile, check.city, check.zone);
 }

@@ -8,7 +8,7 @@ namespace quorlane {
 
 WriteResult writeZoneYears(Profile& profile, std::string_view name, const ZoneAnalysis& zone) {
     for (const ZoneYear& y : zone.years) {
-        if (WriteResult r = profile.WriteProfileString(name, yearKey(y.year), y.entry.format()); !r) return r;
+        if (WriteResult r = writeYearEntry(profile, name, y.year, y.entry.format()); !r) return r;
     }
     return {};
 }
@@ -19,14 +19,14 @@ WriteResult writeZoneEntries(Profile& profile, const Clock& clock, std::string_v
     const bool fromRule = (!zone.dstApplies || zone.ruleFits) && zone.startYear == clock.localYear();
     WriteResult r = fromRule ? ApplyDstRule(profile, clock, name) : writeZoneYears(profile, name, zone);
     if (!r) return r;
-    return profile.WriteProfileString(name, kZoneKey, zone.zoneId);
+    return writeCityZone(profile, name, zone.zoneId);
 }
 
 WriteResult followZone(Profile& profile, const Clock& clock, std::string_view name, std::string_view zoneId) {
     if (zoneId.empty()) {
         // A city that no longer follows its zone keeps an empty Zone key (keys are never removed).
-        if (profile.GetProfileString(name, kZoneKey).empty()) return {};
-        return profile.WriteProfileString(name, kZoneKey, "");
+        if (readCityZone(profile, name).empty()) return {};
+        return writeCityZone(profile, name, "");
     }
     const ZoneAnalysis zone = analyseZone(zoneId, clock.localYear());
     if (!zone.ok()) return WriteResult{std::string(name) + ": " + zone.error};

@@ -13,8 +13,6 @@ namespace quorlane {
 
 class Clock;
 
-inline constexpr std::string_view kZoneKey = "Zone";
-
 struct ZoneCityOutcome {
     WriteResult result;  // an unusable name or zone, or a failed write
     std::string name;    // the city's name as stored

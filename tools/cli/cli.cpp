@@ -12,7 +12,7 @@
 #include "cli_ports.h"
 #include "clock_preview.h"
 #include "clock.h"
-#include "link_timing.h"
+#include "link_durations.h"
 #include "messages.h"
 #include "device_commands.h"
 #include "dst_rule.h"
@@ -35,26 +35,6 @@ const char* const kCancelHelp =
     "  Ctrl-C (SIGINT) or SIGTERM stops it after the message in flight: the port is\n"
     "  closed, nothing is stored, \"Cancelled\" is printed and the exit status is 130\n"
     "  (SIGINT) or 143 (SIGTERM).\n";
-
-// The link's tuning keys, their bounds and the longest a Send can take.
-std::string sendTimingHelp() {
-    const LinkTiming defaults;
-    const LinkTiming bounds{kMaxRepeat, kMaxDelayMs, kMaxCharDelayMs};
-    return "  Each message waits for the clock's acknowledgement as [Send] in the settings file says:\n"
-           "    Repeat     retries after the first transmission, 0 to 255 (default 0; a negative\n"
-           "               value counts as 0, above 255 only the low 8 bits count: 256 is 0, 257 is 1)\n"
-           "    Delay      ms to wait for the first reply byte, 0 to 60000 (default 500)\n"
-           "    CharDelay  ms to pause after each read of the reply, 0 to 5000 (default 50)\n"
-           "  Values outside these bounds are taken at the nearest bound. A message takes at\n"
-           "  most (Repeat + 1) x (its time on the line + Delay + CharDelay + 2.1 s), and after\n"
-           "  an acknowledged retry up to as long again for the answers still owed to the\n"
-           "  earlier attempts; a Send of n cities is 1 + 10 x n messages. A clock that answers\n"
-           "  at once takes about 0.15 s a message. At the defaults and 9600 baud a Send of\n"
-           "  99 cities takes at most " +
-           formatDuration(longestSendMs(defaults, kMaxSlots, 9600)) +
-           "; with every key at its bound a single\n  message can take " +
-           formatDuration(longestMessageMs(bounds, 49, 9600)) + ".\n";
-}
 
 const std::map<std::string, std::string>& commandHelp() {
     static const std::map<std::string, std::string> help = {
@@ -264,9 +244,10 @@ private:
     }
 
     int cities() {
-        for (const std::string& name : cityNames(m_profile))
-            m_env.out << name << '\t' << m_profile.GetProfileString(name, kAttrKey) << '\t'
-                      << m_profile.GetProfileString(name, kRuleKey) << '\n';
+        for (const std::string& name : cityNames(m_profile)) {
+            const StoredCity city = readCity(m_profile, name);
+            m_env.out << name << '\t' << city.attr << '\t' << city.rule << '\n';
+        }
         return kExitOk;
     }
 

@@ -1,43 +1,18 @@
-#include "link_timing.h"
+#include "link_durations.h"
 
-#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
-#include "profile.h"
+#include "messages.h"
+#include "port.h"
 #include "send_with_ack.h"
 
 namespace quorlane {
 
-namespace {
-
-constexpr std::size_t kClearMemoryBytes = 12;
-constexpr std::size_t kCityYearBytes = 49;
-constexpr int kBitsPerByte = 10;  // start bit, 8 data bits, stop bit
-
-}  // namespace
-
-int boundedRepeat(int value) { return value < 0 ? 0 : value & kMaxRepeat; }
-int boundedDelayMs(int value) { return std::clamp(value, 0, kMaxDelayMs); }
-int boundedCharDelayMs(int value) { return std::clamp(value, 0, kMaxCharDelayMs); }
-
-int readRepeat(const Profile& profile) { return boundedRepeat(profile.GetProfileInt("Send", "Repeat", 0)); }
-int readDelayMs(const Profile& profile) {
-    return boundedDelayMs(profile.GetProfileInt("Send", "Delay", kDefaultDelayMs));
-}
-int readCharDelayMs(const Profile& profile) {
-    return boundedCharDelayMs(profile.GetProfileInt("Send", "CharDelay", kDefaultCharDelayMs));
-}
-
-LinkTiming readLinkTiming(const Profile& profile) {
-    return {readRepeat(profile), readDelayMs(profile), readCharDelayMs(profile)};
-}
-
-int firstByteWaitMs(int delayMs) { return std::max(0, (boundedDelayMs(delayMs) / 10 - 1) * 10); }
-
 long long lineTimeMs(std::size_t bytes, int baud) {
-    if (baud <= 0) return 0;
-    const long long bits = static_cast<long long>(bytes) * kBitsPerByte * 1000;
-    return (bits + baud - 1) / baud;
+    LineSettings line;
+    line.baud = baud;
+    return std::chrono::ceil<std::chrono::milliseconds>(lineTime(line, bytes)).count();
 }
 
 long long longestMessageMs(const LinkTiming& timing, std::size_t bytes, int baud) {
@@ -55,8 +30,8 @@ long long longestMessageMs(const LinkTiming& timing, std::size_t bytes, int baud
 }
 
 long long longestSendMs(const LinkTiming& timing, std::size_t cities, int baud) {
-    return longestMessageMs(timing, kClearMemoryBytes, baud) +
-           static_cast<long long>(cities) * 10 * longestMessageMs(timing, kCityYearBytes, baud);
+    return longestMessageMs(timing, kClearMemoryLength, baud) +
+           static_cast<long long>(cities) * 10 * longestMessageMs(timing, kCityYearLength, baud);
 }
 
 std::string formatDuration(long long ms) {
@@ -79,8 +54,27 @@ std::string linkTimingNote(const LinkTiming& timing, int baud, std::size_t citie
            "Repeat 0 to 255 retries, Delay 0 to 60000 ms, CharDelay 0 to 5000 ms;\n"
            "values outside are taken at the nearest bound. Now: Repeat " + std::to_string(timing.repeat) +
            ", Delay " + std::to_string(timing.delayMs) + " ms, CharDelay " + std::to_string(timing.charDelayMs) +
-           " ms.\nA message takes at most " + formatDuration(longestMessageMs(timing, kCityYearBytes, baud)) +
+           " ms.\nA message takes at most " + formatDuration(longestMessageMs(timing, kCityYearLength, baud)) +
            ", a Send of " + shown + " at most " + formatDuration(longestSendMs(timing, cities, baud)) + ".";
+}
+
+std::string sendTimingHelp() {
+    const LinkTiming defaults;
+    const LinkTiming bounds{kMaxRepeat, kMaxDelayMs, kMaxCharDelayMs};
+    return "  Each message waits for the clock's acknowledgement as [Send] in the settings file says:\n"
+           "    Repeat     retries after the first transmission, 0 to 255 (default 0; a negative\n"
+           "               value counts as 0, above 255 only the low 8 bits count: 256 is 0, 257 is 1)\n"
+           "    Delay      ms to wait for the first reply byte, 0 to 60000 (default 500)\n"
+           "    CharDelay  ms to pause after each read of the reply, 0 to 5000 (default 50)\n"
+           "  Values outside these bounds are taken at the nearest bound. A message takes at\n"
+           "  most (Repeat + 1) x (its time on the line + Delay + CharDelay + 2.1 s), and after\n"
+           "  an acknowledged retry up to as long again for the answers still owed to the\n"
+           "  earlier attempts; a Send of n cities is 1 + 10 x n messages. A clock that answers\n"
+           "  at once takes about 0.15 s a message. At the defaults and 9600 baud a Send of\n"
+           "  99 cities takes at most " +
+           formatDuration(longestSendMs(defaults, kMaxSlots, 9600)) +
+           "; with every key at its bound a single\n  message can take " +
+           formatDuration(longestMessageMs(bounds, kCityYearLength, 9600)) + ".\n";
 }
 
 }  // namespace quorlane

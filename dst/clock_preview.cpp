@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "city_list.h"
+#include "device_settings.h"
 #include "dst_coverage.h"
 #include "profile.h"
 
@@ -12,9 +13,6 @@ namespace quorlane {
 namespace {
 
 using namespace std::chrono;
-
-inline constexpr std::string_view kFormatSection = "Display";
-inline constexpr std::string_view kFormatKey = "Format";
 
 // A stored month, day, hour and minute of `year` as a wall time. Hand-edited
 // months and days out of range are held to 1-12 and 1-31; a day past the end
@@ -37,13 +35,13 @@ bool insideDstPeriod(const YearEntry& e, int year, LocalSeconds standardTime, in
 }
 
 ShownTime cityShownTime(const Profile& profile, std::string_view name, SysSeconds utc) {
-    const Attr attr = Attr::parse(profile.GetProfileString(name, kAttrKey));
+    const Attr attr = Attr::parse(readCityAttr(profile, name));
     const minutes adjust{(attr.sign == '-' ? -1 : 1) * (attr.adjustHours * 60 + attr.adjustMinutes)};
     const LocalSeconds standard{utc.time_since_epoch() + adjust};
     ShownTime shown{standard, false};
     if (attr.dstApplied == 0) return shown;
     const int year = int(year_month_day{floor<days>(standard)}.year());
-    const YearEntry entry = YearEntry::parse(profile.GetProfileString(name, yearKey(year), kDefaultYearEntry));
+    const YearEntry entry = YearEntry::parse(readYearEntry(profile, name, year));
     const int advance = attr.advanceHours * 60 + attr.advanceMinutes;
     if (insideDstPeriod(entry, year, standard, advance)) shown = {standard + minutes{advance}, true};
     return shown;
@@ -84,7 +82,7 @@ ClockFace clockFace(LocalSeconds time, bool twentyFourHour) {
     return face;
 }
 
-bool clockShows24Hour(const Profile& profile) { return profile.GetProfileInt(kFormatSection, kFormatKey, 0) == 1; }
+bool clockShows24Hour(const Profile& profile) { return readDisplayFormat(profile) == 1; }
 
 std::vector<PreviewLine> previewDisplay(const Profile& profile, SysSeconds utc) {
     std::vector<PreviewLine> lines;
