@@ -12,16 +12,16 @@ CMainApp::CMainApp(int& argc, char** argv)
     : m_app(argc, argv),
       m_args(parseWindowArgs(QCoreApplication::arguments().mid(1))),
       m_location(chooseSettingsFile(m_args.settings, SettingsPlaces::ofThisProgram())),
-      m_profile(m_location.path, m_location.writer()) {
+      m_profile(m_location.path) {
     m_location.prepare(m_profile);
     m_profile.setCodePage(m_args.codePage);
     // The desktop entry and the window share the program's name and icon.
     QApplication::setDesktopFileName(QStringLiteral("quorlane"));
-    // Each turn of the event loop reads one state of the file: one check that
-    // it changed per turn, not one per read.
-    m_profile.setFreshness(Profile::Freshness::OnRefresh);
+    // Each turn of the event loop reads one state of the file: one reread
+    // per turn, not one per read.
+    m_profile.setRereadEveryRead(false);
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &m_app,
-                     [this] { m_profile.refresh(); });
+                     [this] { m_profile.reread(); });
 }
 
 int CMainApp::InitInstance() {

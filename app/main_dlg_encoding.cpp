@@ -76,7 +76,7 @@ void CMainDlg::OnEncoding(int codePage) {
         return;
     }
     // The names are read again in the code page now chosen (or detected afresh).
-    m_profile.readAgain();
+    m_profile.reread(Profile::Reread::Afresh);
     reloadFromFile();
     showEncoding();
 }

@@ -60,7 +60,7 @@ void CMainDlg::followOutsideChanges() {
         m_reloadTimer->start();
         return;
     }
-    m_profile.refresh();
+    m_profile.reread();
     (void)m_profile.encoding();  // reads the file if it changed
     if (m_profile.outsideChanges() == m_seenOutsideChanges) return;
     m_seenOutsideChanges = m_profile.outsideChanges();

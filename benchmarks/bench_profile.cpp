@@ -60,14 +60,14 @@ void BM_ReadUnchanged(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadUnchanged);
 
-// The same read inside a command's scope: the file was checked when the command began.
-void BM_ReadInScope(benchmark::State& state) {
+// The same read inside a command's View: the file was reread when the command began.
+void BM_ReadInView(benchmark::State& state) {
     SettingsFile file;
     Profile profile(file.path());
-    Profile::Scope scope(profile);
+    Profile::View view(profile);
     for (auto _ : state) benchmark::DoNotOptimize(profile.GetProfileString("city737", "2015", "0101000001010000"));
 }
-BENCHMARK(BM_ReadInScope);
+BENCHMARK(BM_ReadInView);
 
 // A name from a file written on Windows in code page 1252, decoded at each read.
 void BM_ReadLegacyName(benchmark::State& state) {

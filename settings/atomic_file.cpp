@@ -2,21 +2,17 @@
 // one, reaches the disk, and only then replaces the old file by a rename, so a
 // crash or power loss leaves either the old file or the new one.
 
-#include "profile.h"
+#include "atomic_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-#ifdef _WIN32
-#include <fstream>
-#else
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace quorlane {
 
@@ -26,11 +22,7 @@ namespace {
 
 fs::path temporaryBeside(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
-#ifdef _WIN32
-    const long pid = 0;
-#else
     const long pid = long(getpid());
-#endif
     return fs::path(target).concat(".tmp-" + std::to_string(pid) + "-" + std::to_string(counter++));
 }
 
@@ -43,33 +35,6 @@ fs::path followLinks(const fs::path& path) {
     fs::path target = fs::weakly_canonical(path, ec);
     return ec ? path : target;
 }
-
-#ifdef _WIN32
-
-WriteResult writeFileAtomically(const fs::path& path, const std::string& bytes) {
-    const fs::path target = followLinks(path);
-    const fs::path temp = temporaryBeside(target);
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return {path.string() + ": cannot write the file"};
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);  // MoveFileEx with MOVEFILE_REPLACE_EXISTING
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return {path.string() + ": " + ec.message()};
-    }
-    return {};
-}
-
-#else
 
 namespace {
 
@@ -157,6 +122,10 @@ WriteResult writeFileAtomically(const fs::path& path, const std::string& bytes) 
     return {};
 }
 
-#endif
+WriteResult refuseReadOnly(const fs::path& path) {
+    const fs::path target = followLinks(path);
+    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return failure(path, errno);
+    return {};
+}
 
 }  // namespace quorlane

@@ -24,7 +24,6 @@ public:
 
     const std::string& bytes() const { return m_bytes; }
     const TextCodec& codec() const { return *m_codec; }
-    const std::shared_ptr<const TextCodec>& codecPtr() const { return m_codec; }
 
     // The value's bytes (blanks and one pair of matching quotes removed), or nothing.
     std::optional<std::string_view> find(std::string_view section, std::string_view key) const;

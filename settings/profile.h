@@ -7,56 +7,39 @@
 // code page (see TextCodec), and only this class converts. Changes are made
 // under a lock beside the file, so several programs writing at once never
 // lose each other's keys.
+//
+// Profile puts together parts with one job each: FileSnapshot reads the file
+// with its stamp, decideEncoding() says what its bytes are read as, ParseCache
+// keeps the parse between reads, refusal() turns away text that would break
+// the file, FileLock is the lock beside it and writeFileAtomically() replaces
+// it.
+//
+// Rereading: a read takes the file from the parse cache; to "reread" is to
+// look at the file again (its stamp, then its bytes when the stamp changed).
+// Reads reread
+//  - every time, outside a View (the default; see setRereadEveryRead());
+//  - once at the start of a View or a Change, whose later reads keep that state;
+//  - after reread(), when every read does not;
+// and every write rereads under the lock, whatever the rest says.
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "atomic_file.h"
+#include "encoding_decision.h"
+#include "file_lock.h"
+#include "parse_cache.h"
+
 namespace quorlane {
-
-// Result of a settings write. Empty error means the write reached the disk.
-struct WriteResult {
-    std::string error;  // "path: reason", ready to show to the operator
-    bool ok() const { return error.empty(); }
-    explicit operator bool() const { return ok(); }
-};
-
-// Replaces the whole content of `path` atomically. The default writes a
-// temporary file beside it, flushes it, renames it over the old one and syncs
-// the folder, keeping the old file's owner, group and permissions. Tests
-// install writers that fail (full disk, read-only folder).
-using FileWriter = std::function<WriteResult(const std::filesystem::path& path, const std::string& bytes)>;
-WriteResult writeFileAtomically(const std::filesystem::path& path, const std::string& bytes);
-// The file a path names, symbolic links followed (the path itself when it is none).
-std::filesystem::path followLinks(const std::filesystem::path& path);
-
-// What the file's text is read as, and why.
-struct FileEncoding {
-    enum class Source {
-        Utf8,      // the file is valid UTF-8 (or new, or plain ASCII with no code page named)
-        Named,     // named for this run (--codepage)
-        Stored,    // named in the file ([File] CodePage)
-        Detected,  // guessed from the file's bytes
-    };
-    int codePage = 65001;
-    Source source = Source::Utf8;
-    bool utf8Text = false;  // the file holds UTF-8 text beyond ASCII: no code page applies
-    // "UTF-8", "Windows-932 (Japanese), named with --codepage", ...
-    std::string describe() const;
-};
-
-inline constexpr std::string_view kFileSection = "File";
-inline constexpr std::string_view kCodePageKey = "CodePage";
 
 class Profile {
 public:
     explicit Profile(std::filesystem::path file, FileWriter writer = writeFileAtomically);
-    ~Profile();
     Profile(const Profile&) = delete;
     Profile& operator=(const Profile&) = delete;
 
@@ -69,10 +52,9 @@ public:
     int GetProfileInt(std::string_view section, std::string_view key, int def) const;
 
     // Sets one key, creating file, section or key as needed, under the lock
-    // and after checking the file for changes by others. A section or key
-    // name, or a value, holding a line break (or a section name holding "]")
-    // is refused: it would break the file. So is text the file's code page
-    // cannot hold.
+    // and after rereading the file. A section or key name, or a value, holding
+    // a line break (or a section name holding "]") is refused: it would break
+    // the file. So is text the file's code page cannot hold.
     [[nodiscard]] WriteResult WriteProfileString(std::string_view section, std::string_view key, std::string_view value);
     [[nodiscard]] WriteResult WriteProfileInt(std::string_view section, std::string_view key, int value);
 
@@ -87,31 +69,32 @@ public:
     void setCodePage(int codePage);
     int namedCodePage() const { return m_namedCodePage; }
     FileEncoding encoding() const;
-    // Forgets what was read, so the next read takes the file afresh (its code
-    // page named or detected again, not kept from before).
-    void readAgain();
     // Why `text` cannot be written into this file (its code page has no place
     // for one of its characters), or nothing when it can.
     std::optional<std::string> cannotHold(std::string_view text) const;
 
-    // --- Freshness
-    // EveryRead: every read checks whether the file changed (the default).
-    // OnRefresh: reads check only after refresh(), e.g. once per event-loop turn.
-    enum class Freshness { EveryRead, OnRefresh };
-    void setFreshness(Freshness freshness) { m_freshness = freshness; }
-    // The next read checks the file again (ignored inside a Scope).
-    void refresh();
-    // How often a read found the file changed by someone else.
-    std::uint64_t outsideChanges() const { return m_outsideChanges; }
+    // --- Rereading
+    enum class Reread {
+        IfChanged,  // the parse, and the encoding it was read in, are kept while the file is unchanged
+        Afresh,     // the file is parsed afresh, its encoding decided again (not kept from before)
+    };
+    // The next read rereads the file. IfChanged is ignored inside a View,
+    // whose reads keep one state; Afresh is not.
+    void reread(Reread what = Reread::IfChanged);
+    // Whether every read outside a View rereads the file (the default). Off,
+    // reads reread only after reread(), e.g. once per event-loop turn.
+    void setRereadEveryRead(bool every) { m_rereadEveryRead = every; }
+    // How often a reread found the file changed by someone else.
+    std::uint64_t outsideChanges() const { return m_cache.outsideChanges(); }
 
-    // One consistent state of the file for a command: the first read checks
-    // the file, later reads use what it found. Scopes nest.
-    class Scope {
+    // One state of the file for a command that reads: the first read in it
+    // rereads the file, later reads see what that found. Views nest.
+    class View {
     public:
-        explicit Scope(const Profile& profile);
-        ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
+        explicit View(const Profile& profile);
+        ~View();
+        View(const View&) = delete;
+        View& operator=(const View&) = delete;
 
     private:
         const Profile& m_profile;
@@ -119,8 +102,8 @@ public:
 
     // A whole change (a command that reads, decides and writes): holds the
     // lock beside the file, so no other program writes meanwhile, and reads
-    // one state of the file taken after the lock. Changes nest. Waiting for
-    // the lock is bounded; result() then says why it failed.
+    // one state of the file taken after the lock, as a View does. Changes
+    // nest. Waiting for the lock is bounded; result() then says why it failed.
     class Change {
     public:
         explicit Change(Profile& profile);
@@ -143,31 +126,31 @@ public:
     // Added, on a line of its own, to every failed write's message (how to use another file, say).
     void setFailureHint(std::string hint) { m_failureHint = std::move(hint); }
     // The lock file beside the settings file.
-    std::filesystem::path lockPath() const;
+    std::filesystem::path lockPath() const { return FileLock::besideFile(m_path); }
 
 private:
-    struct Cache;
-    struct Lock;
-    const Cache& load(bool force = false) const;
-    std::unique_ptr<Cache> parse(std::string bytes, const Cache* previous) const;
-    WriteResult acquireLock();
-    void releaseLock();
+    // The state reads use: reread first when one is due.
+    const ParseCache::Entry& state() const;
+    const ParseCache::Entry& rereadNow() const;
+    WriteResult beginChange();
+    void endChange();
     WriteResult write(std::string_view section, std::string_view key, std::string_view value);
+    // The one place a change's new content goes to the file.
+    WriteResult commit(std::string bytes);
     WriteResult withHint(WriteResult result) const;
 
     std::filesystem::path m_path;
     FileWriter m_writer;
     int m_namedCodePage = 0;
-    Freshness m_freshness = Freshness::EveryRead;
+    bool m_rereadEveryRead = true;
     std::chrono::milliseconds m_lockWait{5000};
     std::function<WriteResult()> m_beforeChange;
     std::string m_failureHint;
-    mutable bool m_mustCheck = true;
-    mutable int m_scopeDepth = 0;
-    int m_lockDepth = 0;
-    std::unique_ptr<Lock> m_lock;
-    mutable std::uint64_t m_outsideChanges = 0;
-    mutable std::unique_ptr<Cache> m_cache;
+    mutable bool m_rereadDue = true;
+    mutable int m_viewDepth = 0;  // Views and Changes under way
+    int m_changeDepth = 0;
+    FileLock m_lock;
+    mutable ParseCache m_cache;
 };
 
 }  // namespace quorlane

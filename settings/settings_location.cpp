@@ -5,17 +5,13 @@
 #include <QFile>
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <cstring>
-#include <vector>
-
-#ifdef _WIN32
-#include <fstream>
-#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
 
 namespace quorlane {
 
@@ -26,12 +22,6 @@ namespace {
 // Why an existing file cannot be read, or empty. A folder in its place opens
 // but does not read.
 std::string readProblem(const fs::path& path) {
-#ifdef _WIN32
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return "it is a folder";
-    std::ifstream in(path, std::ios::binary);
-    return in ? std::string() : std::string("access denied");
-#else
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::strerror(errno);
     char byte;
@@ -39,7 +29,6 @@ std::string readProblem(const fs::path& path) {
     const int error = errno;
     ::close(fd);
     return n < 0 ? std::strerror(error) : std::string();
-#endif
 }
 
 // Creates the folders the file will live in that do not exist yet. New ones
@@ -47,11 +36,6 @@ std::string readProblem(const fs::path& path) {
 WriteResult createFolderFor(const fs::path& file) {
     const fs::path folder = file.parent_path();
     if (folder.empty()) return {};
-#ifdef _WIN32
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return {file.string() + ": cannot create the folder " + folder.string() + " (" + ec.message() + ")"};
-#else
     std::vector<fs::path> missing;
     for (fs::path p = folder; !p.empty(); p = p.parent_path()) {
         struct stat info {};
@@ -63,7 +47,6 @@ WriteResult createFolderFor(const fs::path& file) {
         if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
             return {file.string() + ": cannot create the folder " + it->string() + " (" + std::strerror(errno) + ")"};
     }
-#endif
     return {};
 }
 
@@ -100,8 +83,6 @@ SettingsLocation chooseSettingsFile(const std::optional<fs::path>& named, const 
     if (fs::exists(beside, ec)) return {beside, SettingsLocation::Source::BesideProgram};
     return {places.perUserFile, SettingsLocation::Source::PerUser};
 }
-
-FileWriter SettingsLocation::writer() const { return writeFileAtomically; }
 
 void SettingsLocation::prepare(Profile& profile) const {
     // The folder is made before the change takes its lock, which lives beside the file.

@@ -33,8 +33,6 @@ struct SettingsLocation {
     std::filesystem::path path;
     Source source = Source::Named;
 
-    // The writer the profile saves through.
-    FileWriter writer() const;
     // Sets `profile` up for this place: the per-user folder is created on the
     // first change (never before), and a failed write also says how to name
     // another file.

@@ -26,9 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One main window over the settings file a location names, written through its writer.
+// One main window over the settings file a location names, set up for that place.
 struct Window {
-    explicit Window(SettingsLocation where) : location(std::move(where)), profile(location.path, location.writer()) {
+    explicit Window(SettingsLocation where) : location(std::move(where)), profile(location.path) {
         location.prepare(profile);
     }
     SettingsLocation location;

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
 
 #include "temp_settings.h"
+#include "unprivileged.h"
 
 namespace quorlane {
 namespace {
@@ -153,18 +158,30 @@ TEST(Profile, RefusesTextThatWouldBreakTheFile) {
     const std::string before = "[S]\nk=1\n";
     TempSettings settings(before);
     Profile profile(settings.path());
+    const std::string lineBreak = "a section name, key name or value cannot contain a line break";
+    const std::string edgeBlank = "a section or key name cannot begin or end with a blank";
+    const std::string keyStart = "a key name cannot begin with \";\" or \"[\"";
     const struct {
         const char* section;
         const char* key;
         const char* value;
-    } cases[] = {{"S", "k", "a\nb"},  {"S", "k", "a\rb"}, {"S\n", "k", "v"}, {"S", "k\r\n", "v"},
-                 {"A]B", "k", "v"},   {"", "k", "v"},     {"S", "", "v"},    {"S", "a=b", "v"},
-                 {"S", ";k", "v"},    {" S", "k", "v"},   {"S", "k\t", "v"},
-                 {"S", "k", "\xC3\x28"}};  // text must be UTF-8
+        std::string reason;
+    } cases[] = {{"S", "k", "a\nb", lineBreak},
+                 {"S", "k", "a\rb", lineBreak},
+                 {"S\n", "k", "v", lineBreak},
+                 {"S", "k\r\n", "v", lineBreak},
+                 {"A]B", "k", "v", "a section name cannot contain \"]\""},
+                 {"", "k", "v", "the section name is empty"},
+                 {"S", "", "v", "the key name is empty"},
+                 {"S", "a=b", "v", "a key name cannot contain \"=\""},
+                 {"S", ";k", "v", keyStart},
+                 {"S", "[k", "v", keyStart},
+                 {" S", "k", "v", edgeBlank},
+                 {"S", "k\t", "v", edgeBlank},
+                 {"S", "k", "\xC3\x28", "the text is not valid UTF-8"}};
     for (const auto& c : cases) {
         const WriteResult result = profile.WriteProfileString(c.section, c.key, c.value);
-        EXPECT_FALSE(result.ok()) << c.section << "/" << c.key;
-        EXPECT_TRUE(result.error.starts_with(settings.path().string() + ": ")) << result.error;
+        EXPECT_EQ(result.error, settings.path().string() + ": " + c.reason) << c.section << "/" << c.key;
     }
     EXPECT_EQ(settings.read(), before);
 }
@@ -194,24 +211,6 @@ TEST(Profile, SecondProfileSeesFirstProfilesWrite) {
     EXPECT_EQ(reader.GetProfileInt("S", "k", 0), 7);
 }
 
-TEST(Profile, FailedWriteReportsAndLeavesFileAsItWas) {
-    const std::string before = "[S]\nk=1\n";
-    TempSettings settings(before);
-    // A disk that fills after 5 bytes: the writer gets as far as its temporary file.
-    FileWriter fullDisk = [](const fs::path& path, const std::string& bytes) {
-        const fs::path temp = fs::path(path).concat(".partial");
-        std::ofstream(temp, std::ios::binary) << bytes.substr(0, 5);
-        fs::remove(temp);
-        return WriteResult{path.string() + ": No space left on device"};
-    };
-    Profile profile(settings.path(), fullDisk);
-    const WriteResult result = profile.WriteProfileString("S", "k", "2");
-    EXPECT_FALSE(result);
-    EXPECT_EQ(result.error, settings.path().string() + ": No space left on device");
-    EXPECT_EQ(settings.read(), before);
-    EXPECT_EQ(profile.GetProfileString("S", "k"), "1");
-}
-
 TEST(Profile, ReadsWhatIsOnDiskAfterOwnWrite) {
     TempSettings settings("[S]\nk=1\n");
     // A writer that reports success but loses the bytes: reads must show the disk.
@@ -224,35 +223,6 @@ TEST(Profile, ReadsWhatIsOnDiskAfterOwnWrite) {
     EXPECT_EQ(real.GetProfileString("S", "k"), "3");
     settings.write("[S]\nk=4\n");
     EXPECT_EQ(real.GetProfileString("S", "k"), "4");
-}
-
-TEST(Profile, WriteIntoMissingFolderFails) {
-    TempSettings settings;
-    Profile profile(settings.dir() / "missing" / "Setting.ini");
-    const WriteResult result = profile.WriteProfileString("S", "k", "v");
-    EXPECT_EQ(result.error, (settings.dir() / "missing" / "Setting.ini").string() + ": the folder " +
-                                (settings.dir() / "missing").string() + " does not exist");
-}
-
-TEST(Profile, WriteIntoReadOnlyFolderFails) {
-    if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
-    const std::string before = "[S]\nk=1\n";
-    TempSettings settings(before);
-    fs::permissions(settings.dir(), fs::perms::owner_read | fs::perms::owner_exec);
-    Profile profile(settings.path());
-    const WriteResult result = profile.WriteProfileString("S", "k", "2");
-    EXPECT_EQ(result.error, settings.path().string() + ": Permission denied");
-    EXPECT_EQ(settings.read(), before);
-    EXPECT_EQ(fs::directory_iterator(settings.dir())->path(), settings.path());  // no temporary left
-}
-
-TEST(Profile, ReadOnlyFileIsNotReplaced) {
-    if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
-    TempSettings settings("[S]\nk=1\n");
-    fs::permissions(settings.path(), fs::perms::owner_read);
-    Profile profile(settings.path());
-    EXPECT_FALSE(profile.WriteProfileString("S", "k", "2"));
-    EXPECT_EQ(profile.GetProfileString("S", "k"), "1");
 }
 
 TEST(Profile, WriteKeepsPermissionsAndFollowsSymlink) {
@@ -270,15 +240,117 @@ TEST(Profile, WriteKeepsPermissionsAndFollowsSymlink) {
     EXPECT_EQ(std::distance(fs::directory_iterator(settings.dir()), fs::directory_iterator()), 2);
 }
 
-TEST(Profile, UnreadableFileIsNeverOverwritten) {
-    TempSettings settings;
-    fs::create_directory(settings.path());  // a folder where the file should be cannot be read
-    Profile profile(settings.path());
-    EXPECT_EQ(profile.GetProfileString("S", "k", "d"), "d");
-    const WriteResult result = profile.WriteProfileString("S", "k", "v");
-    EXPECT_FALSE(result);
-    EXPECT_TRUE(fs::is_directory(settings.path()));
+// A write that cannot be done says why and leaves the folder as it was: no
+// file changed, made or left behind.
+struct FailedWriteCase {
+    const char* name;
+    // Permissions stop only a user without privileges: when the tests run as
+    // root, the folder is given to nobody, who then writes.
+    bool asUnprivileged;
+    // Makes the obstacle; the file the profile is opened on.
+    std::function<fs::path(const TempSettings&)> setUp;
+    FileWriter writer;  // none: the real one
+    // The error expected for that file.
+    std::function<std::string(const fs::path&)> error;
+    std::string reads;  // what [S] k reads before and after, "d" when nothing
+};
+
+class FailedWrite : public ::testing::TestWithParam<FailedWriteCase> {};
+
+// What a path holds, for comparing before and after.
+std::string contentOf(const fs::path& path) {
+    if (fs::is_directory(path)) return "<folder>";
+    if (!fs::exists(path)) return "<none>";
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+std::vector<fs::path> listing(const fs::path& dir) {
+    std::vector<fs::path> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_P(FailedWrite, SaysWhyAndLeavesTheFolderAsItWas) {
+    const FailedWriteCase& c = GetParam();
+    TempSettings settings;
+    const fs::path file = c.setUp(settings);
+    const std::string before = contentOf(file);
+    const std::vector<fs::path> names = listing(settings.dir());
+
+    // Read, write, read again; the three outcomes one per line.
+    const auto attempt = [&] {
+        Profile profile(file, c.writer ? c.writer : FileWriter(writeFileAtomically));
+        std::string outcome = profile.GetProfileString("S", "k", "d") + "\n";
+        outcome += profile.WriteProfileString("S", "k", "2").error + "\n";
+        return outcome + profile.GetProfileString("S", "k", "d");
+    };
+    EXPECT_EQ(c.asUnprivileged ? test::asUnprivileged(attempt) : attempt(),
+              c.reads + "\n" + c.error(file) + "\n" + c.reads);
+    EXPECT_EQ(contentOf(file), before);
+    EXPECT_EQ(listing(settings.dir()), names);  // no temporary or lock left
+}
+
+fs::path fileHolding(const TempSettings& settings, const std::string& content) {
+    settings.write(content);
+    return settings.path();
+}
+
+// The settings file holding `content` in a folder, both owned by the user the write runs as.
+fs::path unprivilegedFileHolding(const TempSettings& settings, const std::string& content) {
+    fileHolding(settings, content);
+    if (!test::giveToUnprivileged(settings.dir()) || !test::giveToUnprivileged(settings.path()))
+        throw std::runtime_error("cannot give the folder to nobody");
+    return settings.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailedWrite,
+    ::testing::Values(
+        // A disk that fills after 5 bytes: the writer gets as far as its temporary file.
+        FailedWriteCase{"full_disk", false, [](const TempSettings& s) { return fileHolding(s, "[S]\nk=1\n"); },
+                        [](const fs::path& path, const std::string& bytes) {
+                            const fs::path temp = fs::path(path).concat(".partial");
+                            std::ofstream(temp, std::ios::binary) << bytes.substr(0, 5);
+                            fs::remove(temp);
+                            return WriteResult{path.string() + ": No space left on device"};
+                        },
+                        [](const fs::path& file) { return file.string() + ": No space left on device"; }, "1"},
+        FailedWriteCase{"missing_folder", false, [](const TempSettings& s) { return s.dir() / "missing" / "Setting.ini"; },
+                        nullptr,
+                        [](const fs::path& file) {
+                            return file.string() + ": the folder " + file.parent_path().string() + " does not exist";
+                        },
+                        "d"},
+        // The lock beside the file is the first thing the folder refuses.
+        FailedWriteCase{"read_only_folder", true,
+                        [](const TempSettings& s) {
+                            unprivilegedFileHolding(s, "[S]\nk=1\n");
+                            fs::permissions(s.dir(), fs::perms::owner_read | fs::perms::owner_exec);
+                            return s.path();
+                        },
+                        nullptr,
+                        [](const fs::path& file) {
+                            return file.string() + ": cannot create the lock file " + file.string() +
+                                   ".lock (permission denied), so the file was not changed";
+                        },
+                        "1"},
+        FailedWriteCase{"read_only_file", true,
+                        [](const TempSettings& s) {
+                            unprivilegedFileHolding(s, "[S]\nk=1\n");
+                            fs::permissions(s.path(), fs::perms::owner_read);
+                            return s.path();
+                        },
+                        nullptr, [](const fs::path& file) { return file.string() + ": Permission denied"; }, "1"},
+        // A folder where the file should be cannot be read, so it is never replaced.
+        FailedWriteCase{"folder_in_place_of_file", false,
+                        [](const TempSettings& s) {
+                            fs::create_directory(s.path());
+                            return s.path();
+                        },
+                        nullptr, [](const fs::path& file) { return file.string() + ": Is a directory"; }, "d"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quorlane

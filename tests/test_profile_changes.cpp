@@ -183,12 +183,12 @@ TEST(ProfileChanges, RewriteKeepsOwnerGroupAndPermissions) {
     EXPECT_EQ(settings.read(), "[S]\nk=3\n");
 }
 
-TEST(ProfileChanges, AScopeReadsOneStateAndCountsOutsideChanges) {
+TEST(ProfileChanges, AViewReadsOneStateAndCountsOutsideChanges) {
     TempSettings settings("[S]\nk=1\n");
     Profile profile(settings.path());
     EXPECT_EQ(profile.GetProfileString("S", "k"), "1");
     {
-        Profile::Scope scope(profile);
+        Profile::View view(profile);
         EXPECT_EQ(profile.GetProfileString("S", "k"), "1");
         settings.write("[S]\nk=22\n");
         EXPECT_EQ(profile.GetProfileString("S", "k"), "1");  // the state the command began with
@@ -201,10 +201,10 @@ TEST(ProfileChanges, AScopeReadsOneStateAndCountsOutsideChanges) {
     EXPECT_EQ(profile.GetProfileString("S", "k"), "3");
     EXPECT_EQ(profile.outsideChanges(), 1u);
 
-    profile.setFreshness(Profile::Freshness::OnRefresh);
+    profile.setRereadEveryRead(false);
     settings.write("[S]\nk=444\n");
     EXPECT_EQ(profile.GetProfileString("S", "k"), "3");
-    profile.refresh();
+    profile.reread();
     EXPECT_EQ(profile.GetProfileString("S", "k"), "444");
     EXPECT_EQ(profile.outsideChanges(), 2u);
 }
@@ -212,7 +212,7 @@ TEST(ProfileChanges, AScopeReadsOneStateAndCountsOutsideChanges) {
 TEST(ProfileChanges, AChangeBuildsOnTheFileAsItIsUnderTheLock) {
     TempSettings settings("[City]\nName=Paris\n");
     Profile profile(settings.path());
-    profile.setFreshness(Profile::Freshness::OnRefresh);
+    profile.setRereadEveryRead(false);
     EXPECT_EQ(cityNames(profile), std::vector<std::string>{"Paris"});
     settings.write("[City]\nName=Paris,Rome\n");  // another program, while we were not looking
     {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "city_list.h"
 #include "profile.h"
@@ -117,31 +120,39 @@ TEST(ProfileEncoding, CodePageNamedForTheRunOrInTheFileWins) {
     }
 }
 
-TEST(ProfileEncoding, AsciiFileIsUtf8UnlessACodePageIsNamed) {
-    {
-        TempSettings settings("[City]\nName=Paris\n");
-        Profile profile(settings.path());
-        EXPECT_EQ(profile.encoding().codePage, kUtf8CodePage);
-        ASSERT_TRUE(appendCityName(profile, "能代").ok());
-        EXPECT_EQ(settings.read(), "[City]\nName=Paris,\xE8\x83\xBD\xE4\xBB\xA3\n");
-        EXPECT_EQ(profile.encoding().codePage, kUtf8CodePage);
-    }
-    {
-        // A file shared with a Japanese Windows program that holds no name in its code page yet.
-        TempSettings settings("[City]\r\nName=Paris\r\n\r\n[File]\r\nCodePage=932\r\n");
-        Profile profile(settings.path());
-        EXPECT_EQ(profile.encoding().codePage, 932);
-        ASSERT_TRUE(appendCityName(profile, "能代").ok());
-        EXPECT_EQ(settings.read(), "[City]\r\nName=Paris,\x94\x5C\x91\xE3\r\n\r\n[File]\r\nCodePage=932\r\n");
-        EXPECT_EQ(cityNames(profile), (std::vector<std::string>{"Paris", "能代"}));
-    }
-    {
-        TempSettings settings;
-        Profile profile(settings.path());
-        ASSERT_TRUE(appendCityName(profile, "Zürich").ok());
-        EXPECT_EQ(settings.read(), "[City]\nName=Z\xC3\xBCrich\n");
-    }
+struct AsciiCase {
+    const char* name;
+    std::optional<std::string> before;  // none: no file yet
+    const char* added;                  // a city name appended to [City] Name
+    int codePage;                       // before and after the write
+    std::string after;
+    std::vector<std::string> names;
+};
+
+class AsciiFile : public ::testing::TestWithParam<AsciiCase> {};
+
+TEST_P(AsciiFile, IsUtf8UnlessACodePageIsNamed) {
+    const AsciiCase& c = GetParam();
+    TempSettings settings;
+    if (c.before) settings.write(*c.before);
+    Profile profile(settings.path());
+    EXPECT_EQ(profile.encoding().codePage, c.codePage);
+    ASSERT_TRUE(appendCityName(profile, c.added).ok());
+    EXPECT_EQ(settings.read(), c.after);
+    EXPECT_EQ(profile.encoding().codePage, c.codePage);
+    EXPECT_EQ(cityNames(profile), c.names);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AsciiFile,
+    ::testing::Values(
+        AsciiCase{"plain", "[City]\nName=Paris\n", "能代", kUtf8CodePage, "[City]\nName=Paris,\xE8\x83\xBD\xE4\xBB\xA3\n",
+                  {"Paris", "能代"}},
+        // A file shared with a Japanese Windows program that holds no name in its code page yet.
+        AsciiCase{"code_page_in_file", "[City]\r\nName=Paris\r\n\r\n[File]\r\nCodePage=932\r\n", "能代", 932,
+                  "[City]\r\nName=Paris,\x94\x5C\x91\xE3\r\n\r\n[File]\r\nCodePage=932\r\n", {"Paris", "能代"}},
+        AsciiCase{"new_file", std::nullopt, "Zürich", kUtf8CodePage, "[City]\nName=Z\xC3\xBCrich\n", {"Zürich"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileEncoding, BinaryBytesAreKeptWhenAnotherKeyChanges) {
     const std::string garbage("\xFF\xFE\x00\x81\x9D\x8F\x01\xA4\xB6\x98\x90", 11);

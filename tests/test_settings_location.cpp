@@ -76,7 +76,7 @@ TEST(SettingsLocation, PerUserFolderIsMadeOnTheFirstWriteOnly) {
     TempSettings dir;
     const fs::path config = dir.dir() / "config";
     const SettingsLocation location{config / "quorlane" / "Setting.ini", Source::PerUser};
-    Profile profile(location.path, location.writer());
+    Profile profile(location.path);
     location.prepare(profile);
 
     // Reading (as start-up does) finds the defaults and makes nothing.
@@ -94,7 +94,7 @@ TEST(SettingsLocation, PerUserFolderIsMadeOnTheFirstWriteOnly) {
 TEST(SettingsLocation, NamedFileIsCreatedButNotItsFolder) {
     TempSettings dir;
     const SettingsLocation named{dir.dir() / "Setting.ini", Source::Named};
-    Profile profile(named.path, named.writer());
+    Profile profile(named.path);
     named.prepare(profile);
     EXPECT_EQ(settingsFileProblem(named), "");
     ASSERT_TRUE(profile.WriteProfileString("S", "k", "v").ok());
@@ -103,7 +103,7 @@ TEST(SettingsLocation, NamedFileIsCreatedButNotItsFolder) {
     const SettingsLocation nowhere{dir.dir() / "missing" / "Setting.ini", Source::Named};
     EXPECT_EQ(settingsFileProblem(nowhere),
               nowhere.path.string() + ": the folder " + (dir.dir() / "missing").string() + " does not exist");
-    Profile lost(nowhere.path, nowhere.writer());
+    Profile lost(nowhere.path);
     nowhere.prepare(lost);
     EXPECT_EQ(lost.WriteProfileString("S", "k", "v").error,
               nowhere.path.string() + ": the folder " + (dir.dir() / "missing").string() + " does not exist" + kHint);
@@ -115,7 +115,7 @@ TEST(SettingsLocation, FileThatCannotBeReadIsReportedAndKept) {
     fs::create_directory(dir.path());  // a folder where the file should be
     const SettingsLocation location{dir.path(), Source::BesideProgram};
     EXPECT_EQ(settingsFileProblem(location), dir.path().string() + ": cannot be read (Is a directory)");
-    Profile profile(location.path, location.writer());
+    Profile profile(location.path);
     location.prepare(profile);
     EXPECT_FALSE(profile.WriteProfileString("S", "k", "v").ok());
     EXPECT_TRUE(fs::is_directory(dir.path()));
@@ -147,7 +147,7 @@ TEST(SettingsLocationUnprivileged, ReadOnlyFileOrFolderFailsNamingPathAndRemedy)
     fs::permissions(dir.path(), fs::perms(0444));
     const SettingsLocation location{dir.path(), Source::BesideProgram};
     const std::string error = test::asUnprivileged([&] {
-        Profile profile(location.path, location.writer());
+        Profile profile(location.path);
         location.prepare(profile);
         if (profile.GetProfileString("City", "Name") != "Paris") return std::string("not read");
         return profile.WriteProfileString("City", "Name", "Rome").error;
@@ -159,7 +159,7 @@ TEST(SettingsLocationUnprivileged, ReadOnlyFileOrFolderFailsNamingPathAndRemedy)
     // a temporary file can be made.
     fs::permissions(dir.path(), fs::perms(0666));
     EXPECT_EQ(test::asUnprivileged([&] {
-                  Profile profile(location.path, location.writer());
+                  Profile profile(location.path);
                   location.prepare(profile);
                   return profile.WriteProfileString("City", "Name", "Rome").error;
               }),
@@ -173,7 +173,7 @@ TEST(SettingsLocationUnprivileged, PerUserFolderThatCannotBeMadeIsNamed) {
     fs::permissions(dir.dir(), fs::perms(0555));
     const SettingsLocation location{dir.dir() / "quorlane" / "Setting.ini", Source::PerUser};
     EXPECT_EQ(test::asUnprivileged([&] {
-                  Profile profile(location.path, location.writer());
+                  Profile profile(location.path);
                   location.prepare(profile);
                   return profile.WriteProfileString("City", "Name", "Rome").error;
               }),

@@ -208,14 +208,14 @@ std::string settingsProblem(const SettingsLocation& location) {
 class Cli {
 public:
     Cli(const Options& options, const SettingsLocation& location, CliEnv& env, const TerminalText& terminal)
-        : m_options(options), m_env(env), m_terminal(terminal), m_profile(location.path, location.writer()) {
+        : m_options(options), m_env(env), m_terminal(terminal), m_profile(location.path) {
         location.prepare(m_profile);
         m_profile.setCodePage(options.codePage);
     }
 
     int run() {
         // The whole command reads one state of the file.
-        Profile::Scope scope(m_profile);
+        Profile::View view(m_profile);
         const std::string& cmd = m_options.words[0];
         std::size_t argc = m_options.words.size() - 1;
         if (cmd == "cities" && argc == 0) return cities();
