@@ -14,3 +14,5 @@ add_dependencies(test_cli_settings quorlane-cli)
 quorlane_gtest(test_cli_ports quorlane_cli_core quorlane_device_core)
 target_compile_definitions(test_cli_ports PRIVATE QUORLANE_CLI_PATH="$<TARGET_FILE:quorlane-cli>")
 add_dependencies(test_cli_ports quorlane-cli)
+
+quorlane_gtest(test_cli_table quorlane_cli_core)

@@ -2,6 +2,9 @@
 
 #include <ostream>
 
+#include "cli.h"
+#include "cli_command.h"
+#include "cli_commands.h"
 #include "profile.h"
 
 namespace quorlane {
@@ -25,6 +28,10 @@ int listPortsCommand(const Profile& profile, const PortLister& listPorts, std::o
         out << port.device << '\t' << comNames(comNumbersNaming(profile, port)) << '\t' << port.description << '\t'
             << port.manufacturer << '\t' << port.serialNumber << '\t' << port.accessProblem << '\n';
     return 0;
+}
+
+int portsCommand(ClockContext& context, const Arguments&) {
+    return listPortsCommand(context.profile, context.env.listPorts, context.env.out, context.env.err);
 }
 
 }  // namespace quorlane

@@ -1,0 +1,30 @@
+// Every command of quorlane-cli in one place: adding a command is adding a
+// row here, a description in cli_help.cpp and its function.
+
+#include "cli_command.h"
+#include "cli_commands.h"
+#include "cli_help.h"
+
+namespace quorlane {
+
+const std::vector<Command>& commandTable() {
+    using A = Argument;
+    static const std::vector<Command> table = {
+        {"cities", {}, citiesHelp(), citiesCommand},
+        {"display", {}, displayHelp(), displayCommand},
+        {"table", {A::word("CITY")}, tableHelp(), tableCommand},
+        {"apply-rule", {A::word("CITY")}, applyRuleHelp(), applyRuleCommand},
+        {"messages", {}, messagesHelp(), messagesCommand},
+        {"send", {}, sendHelp(), sendCommand},
+        {"sync", {A::flag("--require-synced")}, syncHelp(), syncCommand},
+        {"format", {A::word("12|24")}, formatHelp(), formatCommand},
+        {"zone", {A::word("CITY"), A::word("ZONE")}, zoneHelp(), zoneCommand},
+        {"preview", {A::flagWithValue("--at", "YYYY-MM-DDTHH:MM:SSZ")}, previewHelp(), previewCommand},
+        {"check", {A::flag("--take")}, checkHelp(), checkCommand},
+        {"ports", {}, portsHelp(), portsCommand},
+        {"help", {A::optionalWord("COMMAND")}, helpHelp(), helpCommand, true},
+    };
+    return table;
+}
+
+}  // namespace quorlane

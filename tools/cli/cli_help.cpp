@@ -1,0 +1,168 @@
+#include "cli_help.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "cli.h"
+#include "cli_command.h"
+#include "cli_options.h"
+#include "link_durations.h"
+#include "settings_location.h"
+
+namespace quorlane {
+namespace {
+
+const char* const kUsageHead =
+    "Usage: quorlane-cli [--settings FILE] [--device PATH] [--codepage N] COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Prepares and loads the multi-city clock without a window, from the same settings\n"
+    "file as the window (see the end of this help; --settings FILE names another).\n"
+    "--device PATH uses that serial device for this run instead of the configured port.\n"
+    "--codepage N reads a settings file that is not UTF-8 in Windows code page N\n"
+    "(1250, 1251, 1252, 932, 936, 949, 950, ...), whatever the file names or the\n"
+    "detection finds; names written go into the file in that code page too.\n"
+    "\n"
+    "Commands:\n";
+
+const char* const kUsageTail =
+    "\n"
+    "Exit status: 0 success; 1 the clock did not acknowledge (for check: something\n"
+    "needs attention); 2 bad usage or input (unknown city, a settings file that cannot\n"
+    "be read or written); 3 the port could not be opened or failed; 4 sync\n"
+    "--require-synced found this computer's clock not synchronised (or could not tell);\n"
+    "130 or 143 send, sync or format was cancelled by SIGINT (Ctrl-C) or SIGTERM.\n"
+    "\n"
+    "Keeping the clock's time right from a timer:\n"
+    "  cron (every hour):\n"
+    "    0 * * * * /usr/bin/quorlane-cli --settings /etc/quorlane/Setting.ini sync\n"
+    "  systemd: /etc/systemd/system/quorlane-sync.service\n"
+    "    [Service]\n"
+    "    Type=oneshot\n"
+    "    ExecStart=/usr/bin/quorlane-cli --settings /etc/quorlane/Setting.ini sync\n"
+    "  and /etc/systemd/system/quorlane-sync.timer\n"
+    "    [Timer]\n"
+    "    OnCalendar=hourly\n"
+    "    Persistent=true\n"
+    "    [Install]\n"
+    "    WantedBy=timers.target\n"
+    "  then: systemctl enable --now quorlane-sync.timer\n"
+    "  (the package puts both units under /usr/share/doc/quorlane/examples/)\n";
+
+// Said by every command that talks to the clock.
+const char* const kCancelHelp =
+    "  Ctrl-C (SIGINT) or SIGTERM stops it after the message in flight: the port is\n"
+    "  closed, nothing is stored, \"Cancelled\" is printed and the exit status is 130\n"
+    "  (SIGINT) or 143 (SIGTERM).\n";
+
+// Every line of `text` indented by two blanks, as under "Commands:".
+std::string indented(const std::string& text) {
+    std::string out;
+    for (std::size_t at = 0, next; at < text.size(); at = next) {
+        next = std::min(text.find('\n', at), text.size() - 1) + 1;
+        out += "  " + text.substr(at, next - at);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string cliHelp(const std::string& command) {
+    if (!command.empty()) {
+        const Command* found = findCommand(command);
+        return found ? synopsis(*found) + "\n" + found->description : std::string();
+    }
+    std::string text = kUsageHead;
+    for (const Command& c : commandTable()) text += indented(synopsis(c) + "\n" + c.description);
+    return text + kUsageTail;
+}
+
+std::string fullHelp(const SettingsLocation& location, int codePage) {
+    return cliHelp("") + "\n" + settingsHelpText(location, codePage);
+}
+
+int helpCommand(const RunContext& context, const Arguments& arguments) {
+    if (arguments.words.empty()) {
+        context.env.out << fullHelp(context.location, context.options.codePage);
+        return kExitOk;
+    }
+    const std::string& name = arguments.words[0];
+    const std::string text = cliHelp(name);
+    if (text.empty()) {
+        context.env.err << "quorlane-cli: unknown command '" << name << "'\n";
+        return kExitUsage;
+    }
+    context.env.out << text;
+    return kExitOk;
+}
+
+std::string citiesHelp() {
+    return "  Lists every city in the order it was added: name, Attr, Rule (tab-separated).\n";
+}
+
+std::string displayHelp() { return "  Lists the cities the clock shows, in slot order, one per line.\n"; }
+
+std::string tableHelp() { return "  Shows the city's ten-year DST table as the window does: year, start, end.\n"; }
+
+std::string applyRuleHelp() { return "  Recomputes the city's ten year entries from its rule, as Add and Edit do.\n"; }
+
+std::string messagesHelp() {
+    return "  Prints every message Send would transmit now, one per line; opens no port.\n"
+           "  A shown city whose DST dates run out within the ten years gets a warning.\n";
+}
+
+std::string sendHelp() {
+    return "  Loads the clock: clears its memory, then sends ten years of DST dates for every shown city.\n"
+           "  A shown city whose DST dates run out within the ten years gets a warning.\n" +
+           sendTimingHelp() + kCancelHelp;
+}
+
+std::string syncHelp() {
+    return std::string("  Sets the clock's time from this computer's clock (UTC). It waits for the next\n"
+                       "  whole second (at most one; one more when this computer was too busy to wake in\n"
+                       "  time) and sends the time so that it has arrived as that second begins.\n"
+                       "  Warns when this computer's clock is not synchronised (NTP);\n"
+                       "  with --require-synced it then sends nothing and exits with status 4, as it\n"
+                       "  does when the clock's state cannot be told.\n") +
+           kCancelHelp;
+}
+
+std::string formatHelp() {
+    return std::string("  Sets the clock's display format; sent and stored only when it changes and\n"
+                       "  only when the clock acknowledges it.\n") +
+           kCancelHelp;
+}
+
+std::string zoneHelp() {
+    return "  Creates the city (or updates it, keeping its place in the lists) from a time zone\n"
+           "  such as Europe/Paris: offset, DST advance, rule and ten year entries, as the\n"
+           "  city editor's Zone... does. When no weekday rule fits the zone's dates, the year\n"
+           "  entries come from the zone's transitions and a note says so.\n";
+}
+
+std::string previewHelp() {
+    return "  Shows what the clock displays now (or at the given UTC time) for every shown city:\n"
+           "  slot, name and date and time as YYYY-MM-DD HH:MM, tab-separated, in 24-hour form.\n";
+}
+
+std::string checkHelp() {
+    return "  Checks every city that applies DST or follows a time zone over the ten years\n"
+           "  Send transmits: years with no DST dates, and what differs from the zone now.\n"
+           "  One line each: city, source (zone, \"rule\" or \"-\"), year (or Attr), stored\n"
+           "  value (\"missing\" when none), the value to take, tab-separated. Exit status 0\n"
+           "  when nothing needs attention, 1 otherwise. --take writes the zone's values\n"
+           "  for a city taken from a zone and fills the missing years of a city that uses\n"
+           "  its rule from that rule; a city with neither is named with what to do.\n";
+}
+
+std::string portsHelp() {
+    return "  Lists this machine's serial ports, one per line, tab-separated: the device (its\n"
+           "  stable /dev/serial/by-id name where there is one), the Com numbers that name it\n"
+           "  ([Ports] COMn, or /dev/ttyS(n-1) by default; - for none), description, maker,\n"
+           "  serial number, and why this user may not open it (empty when they may).\n"
+           "  To use a port as Com n, put COMn=DEVICE under [Ports], or pick the port\n"
+           "  in the window's Option.\n";
+}
+
+std::string helpHelp() { return "  Shows this help, or the help of one command.\n"; }
+
+}  // namespace quorlane
