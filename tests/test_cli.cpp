@@ -9,8 +9,6 @@
 
 #include <cstdio>
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "cli_in_process.h"
 #include "no_device.h"
@@ -36,13 +34,6 @@ const std::string kTwoCities =
 
 using test::CliRun;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Runs the real program with `args` (already quoted where needed).
 CliRun runProgram(const test::TempSettings& dir, const std::string& args) {
     std::string out = (dir.dir() / "out.txt").string(), err = (dir.dir() / "err.txt").string();
@@ -51,8 +42,8 @@ CliRun runProgram(const test::TempSettings& dir, const std::string& args) {
     CliRun run;
     int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = slurp(out);
-    run.err = slurp(err);
+    run.out = test::readFile(out);
+    run.err = test::readFile(err);
     return run;
 }
 
@@ -79,8 +70,8 @@ CliRun finishProgram(const test::TempSettings& dir, pid_t pid) {
     ::waitpid(pid, &raw, 0);
     CliRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = slurp((dir.dir() / "out.txt").string());
-    run.err = slurp((dir.dir() / "err.txt").string());
+    run.out = test::readFile(dir.dir() / "out.txt");
+    run.err = test::readFile(dir.dir() / "err.txt");
     return run;
 }
 
@@ -217,7 +208,7 @@ TEST(CliWithDevice, ReadOnlySettingsExitTwoWithFileUnchanged) {
     int raw = std::system(command.c_str());
     if (root) std::system(("chattr -i " + dirArg).c_str());
     else chmod(dir.dir().c_str(), 0755);
-    std::string err = slurp(out + ".err");
+    std::string err = test::readFile(out + ".err");
     std::remove((out + ".out").c_str());
     std::remove((out + ".err").c_str());
 

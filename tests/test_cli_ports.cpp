@@ -85,7 +85,7 @@ TEST(CliPortsUnprivileged, PortThisUserMayNotOpenNamesItsGroup) {
     } else {
         ASSERT_EQ(::chmod(device.path().c_str(), 0), 0);  // shut to its owner too
     }
-    const test::ProgramRun run = test::runCliUnprivileged(work, "--settings Setting.ini --device " + device.path() + " sync");
+    const test::CliRun run = test::runCliUnprivileged(work, "--settings Setting.ini --device " + device.path() + " sync");
     EXPECT_EQ(run.status, kExitPort);
     const std::string group = root ? "\"dialout\"" : "";
     EXPECT_NE(run.err.find(device.path() + ": permission denied: your user must be in the group " + group), std::string::npos)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "cli.h"
@@ -17,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
-using test::ProgramRun;
+using test::CliRun;
 using test::TempSettings;
 
 const std::string kHint = kOtherSettingsFileHint;
@@ -79,10 +80,10 @@ TEST(CliSettings, PerUserFileIsMadeByTheFirstChangeOnly) {
 TEST(CliSettingsUnprivileged, ReadOnlyFileFailsNamingPathAndRemedy) {
     TempSettings work(kParis);
     fs::permissions(work.path(), fs::perms(0444));
-    const ProgramRun cities = test::runCliUnprivileged(work, "--settings Setting.ini cities");
+    const CliRun cities = test::runCliUnprivileged(work, "--settings Setting.ini cities");
     EXPECT_EQ(cities.status, kExitOk) << cities.err;
 
-    const ProgramRun apply = test::runCliUnprivileged(work, "--settings Setting.ini apply-rule Paris");
+    const CliRun apply = test::runCliUnprivileged(work, "--settings Setting.ini apply-rule Paris");
     EXPECT_EQ(apply.status, kExitUsage);
     EXPECT_EQ(apply.err, "quorlane-cli: " + work.path().string() + ": Permission denied\n" + kHint + "\n");
     EXPECT_EQ(work.read(), kParis);
@@ -91,7 +92,7 @@ TEST(CliSettingsUnprivileged, ReadOnlyFileFailsNamingPathAndRemedy) {
 TEST(CliSettingsUnprivileged, UnreadableFileIsNeverUsed) {
     TempSettings work(kParis);
     fs::permissions(work.path(), fs::perms::none);
-    const ProgramRun run = test::runCliUnprivileged(work, "--settings Setting.ini zone Rome Europe/Rome");
+    const CliRun run = test::runCliUnprivileged(work, "--settings Setting.ini zone Rome Europe/Rome");
     EXPECT_EQ(run.status, kExitUsage);
     EXPECT_EQ(run.err, "quorlane-cli: " + work.path().string() + ": cannot be read (Permission denied)\n" + kHint + "\n");
     fs::permissions(work.path(), fs::perms(0644));
@@ -103,7 +104,7 @@ TEST(CliSettingsUnprivileged, PerUserFolderThatCannotBeMadeIsNamed) {
     const fs::path config = work.dir() / "locked";
     fs::create_directory(config);
     fs::permissions(config, fs::perms(0555));
-    const ProgramRun run =
+    const CliRun run =
         test::runCliUnprivileged(work, "zone Paris Europe/Paris", "XDG_CONFIG_HOME='" + config.string() + "'");
     EXPECT_EQ(run.status, kExitUsage);
     const fs::path file = config / "quorlane" / "Setting.ini";
@@ -118,7 +119,7 @@ TEST(CliSettingsUnprivileged, PerUserFileIsMadeInTheUsersFolder) {
     const fs::path home = work.dir() / "home";
     fs::create_directory(home);
     ASSERT_TRUE(test::giveToUnprivileged(home));
-    const ProgramRun run =
+    const CliRun run =
         test::runCliUnprivileged(work, "zone Paris Europe/Paris", "HOME='" + home.string() + "' XDG_CONFIG_HOME=");
     EXPECT_EQ(run.status, kExitOk) << run.err;
     EXPECT_TRUE(fs::is_regular_file(home / ".config" / "quorlane" / "Setting.ini"));

@@ -6,7 +6,7 @@
 
 #include "clock.h"
 #include "device_commands.h"
-#include "device_test_fakes.h"
+#include "device_fakes.h"
 #include "messages.h"
 #include "ms_comm.h"
 #include "sync_timing.h"

@@ -22,7 +22,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6svg6; do
   [[ ", $depends," == *", $lib"[\ ,]* ]] || fail "Depends lacks $lib: $depends"
 done
-dpkg-deb -f "$deb" Description | grep -q "multi-city clock" || fail "no description"
+# Piped checks read all their input: a grep -q that stops at the first match
+# can leave the writer to die of SIGPIPE, which pipefail counts as a failure.
+dpkg-deb -f "$deb" Description | grep "multi-city clock" >/dev/null || fail "no description"
 
 # Exactly these files, owned by root; the programs executable.
 expected="./usr/bin/quorlane
@@ -70,7 +72,7 @@ done
 # Each man page renders cleanly and says what --help says.
 for p in quorlane quorlane-cli quorlane-device; do
   page=$root/usr/share/man/man1/$p.1.gz
-  zcat "$page" | grep -q "^\.TH \"\?${p^^}\"\? \"\?1\"\?" || fail "$p.1: no title line"
+  zcat "$page" | grep "^\.TH \"\?${p^^}\"\? \"\?1\"\?" >/dev/null || fail "$p.1: no title line"
   if command -v groff >/dev/null; then
     zcat "$page" | groff -man -Tutf8 -ww -z 2>"$work/groff.err"
     [ ! -s "$work/groff.err" ] || fail "$p.1: $(cat "$work/groff.err")"
@@ -80,5 +82,5 @@ for p in quorlane quorlane-cli quorlane-device; do
     done
   fi
 done
-zcat "$root/usr/share/man/man1/quorlane-cli.1.gz" | grep -q '^ports' || fail "quorlane-cli.1 lacks the ports command"
+zcat "$root/usr/share/man/man1/quorlane-cli.1.gz" | grep '^ports' >/dev/null || fail "quorlane-cli.1 lacks the ports command"
 echo "package $(basename "$deb") checked: $(echo "$expected" | wc -l) files"

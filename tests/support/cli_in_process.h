@@ -6,17 +6,12 @@
 #include <vector>
 
 #include "cli.h"
+#include "cli_run.h"
 #include "clock.h"
 #include "no_device.h"
 #include "temp_settings.h"
 
 namespace quorlane::test {
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 inline CliRun runCliInProcess(const TempSettings& dir, const std::vector<std::string>& args, const Clock& clock) {
     NoWaiter waiter;
