@@ -10,11 +10,10 @@
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <QtTest>
-#include <stdlib.h>
-#include <time.h>
 
 #include "city_dlg.h"
 #include "main_dlg_rig.h"
+#include "qtest_in_zone.h"
 #include "year_dst_dlg.h"
 
 using namespace quorlane;
@@ -496,12 +495,6 @@ void TestCityCommands::settingsFileHoldsExactlyTheValues() {
 
 // The host zone is fixed before Qt starts: Paris changes its clocks on days
 // the year entries above hold.
-int main(int argc, char** argv) {
-    setenv("TZ", "Europe/Paris", 1);
-    tzset();
-    QApplication app(argc, argv);
-    TestCityCommands test;
-    return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return quorlane::test::qExecInZone<TestCityCommands>("Europe/Paris", argc, argv); }
 
 #include "test_city_commands.moc"

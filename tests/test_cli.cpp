@@ -9,9 +9,9 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <sstream>
 
 #include "cli_in_process.h"
-#include "no_device.h"
 #include "cli.h"
 #include "clock.h"
 #include "device_emulator.h"
@@ -75,17 +75,11 @@ CliRun finishProgram(const test::TempSettings& dir, pid_t pid) {
     return run;
 }
 
-// Runs the command line in-process on a clock pinned to 15 March 2007, UTC+08:00.
-CliRun runInProcess(const test::TempSettings& dir, std::vector<std::string> args) {
-    FixedClock clock(sys_days{2007y / March / 15} + 14h + 5min + 9s, hours(8));
-    return test::runCliInProcess(dir, args, clock);
-}
-
 }  // namespace
 
 TEST(Cli, MessagesAreWhatTheBuildersMake) {
     test::TempSettings dir(kTwoCities);
-    CliRun run = runInProcess(dir, {"messages"});
+    CliRun run = test::runCliInProcess(dir, {"messages"});
     ASSERT_EQ(run.status, kExitOk) << run.err;
 
     std::string expected = clearMemoryMessage(0);
@@ -102,9 +96,9 @@ TEST(Cli, MessagesAreWhatTheBuildersMake) {
 
 TEST(Cli, ReadsListsAndTableCaseInsensitively) {
     test::TempSettings dir(kTwoCities);
-    EXPECT_EQ(runInProcess(dir, {"cities"}).out, "Paris\t+010010100\t14002010040090200\nRome\t+010000000\t\n");
-    EXPECT_EQ(runInProcess(dir, {"display"}).out, "Rome\nParis\n");
-    CliRun table = runInProcess(dir, {"table", "PARIS"});
+    EXPECT_EQ(test::runCliInProcess(dir, {"cities"}).out, "Paris\t+010010100\t14002010040090200\nRome\t+010000000\t\n");
+    EXPECT_EQ(test::runCliInProcess(dir, {"display"}).out, "Rome\nParis\n");
+    CliRun table = test::runCliInProcess(dir, {"table", "PARIS"});
     ASSERT_EQ(table.status, kExitOk);
     EXPECT_EQ(table.out.substr(0, table.out.find('\n')), " 2007 \tMar 25, 01:00\tOct 28, 02:00");
     EXPECT_EQ(std::count(table.out.begin(), table.out.end(), '\n'), 10);
@@ -114,27 +108,27 @@ TEST(Cli, UsageErrorsExitTwo) {
     test::TempSettings dir(kTwoCities);
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
              {}, {"frobnicate"}, {"table"}, {"table", "Atlantis"}, {"format", "13"}, {"--bogus", "cities"}}) {
-        CliRun run = runInProcess(dir, args);
+        CliRun run = test::runCliInProcess(dir, args);
         EXPECT_EQ(run.status, kExitUsage) << (args.empty() ? "(none)" : args[0]);
         EXPECT_FALSE(run.err.empty());
     }
     test::TempSettings empty;
-    EXPECT_EQ(runInProcess(empty, {"--settings", (empty.dir() / "missing.ini").string(), "cities"}).status, kExitUsage);
+    EXPECT_EQ(test::runCliInProcess(empty, {"--settings", (empty.dir() / "missing.ini").string(), "cities"}).status, kExitUsage);
 }
 
 TEST(Cli, HelpShowsTimerExamples) {
     test::TempSettings dir;
-    CliRun run = runInProcess(dir, {"--help"});
+    CliRun run = test::runCliInProcess(dir, {"--help"});
     EXPECT_EQ(run.status, kExitOk);
     EXPECT_NE(run.out.find("OnCalendar="), std::string::npos);
     EXPECT_NE(run.out.find("* * * *"), std::string::npos);
     EXPECT_NE(run.out.find("130 or 143"), std::string::npos);
-    EXPECT_EQ(runInProcess(dir, {"help", "send"}).status, kExitOk);
+    EXPECT_EQ(test::runCliInProcess(dir, {"help", "send"}).status, kExitOk);
 }
 
 TEST(Cli, SendHelpStatesTheBoundsTheLongestDurationAndCancelling) {
     test::TempSettings dir;
-    const std::string help = runInProcess(dir, {"help", "send"}).out;
+    const std::string help = test::runCliInProcess(dir, {"help", "send"}).out;
     for (const char* said : {"0 to 255", "0 to 60000", "0 to 5000", "nearest bound", "at most",
                              "1 + 10 x n messages", "SIGINT", "SIGTERM", "130", "143", "\"Cancelled\""})
         EXPECT_NE(help.find(said), std::string::npos) << said;

@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "cli.h"
 #include "cli_as_user.h"
-#include "clock.h"
-#include "no_device.h"
+#include "cli_in_process.h"
 #include "temp_settings.h"
 
 namespace quorlane {
@@ -24,21 +22,8 @@ using test::TempSettings;
 const std::string kHint = kOtherSettingsFileHint;
 const std::string kParis = "[City]\nName=Paris\n[Paris]\nAttr=+010010100\nRule=14002010040090200\n";
 
-struct InProcess {
-    int status = -1;
-    std::string out, err;
-};
-
-InProcess run(const SettingsPlaces& places, const std::vector<std::string>& args) {
-    FixedClock clock(sys_days{2007y / March / 15} + 14h + 5min + 9s, hours(8));
-    test::NoWaiter waiter;
-    std::ostringstream out, err;
-    CliEnv env{out, err, places, clock, [] { return std::make_unique<test::NoDevicePort>(); }, waiter};
-    InProcess result;
-    result.status = runCli(args, env);
-    result.out = out.str();
-    result.err = err.str();
-    return result;
+CliRun run(const SettingsPlaces& places, const std::vector<std::string>& args) {
+    return test::runCliInProcess(places, args, test::march2007Clock());
 }
 
 std::string lastLine(const std::string& text) {
@@ -70,7 +55,7 @@ TEST(CliSettings, PerUserFileIsMadeByTheFirstChangeOnly) {
     for (const char* reader : {"cities", "display", "messages"}) EXPECT_EQ(run(places, {reader}).status, kExitOk) << reader;
     EXPECT_FALSE(fs::exists(dir.dir() / "config"));
 
-    const InProcess zone = run(places, {"zone", "Paris", "Europe/Paris"});
+    const CliRun zone = run(places, {"zone", "Paris", "Europe/Paris"});
     ASSERT_EQ(zone.status, kExitOk) << zone.err;
     EXPECT_TRUE(fs::is_regular_file(places.perUserFile));
     EXPECT_EQ(run(places, {"cities"}).out.substr(0, 6), "Paris\t");

@@ -1,8 +1,6 @@
-#include <stdlib.h>
 #include <time.h>
 
 #include <chrono>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,8 +11,10 @@
 #include "city_record.h"
 #include "clock.h"
 #include "dst_rule.h"
+#include "pinned_clock.h"
 #include "profile.h"
 #include "temp_settings.h"
+#include "zone_scope.h"
 
 namespace quorlane {
 namespace {
@@ -102,8 +102,6 @@ TEST(BoundaryDate, ClampsEachFieldIntoRange)
     EXPECT_EQ(boundaryDate(DayCode{-3, -1, -5}, year{2007}), 2007y / January / 7d);
 }
 
-const SysSeconds k2007 = sys_days{2007y / March / 15d} + 14h + 5min + 9s;
-
 // Year keys and the entries stored under them ("none": nothing).
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
@@ -141,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ApplyDstRuleEntries,
     ::testing::Values(
         ApplyCase{"TenYearsFromTheLocalYearAndNothingElse",
-                  "[Paris]\nRule=14002010040090200\n2006=1111111111111111\n2017=2222222222222222\n", "Paris", k2007, 8h,
+                  "[Paris]\nRule=14002010040090200\n2006=1111111111111111\n2017=2222222222222222\n", "Paris", test::kMarch2007, 8h,
                   withTenYears({{"2006", "1111111111111111"},
                                 {"2017", "2222222222222222"},
                                 {"2007", "0325010010280200"},
@@ -151,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyCase{"StartsFromTheLocalNotTheUtcYear", "[Tokyo]\nRule=11002020000100200\n", "Tokyo",
                   sys_days{2006y / December / 31d} + 20h, 8h,
                   {{"2006", "none"}, {"2007", "0311020011040200"}, {"2016", "0313020011060200"}, {"2017", "none"}}},
-        ApplyCase{"MissingRuleWritesFirstSundayOfJanuary", "[Nowhere]\nAttr=+000000000\n", "Nowhere", k2007, 0s,
+        ApplyCase{"MissingRuleWritesFirstSundayOfJanuary", "[Nowhere]\nAttr=+000000000\n", "Nowhere", test::kMarch2007, 0s,
                   {{"2007", "0107000001070000"}}}),
     test::caseName);
 
@@ -161,40 +159,20 @@ TEST(ApplyDstRule, ReportsAFailedWrite)
     Profile profile(settings.path(), [](const std::filesystem::path&, const std::string&) {
         return WriteResult{"Setting.ini: no space left on device"};
     });
-    const WriteResult result = ApplyDstRule(profile, FixedClock(k2007, 0s), "Paris");
+    const WriteResult result = ApplyDstRule(profile, FixedClock(test::kMarch2007, 0s), "Paris");
     EXPECT_FALSE(result);
     EXPECT_EQ(result.error, "Setting.ini: no space left on device");
 }
 
-// The host's time-zone database, through the C library, for one zone.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* zone)
-    {
-        if (const char* old = getenv("TZ"))
-            m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (m_old)
-            setenv("TZ", m_old->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    static bool dstAt(sys_seconds t)
-    {
-        const time_t tt = system_clock::to_time_t(t);
-        tm parts{};
-        localtime_r(&tt, &parts);
-        return parts.tm_isdst > 0;
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
+// Whether the host's time-zone database, through the C library, has daylight
+// time at `t` in the zone a ZoneScope set.
+bool dstAt(sys_seconds t)
+{
+    const time_t tt = system_clock::to_time_t(t);
+    tm parts{};
+    localtime_r(&tt, &parts);
+    return parts.tm_isdst > 0;
+}
 
 // The instant at which a boundary of `entry` (start at offset 0, end at 8)
 // happens, given the zone's UTC offset at that wall-clock time.
@@ -225,15 +203,15 @@ class RuleAgainstZoneDatabase : public ::testing::TestWithParam<ZoneRuleCase> {}
 TEST_P(RuleAgainstZoneDatabase, DstStartsAndEndsWhereTheZoneChanges)
 {
     const ZoneRuleCase& c = GetParam();
-    ZoneScope zone(c.zone);
+    test::ZoneScope zone(c.zone);
     for (int y = c.firstYear; y <= 2037; ++y) {
         const std::string entry = evaluateRule(c.rule, y);
         const sys_seconds start = boundaryInstant(entry, 0, y, c.standardOffset);
         const sys_seconds end = boundaryInstant(entry, 8, y, c.daylightOffset);
-        EXPECT_FALSE(ZoneScope::dstAt(start - 1s)) << y;
-        EXPECT_TRUE(ZoneScope::dstAt(start)) << y;
-        EXPECT_TRUE(ZoneScope::dstAt(end - 1s)) << y;
-        EXPECT_FALSE(ZoneScope::dstAt(end)) << y;
+        EXPECT_FALSE(dstAt(start - 1s)) << y;
+        EXPECT_TRUE(dstAt(start)) << y;
+        EXPECT_TRUE(dstAt(end - 1s)) << y;
+        EXPECT_FALSE(dstAt(end)) << y;
     }
 }
 

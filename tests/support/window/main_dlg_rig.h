@@ -13,6 +13,7 @@
 #include "clock.h"
 #include "device_fakes.h"
 #include "main_dlg.h"
+#include "pinned_clock.h"
 #include "profile.h"
 #include "recording_prompter.h"
 #include "settings_location.h"
@@ -21,11 +22,6 @@
 class QTreeWidgetItem;
 
 namespace quorlane::test {
-
-// Thursday 15 March 2007, 14:05:09 UTC.
-inline const SysSeconds kMarch2007 =
-    std::chrono::sys_days{std::chrono::year{2007} / std::chrono::March / 15} + std::chrono::hours{14} +
-    std::chrono::minutes{5} + std::chrono::seconds{9};
 
 struct MainDlgOptions {
     // The settings file's bytes; none: there is no file.
