@@ -300,7 +300,9 @@ private slots:
         auto& [device, dir, profile, clock, prompter, port, waiter, dlg] = rig;
         QTimer click;  // scoped to this test
         click.setSingleShot(true);
-        QObject::connect(&click, &QTimer::timeout, [&] { QTest::mouseClick(dlg.m_wndProgress->cancelButton(), Qt::LeftButton); });
+        // Lambdas reach the rig, not its bindings, which clang 14 cannot capture.
+        QObject::connect(&click, &QTimer::timeout,
+                         [&] { QTest::mouseClick(rig.dlg.m_wndProgress->cancelButton(), Qt::LeftButton); });
         click.start(1000);
         dlg.OnSend();
         QCOMPARE(prompter.texts(), QStringList{"Cancelled"});
@@ -316,7 +318,7 @@ private slots:
         // progress window is up.
         int seenUp = 0;
         QTimer probe;
-        connect(&probe, &QTimer::timeout, this, [&] { seenUp += dlg.m_wndProgress->isVisible() ? 1 : 0; });
+        connect(&probe, &QTimer::timeout, this, [&] { seenUp += rig.dlg.m_wndProgress->isVisible() ? 1 : 0; });
         probe.start(5);
         dlg.OnSync();
         probe.stop();
