@@ -5,7 +5,5 @@ quorlane_gtest(test_crash_consistency quorlane_settings)
 quorlane_gtest(test_device_faults quorlane_cli_core quorlane_device_core)
 
 quorlane_gtest(test_bad_settings quorlane_cli_core quorlane_settings)
-target_compile_definitions(test_bad_settings PRIVATE QUORLANE_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
 
-quorlane_qtest(test_bad_settings_window quorlane_app)
-target_compile_definitions(test_bad_settings_window PRIVATE QUORLANE_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+quorlane_qtest(test_bad_settings_window quorlane_test_main_dlg_rig)

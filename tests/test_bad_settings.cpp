@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "cli_in_process.h"
-#include "no_device.h"
 #include "bad_settings_fixture.h"
 #include "cli.h"
 #include "fixed_clock.h"
@@ -26,11 +25,6 @@ namespace {
 const std::string kParisRule = "19919999999999999";
 
 using test::CliRun;
-
-CliRun runInProcess(const test::TempSettings& dir, std::vector<std::string> args) {
-    FixedClock clock(sys_days{2007y / March / 15} + 14h + 5min + 9s, hours(8));
-    return test::runCliInProcess(dir, args, clock);
-}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -58,7 +52,7 @@ TEST_P(BadSettings, CommandLineShowsWhatItCan) {
     test::TempSettings dir(bytes);
 
     // The first [City] and its first Name win; the byte-order mark and tabs are not part of names.
-    const CliRun cities = runInProcess(dir, {"cities"});
+    const CliRun cities = test::runCliInProcess(dir, {"cities"});
     ASSERT_EQ(cities.status, kExitOk) << cities.err;
     const std::vector<std::string> cityLines = lines(cities.out);
     ASSERT_GE(cityLines.size(), 4u);
@@ -67,19 +61,19 @@ TEST_P(BadSettings, CommandLineShowsWhatItCan) {
     EXPECT_EQ(cityLines[2].substr(0, 5), "Oslo\t");
     EXPECT_EQ(cityLines[3].substr(0, 5), "Lima\t");
 
-    const CliRun display = runInProcess(dir, {"display"});
+    const CliRun display = test::runCliInProcess(dir, {"display"});
     ASSERT_EQ(display.status, kExitOk) << display.err;
     EXPECT_EQ(display.out, "Rome\nParis\nNowhere\nRome\nOslo\nLima\n");
 
     for (const char* city : {"Paris", "rome", "Oslo", "LIMA"}) {
-        const CliRun table = runInProcess(dir, {"table", city});
+        const CliRun table = test::runCliInProcess(dir, {"table", city});
         EXPECT_EQ(table.status, kExitOk) << city << ": " << table.err;
         for (const std::string& row : lines(table.out)) EXPECT_TRUE(printable(row.substr(0, row.find('\t')))) << row;
     }
-    EXPECT_EQ(runInProcess(dir, {"table", "Nowhere"}).status, kExitUsage);
+    EXPECT_EQ(test::runCliInProcess(dir, {"table", "Nowhere"}).status, kExitUsage);
 
     // Device 7 from the first [Send]; every message keeps its length, whatever the stored values.
-    const CliRun messages = runInProcess(dir, {"messages"});
+    const CliRun messages = test::runCliInProcess(dir, {"messages"});
     ASSERT_EQ(messages.status, kExitOk) << messages.err;
     const std::vector<std::string> sent = lines(messages.out);
     ASSERT_EQ(sent.size(), 1u + 6 * 10);
@@ -88,7 +82,7 @@ TEST_P(BadSettings, CommandLineShowsWhatItCan) {
         EXPECT_EQ(sent[i].size(), 47u) << sent[i];
         EXPECT_TRUE(printable(sent[i])) << sent[i];
     }
-    EXPECT_EQ(runInProcess(dir, {"preview", "--at", "2007-03-15T14:05:09Z"}).status, kExitOk);
+    EXPECT_EQ(test::runCliInProcess(dir, {"preview", "--at", "2007-03-15T14:05:09Z"}).status, kExitOk);
 
     // Reading changed nothing.
     EXPECT_EQ(dir.read(), bytes);
@@ -114,7 +108,7 @@ TEST_P(BadSettings, LaterWriteChangesOnlyItsOwnKey) {
 
     // The command line writes through the same code: the ten year entries of
     // Paris, the three it has rewritten in place, the others added after them.
-    const CliRun apply = runInProcess(dir, {"apply-rule", "Paris"});
+    const CliRun apply = test::runCliInProcess(dir, {"apply-rule", "Paris"});
     ASSERT_EQ(apply.status, kExitOk) << apply.err;
     std::string added;
     for (int year = 2010; year <= 2016; ++year) added += std::to_string(year) + "=" + evaluateRule(kParisRule, year) + "\r\n";

@@ -6,39 +6,11 @@
 #include <QListWidget>
 #include <QTest>
 #include <QTreeWidget>
-#include <memory>
 
-#include "no_device.h"
 #include "bad_settings_fixture.h"
-#include "fixed_clock.h"
-#include "main_dlg.h"
-#include "port.h"
-#include "profile.h"
-#include "prompter.h"
-#include "temp_settings.h"
-#include "waiter.h"
+#include "main_dlg_rig.h"
 
 using namespace quorlane;
-using namespace std::chrono;
-
-namespace {
-
-class RecordingPrompter final : public Prompter {
-public:
-    void message(QWidget*, const QString& caption, const QString& text, Icon) override {
-        messages << caption + ": " + text;
-    }
-    bool runDialog(QDialog&) override { return false; }
-    QStringList messages;
-};
-
-QStringList listItems(const QListWidget& list) {
-    QStringList items;
-    for (int i = 0; i < list.count(); ++i) items << list.item(i)->text();
-    return items;
-}
-
-}  // namespace
 
 class TestBadSettingsWindow : public QObject {
     Q_OBJECT
@@ -56,13 +28,8 @@ void TestBadSettingsWindow::startsShowsAndWritesOnlyItsKey_data() {
 void TestBadSettingsWindow::startsShowsAndWritesOnlyItsKey() {
     QFETCH(bool, binary);
     const std::string bytes = binary ? test::badSettingsWithBinary() : test::badSettingsFixture();
-    test::TempSettings settings(bytes);
-    Profile profile(settings.path());
-    FixedClock clock(sys_days{2007y / March / 15} + 14h + 5min + 9s, hours(8));
-    RecordingPrompter prompter;
-    test::NoDevicePort port;
-    test::NoWaiter waiter;
-    auto dlg = std::make_unique<CMainDlg>(profile, clock, prompter, port, waiter);
+    test::MainDlgRig w(bytes);
+    std::unique_ptr<CMainDlg>& dlg = w.dlg;
     dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
 
@@ -70,8 +37,7 @@ void TestBadSettingsWindow::startsShowsAndWritesOnlyItsKey() {
     QComboBox& cities = *dlg->m_comboCity;
     QCOMPARE(cities.count(), binary ? 5 : 4);
     for (const char* name : {"Paris", "Rome", "Oslo", "Lima"}) QVERIFY2(cities.findText(name) >= 0, name);
-    QCOMPARE(listItems(*dlg->m_listDisplay),
-             QStringList({"Rome", "Paris", "Nowhere", "Rome", "Oslo", "Lima"}));
+    QCOMPARE(w.displayList(), QStringList({"Rome", "Paris", "Nowhere", "Rome", "Oslo", "Lima"}));
 
     // Each city's table shows (or stays empty and disabled) without a complaint.
     for (int i = 0; i < cities.count(); ++i) {
@@ -79,22 +45,22 @@ void TestBadSettingsWindow::startsShowsAndWritesOnlyItsKey() {
         dlg->ShowDstTable();
         QVERIFY(dlg->m_listDst->topLevelItemCount() == 0 || dlg->m_listDst->topLevelItemCount() == 10);
     }
-    cities.setCurrentIndex(cities.findText("Paris"));
+    w.selectCity("Paris");
     dlg->ShowDstTable();
     // Attr position 5 is "9": not "1", so DST is not applied, as Send tells the clock.
     QCOMPARE(dlg->m_listDst->topLevelItemCount(), 0);
-    QVERIFY2(prompter.messages.isEmpty(), qPrintable(prompter.messages.join("\n")));
-    QCOMPARE(settings.read(), bytes);  // starting and showing wrote nothing
+    QVERIFY2(w.prompter.boxes.empty(), qPrintable(w.prompter.captionsAndTexts().join("\n")));
+    QCOMPARE(w.settings.read(), bytes);  // starting and showing wrote nothing
 
     // ">>" rewrites the value of the first Display key and nothing else.
-    cities.setCurrentIndex(cities.findText("Lima"));
+    w.selectCity("Lima");
     dlg->OnAddToDisplay();
     QCOMPARE(dlg->m_listDisplay->count(), 7);
     const std::string expected = test::replaceOnce(bytes, "\tDisplay\t=\tRome,Paris,Nowhere,Rome,Oslo,Lima\r\n",
                                                    "\tDisplay\t=\tRome,Paris,Nowhere,Rome,Oslo,Lima,Lima\r\n");
-    QVERIFY(settings.read() == expected);
+    QVERIFY(w.settings.read() == expected);
     dlg.reset();
-    QCOMPARE(settings.read(), expected);
+    QCOMPARE(w.settings.read(), expected);
 }
 
 QTEST_MAIN(TestBadSettingsWindow)

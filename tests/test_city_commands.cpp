@@ -10,69 +10,19 @@
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <QtTest>
-#include <chrono>
-#include <memory>
-#include <stdlib.h>
-#include <time.h>
 
-#include "no_device.h"
 #include "city_dlg.h"
-#include "cityedit_prompter.h"
-#include "fixed_clock.h"
-#include "main_dlg.h"
-#include "port.h"
-#include "profile.h"
-#include "temp_settings.h"
-#include "waiter.h"
+#include "main_dlg_rig.h"
+#include "qtest_in_zone.h"
 #include "year_dst_dlg.h"
 
 using namespace quorlane;
-using quorlane::test::CityEditPrompter;
-using quorlane::test::typeName;
+using quorlane::test::MainDlgRig;
+using quorlane::test::RecordingPrompter;
 using quorlane::test::TempSettings;
+using quorlane::test::typeName;
 
 namespace {
-
-// City commands never open the port.
-// 15 March 2007 14:05:09 UTC, in a UTC+08:00 zone.
-FixedClock pinnedClock() {
-    using namespace std::chrono;
-    return FixedClock(sys_days{year{2007} / March / 15} + hours{14} + minutes{5} + seconds{9}, hours{8});
-}
-
-// One main window over its own settings file.
-struct World {
-    explicit World(const std::string& ini, FileWriter writer = writeFileAtomically)
-        : settings(ini), profile(settings.path(), std::move(writer)) {}
-    TempSettings settings;
-    Profile profile;
-    FixedClock clock = pinnedClock();
-    CityEditPrompter prompter;
-    test::NoDevicePort port;
-    test::NoWaiter waiter;
-    std::unique_ptr<CMainDlg> dlg = std::make_unique<CMainDlg>(profile, clock, prompter, port, waiter);
-
-    std::string get(const char* section, const char* key) const { return profile.GetProfileString(section, key, "?"); }
-    QStringList cityBox() const {
-        QStringList items;
-        for (int i = 0; i < dlg->m_comboCity->count(); ++i) items << dlg->m_comboCity->itemText(i);
-        return items;
-    }
-    QString selectedCity() const {
-        const int i = dlg->m_comboCity->currentIndex();
-        return i < 0 ? QString() : dlg->m_comboCity->itemText(i);
-    }
-    QStringList displayList() const {
-        QStringList items;
-        for (int i = 0; i < dlg->m_listDisplay->count(); ++i) items << dlg->m_listDisplay->item(i)->text();
-        return items;
-    }
-    void selectCity(const QString& name) { dlg->m_comboCity->setCurrentIndex(dlg->m_comboCity->findText(name)); }
-    QTreeWidgetItem* dstRow(const QString& text) const {
-        const auto rows = dlg->m_listDst->findItems(text, Qt::MatchExactly, 0);
-        return rows.isEmpty() ? nullptr : rows.first();
-    }
-};
 
 // The queued Delete key reaches the Display list once the command has returned.
 void runQueuedKeys() { QCoreApplication::sendPostedEvents(); }
@@ -91,7 +41,7 @@ struct CityInput {
 };
 
 // Types the input into the city editor and presses OK.
-CityEditPrompter::Step typeCity(const CityInput& in) {
+RecordingPrompter::Step typeCity(const CityInput& in) {
     return [in](QDialog& dialog) {
         auto* d = qobject_cast<CCityDlg*>(&dialog);
         if (!d) return false;
@@ -189,7 +139,7 @@ void TestCityCommands::addChecksDuplicates() {
     QFETCH(QString, nameList);
     QFETCH(QStringList, box);
     QFETCH(bool, refused);
-    World w(ini.toStdString());
+    MainDlgRig w(ini.toStdString());
     w.prompter.steps.push_back(typeName(name));
     w.dlg->OnAddCity();
     QCOMPARE(QString::fromStdString(w.get("City", "Name")), nameList);
@@ -208,7 +158,7 @@ void TestCityCommands::addChecksDuplicates() {
 }
 
 void TestCityCommands::addWritesRecordAndYearEntries() {
-    World w("");
+    MainDlgRig w("");
     CityInput paris{"Paris", "-", QTime(8, 0), true, QTime(1, 0), true, {"Last", "Sun", "Mar"}, QTime(1, 0),
                     {"Last", "Sun", "Oct"}, QTime(2, 0)};
     w.prompter.steps.push_back(typeCity(paris));
@@ -243,7 +193,7 @@ void TestCityCommands::editRenames() {
     QFETCH(QStringList, box);
     QFETCH(QStringList, display);
     QFETCH(bool, refused);
-    World w(kParisRome);
+    MainDlgRig w(kParisRome);
     w.selectCity("Paris");
     w.prompter.steps.push_back(typeName(newName));
     w.dlg->OnEditCity();
@@ -270,7 +220,7 @@ void TestCityCommands::editRenames() {
 }
 
 void TestCityCommands::editOfCityWithoutAttrOpensCleared() {
-    World w("[City]\nName=Oslo\n");
+    MainDlgRig w("[City]\nName=Oslo\n");
     CityInput seen;
     w.prompter.steps.push_back([&seen](QDialog& dialog) {
         auto* d = qobject_cast<CCityDlg*>(&dialog);
@@ -303,7 +253,7 @@ void TestCityCommands::refusedNameReopensEditorWithTypedValues_data() {
 
 void TestCityCommands::refusedNameReopensEditorWithTypedValues() {
     QFETCH(QString, badName);
-    World w("[City]\nName=Paris\n");
+    MainDlgRig w("[City]\nName=Paris\n");
     CityInput typed{badName, "-", QTime(3, 30), false, QTime(0, 30), true, {"2", "Fri", "Oct"}, QTime(4, 5),
                     {"Last", "Sat", "Dec"}, QTime(6, 7)};
     w.prompter.steps.push_back(typeCity(typed));
@@ -354,7 +304,7 @@ void TestCityCommands::deleteRemovesFirstMatchingDisplayEntry() {
     QFETCH(QString, city);
     QFETCH(QString, namesAfter);
     QFETCH(QString, displayAfter);
-    World w(QStringLiteral("[City]\nName=%1\nDisplay=%2\n").arg(names, display).toStdString());
+    MainDlgRig w(QStringLiteral("[City]\nName=%1\nDisplay=%2\n").arg(names, display).toStdString());
     w.selectCity(city);
     w.dlg->OnDeleteCity();
     runQueuedKeys();
@@ -367,7 +317,7 @@ void TestCityCommands::deleteRemovesFirstMatchingDisplayEntry() {
 }
 
 void TestCityCommands::deleteOfLastCityLeavesSection() {
-    World w("[City]\nName=Paris\n[Paris]\nAttr=+010010100\nRule=14002010040090200\n2007=0325010010280200\n");
+    MainDlgRig w("[City]\nName=Paris\n[Paris]\nAttr=+010010100\nRule=14002010040090200\n2007=0325010010280200\n");
     w.dlg->OnDeleteCity();
     QCOMPARE(w.get("City", "Name"), std::string());
     QVERIFY(w.cityBox().isEmpty());
@@ -379,7 +329,7 @@ void TestCityCommands::deleteOfLastCityLeavesSection() {
 
 void TestCityCommands::emptyCityBoxIgnoresEditDeleteAndDoubleClick() {
     const std::string ini = "[City]\nDisplay=Paris\n";
-    World w(ini);
+    MainDlgRig w(ini);
     QTreeWidgetItem row(QStringList{" 2007 ", "Jan 01, 00:00", "Jan 01, 00:00"});
     w.dlg->OnEditCity();
     w.dlg->OnDeleteCity();
@@ -392,7 +342,7 @@ void TestCityCommands::emptyCityBoxIgnoresEditDeleteAndDoubleClick() {
 }
 
 void TestCityCommands::cancelChangesNothing() {
-    World w(kParisRome);
+    MainDlgRig w(kParisRome);
     w.selectCity("Paris");
     w.dlg->OnAddCity();   // no step: the prompter cancels
     w.dlg->OnEditCity();
@@ -442,7 +392,7 @@ void TestCityCommands::yearEditor() {
     QFETCH(QString, written);
     std::string ini = "[City]\nName=Paris\n[Paris]\nAttr=+010010100\n";
     if (!stored.isEmpty()) ini += "2007=" + stored.toStdString() + "\n";
-    World w(ini);
+    MainDlgRig w(ini);
     QString caption;
     QDate seenStart;
     QTime seenStartTime;
@@ -469,7 +419,7 @@ void TestCityCommands::yearEditor() {
 }
 
 void TestCityCommands::doubleClickOffRowDoesNothing() {
-    World w("[City]\nName=Paris\n[Paris]\nAttr=+010010100\n");
+    MainDlgRig w("[City]\nName=Paris\n[Paris]\nAttr=+010010100\n");
     w.dlg->OnDstListDblClk(nullptr);
     QCOMPARE(w.prompter.dialogsRun, 0);
 }
@@ -478,7 +428,7 @@ void TestCityCommands::failedWriteIsReportedAndStops() {
     const FileWriter diskFull = [](const std::filesystem::path& path, const std::string&) {
         return WriteResult{path.string() + ": No space left on device"};
     };
-    World w(kParisRome, diskFull);
+    MainDlgRig w({.content = kParisRome, .writer = diskFull});
     w.prompter.steps.push_back(typeName(QStringLiteral("Oslo")));
     w.dlg->OnAddCity();
     w.selectCity("Rome");
@@ -496,7 +446,7 @@ void TestCityCommands::failedWriteIsReportedAndStops() {
 
 // The whole file after adding, editing one year, renaming and deleting.
 void TestCityCommands::settingsFileHoldsExactlyTheValues() {
-    World w("");
+    MainDlgRig w("");
     w.prompter.steps.push_back(typeCity({"Paris", "+", QTime(1, 0), true, QTime(1, 0), true, {"Last", "Sun", "Mar"},
                                          QTime(1, 0), {"Last", "Sun", "Oct"}, QTime(2, 0)}));
     w.dlg->OnAddCity();
@@ -545,12 +495,6 @@ void TestCityCommands::settingsFileHoldsExactlyTheValues() {
 
 // The host zone is fixed before Qt starts: Paris changes its clocks on days
 // the year entries above hold.
-int main(int argc, char** argv) {
-    setenv("TZ", "Europe/Paris", 1);
-    tzset();
-    QApplication app(argc, argv);
-    TestCityCommands test;
-    return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return quorlane::test::qExecInZone<TestCityCommands>("Europe/Paris", argc, argv); }
 
 #include "test_city_commands.moc"

@@ -9,11 +9,9 @@
 
 #include <cstdio>
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "cli_in_process.h"
-#include "no_device.h"
 #include "cli.h"
 #include "fixed_clock.h"
 #include "device_emulator.h"
@@ -36,13 +34,6 @@ const std::string kTwoCities =
 
 using test::CliRun;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Runs the real program with `args` (already quoted where needed).
 CliRun runProgram(const test::TempSettings& dir, const std::string& args) {
     std::string out = (dir.dir() / "out.txt").string(), err = (dir.dir() / "err.txt").string();
@@ -51,8 +42,8 @@ CliRun runProgram(const test::TempSettings& dir, const std::string& args) {
     CliRun run;
     int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = slurp(out);
-    run.err = slurp(err);
+    run.out = test::readFile(out);
+    run.err = test::readFile(err);
     return run;
 }
 
@@ -79,22 +70,16 @@ CliRun finishProgram(const test::TempSettings& dir, pid_t pid) {
     ::waitpid(pid, &raw, 0);
     CliRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = slurp((dir.dir() / "out.txt").string());
-    run.err = slurp((dir.dir() / "err.txt").string());
+    run.out = test::readFile(dir.dir() / "out.txt");
+    run.err = test::readFile(dir.dir() / "err.txt");
     return run;
-}
-
-// Runs the command line in-process on a clock pinned to 15 March 2007, UTC+08:00.
-CliRun runInProcess(const test::TempSettings& dir, std::vector<std::string> args) {
-    FixedClock clock(sys_days{2007y / March / 15} + 14h + 5min + 9s, hours(8));
-    return test::runCliInProcess(dir, args, clock);
 }
 
 }  // namespace
 
 TEST(Cli, MessagesAreWhatTheBuildersMake) {
     test::TempSettings dir(kTwoCities);
-    CliRun run = runInProcess(dir, {"messages"});
+    CliRun run = test::runCliInProcess(dir, {"messages"});
     ASSERT_EQ(run.status, kExitOk) << run.err;
 
     std::string expected = clearMemoryMessage(0);
@@ -111,9 +96,9 @@ TEST(Cli, MessagesAreWhatTheBuildersMake) {
 
 TEST(Cli, ReadsListsAndTableCaseInsensitively) {
     test::TempSettings dir(kTwoCities);
-    EXPECT_EQ(runInProcess(dir, {"cities"}).out, "Paris\t+010010100\t14002010040090200\nRome\t+010000000\t\n");
-    EXPECT_EQ(runInProcess(dir, {"display"}).out, "Rome\nParis\n");
-    CliRun table = runInProcess(dir, {"table", "PARIS"});
+    EXPECT_EQ(test::runCliInProcess(dir, {"cities"}).out, "Paris\t+010010100\t14002010040090200\nRome\t+010000000\t\n");
+    EXPECT_EQ(test::runCliInProcess(dir, {"display"}).out, "Rome\nParis\n");
+    CliRun table = test::runCliInProcess(dir, {"table", "PARIS"});
     ASSERT_EQ(table.status, kExitOk);
     EXPECT_EQ(table.out.substr(0, table.out.find('\n')), " 2007 \tMar 25, 01:00\tOct 28, 02:00");
     EXPECT_EQ(std::count(table.out.begin(), table.out.end(), '\n'), 10);
@@ -123,27 +108,27 @@ TEST(Cli, UsageErrorsExitTwo) {
     test::TempSettings dir(kTwoCities);
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
              {}, {"frobnicate"}, {"table"}, {"table", "Atlantis"}, {"format", "13"}, {"--bogus", "cities"}}) {
-        CliRun run = runInProcess(dir, args);
+        CliRun run = test::runCliInProcess(dir, args);
         EXPECT_EQ(run.status, kExitUsage) << (args.empty() ? "(none)" : args[0]);
         EXPECT_FALSE(run.err.empty());
     }
     test::TempSettings empty;
-    EXPECT_EQ(runInProcess(empty, {"--settings", (empty.dir() / "missing.ini").string(), "cities"}).status, kExitUsage);
+    EXPECT_EQ(test::runCliInProcess(empty, {"--settings", (empty.dir() / "missing.ini").string(), "cities"}).status, kExitUsage);
 }
 
 TEST(Cli, HelpShowsTimerExamples) {
     test::TempSettings dir;
-    CliRun run = runInProcess(dir, {"--help"});
+    CliRun run = test::runCliInProcess(dir, {"--help"});
     EXPECT_EQ(run.status, kExitOk);
     EXPECT_NE(run.out.find("OnCalendar="), std::string::npos);
     EXPECT_NE(run.out.find("* * * *"), std::string::npos);
     EXPECT_NE(run.out.find("130 or 143"), std::string::npos);
-    EXPECT_EQ(runInProcess(dir, {"help", "send"}).status, kExitOk);
+    EXPECT_EQ(test::runCliInProcess(dir, {"help", "send"}).status, kExitOk);
 }
 
 TEST(Cli, SendHelpStatesTheBoundsTheLongestDurationAndCancelling) {
     test::TempSettings dir;
-    const std::string help = runInProcess(dir, {"help", "send"}).out;
+    const std::string help = test::runCliInProcess(dir, {"help", "send"}).out;
     for (const char* said : {"0 to 255", "0 to 60000", "0 to 5000", "nearest bound", "at most",
                              "1 + 10 x n messages", "SIGINT", "SIGTERM", "130", "143", "\"Cancelled\""})
         EXPECT_NE(help.find(said), std::string::npos) << said;
@@ -217,7 +202,7 @@ TEST(CliWithDevice, ReadOnlySettingsExitTwoWithFileUnchanged) {
     int raw = std::system(command.c_str());
     if (root) std::system(("chattr -i " + dirArg).c_str());
     else chmod(dir.dir().c_str(), 0755);
-    std::string err = slurp(out + ".err");
+    std::string err = test::readFile(out + ".err");
     std::remove((out + ".out").c_str());
     std::remove((out + ".err").c_str());
 

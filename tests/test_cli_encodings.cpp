@@ -10,8 +10,8 @@
 #include "cli.h"
 #include "city_list.h"
 #include "fixed_clock.h"
+#include "cli_in_process.h"
 #include "messages.h"
-#include "no_device.h"
 #include "profile.h"
 #include "temp_settings.h"
 
@@ -22,25 +22,17 @@ namespace {
 
 std::string fixture(const std::string& name) { return test::fixture("encodings/" + name); }
 
-struct CliResult {
-    int status;
-    std::string out, err;
-};
+using test::CliRun;
 
 // In-process, on 15 March 2026 in UTC+08:00, in a terminal of `codeset`.
-CliResult cli(const test::TempSettings& dir, const std::vector<std::string>& args, const std::string& codeset = {}) {
-    FixedClock clock(sys_days{2026y / March / 15} + 14h, hours(8));
-    test::NoWaiter waiter;
-    std::ostringstream out, err;
-    CliEnv env{out, err, {dir.dir(), dir.path()}, clock, [] { return std::make_unique<test::NoDevicePort>(); }, waiter};
-    env.terminalCodeset = codeset;
-    const int status = runCli(args, env);
-    return {status, out.str(), err.str()};
+CliRun cli(const test::TempSettings& dir, const std::vector<std::string>& args, const std::string& codeset = {}) {
+    const FixedClock clock(sys_days{2026y / March / 15} + 14h, hours(8));
+    return test::runCliInProcess(dir, args, clock, {.terminalCodeset = codeset});
 }
 
 TEST(CliEncodings, NamesOfAWindowsFileAreTextInTheTerminal) {
     test::TempSettings dir(fixture("cp1252-Setting.ini"));
-    CliResult run = cli(dir, {"display"});
+    CliRun run = cli(dir, {"display"});
     EXPECT_EQ(run.out, "São Paulo\nZürich\nParis\n");
     // A terminal in ISO-8859-1 gets them in its own encoding, and its typing is understood.
     run = cli(dir, {"display"}, "ISO-8859-1");
@@ -55,7 +47,7 @@ TEST(CliEncodings, NamesOfAWindowsFileAreTextInTheTerminal) {
 
 TEST(CliEncodings, ADoubleByteNameWhoseSecondByteIsABracketIsFound) {
     test::TempSettings dir(fixture("cp932-Setting.ini"));
-    CliResult run = cli(dir, {"table", "云南"});
+    CliRun run = cli(dir, {"table", "云南"});
     ASSERT_EQ(run.status, kExitOk) << run.err;
     EXPECT_NE(run.out.find(" 2026 \tMar 29, 02:00\tOct 25, 03:00"), std::string::npos) << run.out;
 
@@ -78,7 +70,7 @@ TEST(CliEncodings, CaseOfEveryLetterIsIgnoredInCityArguments) {
 TEST(CliEncodings, CodePageOptionReadsTheFileInThatCodePage) {
     test::TempSettings dir("[City]\r\nName=\x94\x5C\x91\xE3\r\n");
     EXPECT_EQ(cli(dir, {"--codepage", "932", "cities"}).out, "能代\t\t\n");
-    CliResult run = cli(dir, {"--codepage", "1234", "cities"});
+    CliRun run = cli(dir, {"--codepage", "1234", "cities"});
     EXPECT_EQ(run.status, kExitUsage);
     EXPECT_NE(run.err.find("--codepage takes the number of a Windows code page"), std::string::npos) << run.err;
 }
@@ -86,7 +78,7 @@ TEST(CliEncodings, CodePageOptionReadsTheFileInThatCodePage) {
 TEST(CliEncodings, ANameTheFilesCodePageCannotHoldIsRefused) {
     const std::string before = fixture("cp1252-Setting.ini");
     test::TempSettings dir(before);
-    CliResult run = cli(dir, {"zone", "東京", "Asia/Tokyo"});
+    CliRun run = cli(dir, {"zone", "東京", "Asia/Tokyo"});
     EXPECT_EQ(run.status, kExitUsage);
     EXPECT_NE(run.err.find("Windows-1252 (Western), which has no character \"東\""), std::string::npos) << run.err;
     EXPECT_EQ(dir.read(), before);

@@ -5,36 +5,22 @@
 #include <grp.h>
 #include <unistd.h>
 
-#include <sstream>
 
 #include "cli.h"
 #include "cli_as_user.h"
+#include "cli_in_process.h"
 #include "clock.h"
 #include "device_emulator.h"
-#include "no_device.h"
 #include "temp_settings.h"
 
 namespace quorlane {
 namespace {
 
+using test::CliRun;
 using test::TempSettings;
 
-struct Listing {
-    int status = -1;
-    std::string out, err;
-};
-
-Listing listPorts(const TempSettings& dir, std::vector<SerialPortDescription> ports) {
-    SystemClock clock;
-    test::NoWaiter waiter;
-    std::ostringstream out, err;
-    CliEnv env{out, err, {dir.dir(), dir.path()}, clock, [] { return std::make_unique<test::NoDevicePort>(); }, waiter,
-               [ports] { return ports; }};
-    Listing listing;
-    listing.status = runCli({"ports"}, env);
-    listing.out = out.str();
-    listing.err = err.str();
-    return listing;
+CliRun listPorts(const TempSettings& dir, std::vector<SerialPortDescription> ports) {
+    return test::runCliInProcess(dir, {"ports"}, SystemClock(), {.listPorts = [ports] { return ports; }});
 }
 
 SerialPortDescription port(std::string device, std::string system, std::string description, std::string maker,
@@ -48,7 +34,7 @@ TEST(CliPorts, ListsEachPortWithTheComNumbersThatNameIt) {
     TempSettings dir("[Ports]\nCOM3=" + ftdi + "\nCOM4=/dev/ttyUSB1\nCOM7=" + ftdi + "\n");
     const std::string denied = "permission denied: your user must be in the group \"dialout\" that owns the device "
                                "(add yourself to it, then log in again)";
-    const Listing listing = listPorts(dir, {port(ftdi, "/dev/ttyUSB0", "FT232R USB UART", "FTDI", "A50285BI"),
+    const CliRun listing = listPorts(dir, {port(ftdi, "/dev/ttyUSB0", "FT232R USB UART", "FTDI", "A50285BI"),
                                             port("/dev/ttyUSB1", "/dev/ttyUSB1", "", "", "", denied),
                                             port("/dev/ttyS0", "/dev/ttyS0", "", "", ""),
                                             port("/dev/ttyACM0", "/dev/ttyACM0", "USB Modem", "", "")});
@@ -63,7 +49,7 @@ TEST(CliPorts, ListsEachPortWithTheComNumbersThatNameIt) {
 
 TEST(CliPorts, NoPortSaysHowToNameOne) {
     TempSettings dir;
-    const Listing listing = listPorts(dir, {});
+    const CliRun listing = listPorts(dir, {});
     EXPECT_EQ(listing.status, kExitOk);
     EXPECT_EQ(listing.out, "");
     EXPECT_EQ(listing.err, "No serial ports found. A device that is not listed can still be named under [Ports] in " +
@@ -85,7 +71,7 @@ TEST(CliPortsUnprivileged, PortThisUserMayNotOpenNamesItsGroup) {
     } else {
         ASSERT_EQ(::chmod(device.path().c_str(), 0), 0);  // shut to its owner too
     }
-    const test::ProgramRun run = test::runCliUnprivileged(work, "--settings Setting.ini --device " + device.path() + " sync");
+    const test::CliRun run = test::runCliUnprivileged(work, "--settings Setting.ini --device " + device.path() + " sync");
     EXPECT_EQ(run.status, kExitPort);
     const std::string group = root ? "\"dialout\"" : "";
     EXPECT_NE(run.err.find(device.path() + ": permission denied: your user must be in the group " + group), std::string::npos)

@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <fstream>
 
 #include "cli.h"
 #include "cli_as_user.h"
-#include "fixed_clock.h"
-#include "no_device.h"
+#include "cli_in_process.h"
 #include "temp_settings.h"
 
 namespace quorlane {
@@ -17,27 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
-using test::ProgramRun;
+using test::CliRun;
 using test::TempSettings;
 
 const std::string kHint = kOtherSettingsFileHint;
 const std::string kParis = "[City]\nName=Paris\n[Paris]\nAttr=+010010100\nRule=14002010040090200\n";
 
-struct InProcess {
-    int status = -1;
-    std::string out, err;
-};
-
-InProcess run(const SettingsPlaces& places, const std::vector<std::string>& args) {
-    FixedClock clock(sys_days{2007y / March / 15} + 14h + 5min + 9s, hours(8));
-    test::NoWaiter waiter;
-    std::ostringstream out, err;
-    CliEnv env{out, err, places, clock, [] { return std::make_unique<test::NoDevicePort>(); }, waiter};
-    InProcess result;
-    result.status = runCli(args, env);
-    result.out = out.str();
-    result.err = err.str();
-    return result;
+CliRun run(const SettingsPlaces& places, const std::vector<std::string>& args) {
+    return test::runCliInProcess(places, args, test::march2007Clock());
 }
 
 std::string lastLine(const std::string& text) {
@@ -69,7 +55,7 @@ TEST(CliSettings, PerUserFileIsMadeByTheFirstChangeOnly) {
     for (const char* reader : {"cities", "display", "messages"}) EXPECT_EQ(run(places, {reader}).status, kExitOk) << reader;
     EXPECT_FALSE(fs::exists(dir.dir() / "config"));
 
-    const InProcess zone = run(places, {"zone", "Paris", "Europe/Paris"});
+    const CliRun zone = run(places, {"zone", "Paris", "Europe/Paris"});
     ASSERT_EQ(zone.status, kExitOk) << zone.err;
     EXPECT_TRUE(fs::is_regular_file(places.perUserFile));
     EXPECT_EQ(run(places, {"cities"}).out.substr(0, 6), "Paris\t");
@@ -79,10 +65,10 @@ TEST(CliSettings, PerUserFileIsMadeByTheFirstChangeOnly) {
 TEST(CliSettingsUnprivileged, ReadOnlyFileFailsNamingPathAndRemedy) {
     TempSettings work(kParis);
     fs::permissions(work.path(), fs::perms(0444));
-    const ProgramRun cities = test::runCliUnprivileged(work, "--settings Setting.ini cities");
+    const CliRun cities = test::runCliUnprivileged(work, "--settings Setting.ini cities");
     EXPECT_EQ(cities.status, kExitOk) << cities.err;
 
-    const ProgramRun apply = test::runCliUnprivileged(work, "--settings Setting.ini apply-rule Paris");
+    const CliRun apply = test::runCliUnprivileged(work, "--settings Setting.ini apply-rule Paris");
     EXPECT_EQ(apply.status, kExitUsage);
     EXPECT_EQ(apply.err, "quorlane-cli: " + work.path().string() + ": Permission denied\n" + kHint + "\n");
     EXPECT_EQ(work.read(), kParis);
@@ -91,7 +77,7 @@ TEST(CliSettingsUnprivileged, ReadOnlyFileFailsNamingPathAndRemedy) {
 TEST(CliSettingsUnprivileged, UnreadableFileIsNeverUsed) {
     TempSettings work(kParis);
     fs::permissions(work.path(), fs::perms::none);
-    const ProgramRun run = test::runCliUnprivileged(work, "--settings Setting.ini zone Rome Europe/Rome");
+    const CliRun run = test::runCliUnprivileged(work, "--settings Setting.ini zone Rome Europe/Rome");
     EXPECT_EQ(run.status, kExitUsage);
     EXPECT_EQ(run.err, "quorlane-cli: " + work.path().string() + ": cannot be read (Permission denied)\n" + kHint + "\n");
     fs::permissions(work.path(), fs::perms(0644));
@@ -103,7 +89,7 @@ TEST(CliSettingsUnprivileged, PerUserFolderThatCannotBeMadeIsNamed) {
     const fs::path config = work.dir() / "locked";
     fs::create_directory(config);
     fs::permissions(config, fs::perms(0555));
-    const ProgramRun run =
+    const CliRun run =
         test::runCliUnprivileged(work, "zone Paris Europe/Paris", "XDG_CONFIG_HOME='" + config.string() + "'");
     EXPECT_EQ(run.status, kExitUsage);
     const fs::path file = config / "quorlane" / "Setting.ini";
@@ -118,7 +104,7 @@ TEST(CliSettingsUnprivileged, PerUserFileIsMadeInTheUsersFolder) {
     const fs::path home = work.dir() / "home";
     fs::create_directory(home);
     ASSERT_TRUE(test::giveToUnprivileged(home));
-    const ProgramRun run =
+    const CliRun run =
         test::runCliUnprivileged(work, "zone Paris Europe/Paris", "HOME='" + home.string() + "' XDG_CONFIG_HOME=");
     EXPECT_EQ(run.status, kExitOk) << run.err;
     EXPECT_TRUE(fs::is_regular_file(home / ".config" / "quorlane" / "Setting.ini"));

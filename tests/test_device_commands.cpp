@@ -6,9 +6,10 @@
 
 #include "fixed_clock.h"
 #include "device_commands.h"
-#include "device_test_fakes.h"
+#include "device_fakes.h"
 #include "messages.h"
 #include "ms_comm.h"
+#include "pinned_clock.h"
 #include "sync_timing.h"
 #include "profile.h"
 #include "temp_settings.h"
@@ -25,15 +26,14 @@ const std::string kTwoCities =
     "[Paris]\nAttr=+010010100\n2007=0325010010280200\n"
     "[Send]\nID=1\n";
 
-// Thursday 15 March 2007, 14:05:09 UTC, in a UTC+08:00 zone.
-const SysSeconds kNow = sys_days{2007y / March / 15} + 14h + 5min + 9s;
+const SysSeconds kNow = test::kMarch2007;
 
 struct Rig {
     explicit Rig(const std::string& settings, FileWriter writer = writeFileAtomically)
         : dir(settings), profile(dir.path(), std::move(writer)) {}
     test::TempSettings dir;
     Profile profile;
-    FixedClock clock{kNow, 8h};
+    FixedClock clock = test::march2007Clock();
     FakePort port;
     CMSComm comm{port, profile};
     test::VirtualWaiter waiter;

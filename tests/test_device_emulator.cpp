@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "device_emulator.h"
 #include "line_check.h"
 
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         LogicCase{"IgnoreCountsRepetitionsOnce", with([](EmulatorOptions& o) { o.ignore = {1, 3}; }),
                   {"<ID01><Z*>\r\n<ID01><Z*>\r\n<ID01><H1>\r\n<ID01><Z*>\r\n"},
                   {"", "", "<ID01>ACK\r\n", ""}}),
-    [](const ::testing::TestParamInfo<LogicCase>& info) { return std::string(info.param.name); });
+    test::caseName);
 
 TEST(DeviceLogic, CloseAfterZeroHangsUpAtOnce)
 {
@@ -152,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"speed 38400 baud, expected 9600", "2 stop bits, expected 1",
                   "hardware handshaking (RTS/CTS) on, expected none",
                   "software handshaking (XON/XOFF) on, expected none"}}),
-    [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+    test::caseName);
 
 TEST(EscapeBytes, ShowsLineEndAndControlBytes)
 {

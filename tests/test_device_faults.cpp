@@ -27,6 +27,7 @@
 #include "cli.h"
 #include "fixed_clock.h"
 #include "device_emulator.h"
+#include "pinned_clock.h"
 #include "qt_serial_port.h"
 #include "temp_settings.h"
 #include "waiter.h"
@@ -83,7 +84,7 @@ struct CliRun {
 
 CliRun runCommand(const test::TempSettings& dir, const std::string& device, const std::vector<std::string>& command) {
     application();
-    FixedClock clock(sys_days{2007y / March / 15} + 14h + 5min + 9s, hours(8));
+    FixedClock clock = test::march2007Clock();
     EventLoopWaiter waiter;
     std::ostringstream out, err;
     CliRun run;

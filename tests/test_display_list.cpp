@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "city_list.h"
 #include "display_list.h"
 #include "temp_settings.h"
@@ -53,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"NoSelectionDelete", kPRO, -1, DisplayKey::Delete, kPRO, -1, true, -1},
         KeyCase{"EmptyUp", {}, -1, DisplayKey::Up, {}, -1, true, -1},
         KeyCase{"EmptyDown", {}, -1, DisplayKey::Down, {}, -1, false, -1}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+    test::caseName);
 
 TEST(DisplayStoredTest, FollowsTheWindowsChange) {
     Entries stored{"Paris", "Rome", "Oslo"};

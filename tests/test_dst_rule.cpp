@@ -1,18 +1,21 @@
-#include <stdlib.h>
 #include <time.h>
 
 #include <chrono>
-#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "city_list.h"
 #include "city_record.h"
 #include "fixed_clock.h"
 #include "dst_rule.h"
+#include "pinned_clock.h"
 #include "profile.h"
 #include "temp_settings.h"
+#include "zone_scope.h"
 
 namespace quorlane {
 namespace {
@@ -53,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"UseRulesFlagIsNotRead", "04002010040090200", 2007, "0325010010280200"},
         RuleCase{"SouthernHemisphereEndsBeforeItStarts", "10009020000030300", 2007, "1007020004010300"},
         RuleCase{"WallClockHourKeptOnHostChangeDay", "11002020000100200", 2008, "0309020011020200"}),
-    [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+    test::caseName);
 
 // Hand-edited values outside the ranges the editor writes.
 INSTANTIATE_TEST_SUITE_P(
@@ -67,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"NotDigits", "xAbcdefghijklmnop", 2007, "0107000001070000"},
         RuleCase{"Truncated", "14002", 2007, "0325000001070000"},
         RuleCase{"YearOutOfCalendarRange", "14002010040090200", 40000, "0328010010310200"}),
-    [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+    test::caseName);
 
 // Every day code in every year of a 400-year cycle names a real date of its
 // month and weekday; "last" is never followed by another such weekday.
@@ -100,43 +103,56 @@ TEST(BoundaryDate, ClampsEachFieldIntoRange)
     EXPECT_EQ(boundaryDate(DayCode{-3, -1, -5}, year{2007}), 2007y / January / 7d);
 }
 
-const SysSeconds k2007 = sys_days{2007y / March / 15d} + 14h + 5min + 9s;
+// Year keys and the entries stored under them ("none": nothing).
+using Entries = std::vector<std::pair<std::string, std::string>>;
 
-TEST(ApplyDstRule, WritesTenYearsFromTheLocalYearAndNothingElse)
+// What the rule gives for each of the ten years from `first`, after `others`.
+Entries withTenYears(Entries others, const char* rule, int first)
 {
-    test::TempSettings settings("[Paris]\nRule=14002010040090200\n2006=1111111111111111\n2017=2222222222222222\n");
-    Profile profile(settings.path());
-    const FixedClock clock(k2007, 8h);
-    ASSERT_TRUE(ApplyDstRule(profile, clock, "Paris"));
-
-    EXPECT_EQ(profile.GetProfileString("Paris", "2006"), "1111111111111111");
-    EXPECT_EQ(profile.GetProfileString("Paris", "2017"), "2222222222222222");
-    for (int y = 2007; y <= 2016; ++y)
-        EXPECT_EQ(profile.GetProfileString("Paris", yearKey(y)), evaluateRule("14002010040090200", y)) << y;
-    EXPECT_EQ(profile.GetProfileString("Paris", "2007"), "0325010010280200");
-    EXPECT_EQ(profile.GetProfileString("Paris", "2008"), "0330010010260200");
+    for (int y = first; y < first + 10; ++y)
+        others.emplace_back(yearKey(y), evaluateRule(rule, y));
+    return others;
 }
 
-TEST(ApplyDstRule, StartsFromTheLocalNotTheUtcYear)
+// Settings, a city and a clock; the year entries stored after the rule is applied.
+struct ApplyCase {
+    const char* name;
+    std::string settings;
+    const char* city;
+    SysSeconds now;
+    seconds utcOffset;
+    Entries stored;
+};
+
+class ApplyDstRuleEntries : public ::testing::TestWithParam<ApplyCase> {};
+
+TEST_P(ApplyDstRuleEntries, AreStoredForTheTenYearsFromTheLocalYear)
 {
-    test::TempSettings settings("[Tokyo]\nRule=11002020000100200\n");
+    const ApplyCase& c = GetParam();
+    test::TempSettings settings(c.settings);
     Profile profile(settings.path());
-    // 20:00 UTC on New Year's Eve is already 2007 eight hours east.
-    const FixedClock clock(sys_days{2006y / December / 31d} + 20h, 8h);
-    ASSERT_TRUE(ApplyDstRule(profile, clock, "Tokyo"));
-    EXPECT_EQ(profile.GetProfileString("Tokyo", "2006", "none"), "none");
-    EXPECT_EQ(profile.GetProfileString("Tokyo", "2007"), "0311020011040200");
-    EXPECT_EQ(profile.GetProfileString("Tokyo", "2016"), "0313020011060200");
-    EXPECT_EQ(profile.GetProfileString("Tokyo", "2017", "none"), "none");
+    ASSERT_TRUE(ApplyDstRule(profile, FixedClock(c.now, c.utcOffset), c.city));
+    for (const auto& [key, entry] : c.stored)
+        EXPECT_EQ(profile.GetProfileString(c.city, key, "none"), entry) << key;
 }
 
-TEST(ApplyDstRule, MissingRuleWritesFirstSundayOfJanuary)
-{
-    test::TempSettings settings("[Nowhere]\nAttr=+000000000\n");
-    Profile profile(settings.path());
-    ASSERT_TRUE(ApplyDstRule(profile, FixedClock(k2007, 0s), "Nowhere"));
-    EXPECT_EQ(profile.GetProfileString("Nowhere", "2007"), "0107000001070000");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ApplyDstRuleEntries,
+    ::testing::Values(
+        ApplyCase{"TenYearsFromTheLocalYearAndNothingElse",
+                  "[Paris]\nRule=14002010040090200\n2006=1111111111111111\n2017=2222222222222222\n", "Paris", test::kMarch2007, 8h,
+                  withTenYears({{"2006", "1111111111111111"},
+                                {"2017", "2222222222222222"},
+                                {"2007", "0325010010280200"},
+                                {"2008", "0330010010260200"}},
+                               "14002010040090200", 2007)},
+        // 20:00 UTC on New Year's Eve is already 2007 eight hours east.
+        ApplyCase{"StartsFromTheLocalNotTheUtcYear", "[Tokyo]\nRule=11002020000100200\n", "Tokyo",
+                  sys_days{2006y / December / 31d} + 20h, 8h,
+                  {{"2006", "none"}, {"2007", "0311020011040200"}, {"2016", "0313020011060200"}, {"2017", "none"}}},
+        ApplyCase{"MissingRuleWritesFirstSundayOfJanuary", "[Nowhere]\nAttr=+000000000\n", "Nowhere", test::kMarch2007, 0s,
+                  {{"2007", "0107000001070000"}}}),
+    test::caseName);
 
 TEST(ApplyDstRule, ReportsAFailedWrite)
 {
@@ -144,40 +160,20 @@ TEST(ApplyDstRule, ReportsAFailedWrite)
     Profile profile(settings.path(), [](const std::filesystem::path&, const std::string&) {
         return WriteResult{"Setting.ini: no space left on device"};
     });
-    const WriteResult result = ApplyDstRule(profile, FixedClock(k2007, 0s), "Paris");
+    const WriteResult result = ApplyDstRule(profile, FixedClock(test::kMarch2007, 0s), "Paris");
     EXPECT_FALSE(result);
     EXPECT_EQ(result.error, "Setting.ini: no space left on device");
 }
 
-// The host's time-zone database, through the C library, for one zone.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* zone)
-    {
-        if (const char* old = getenv("TZ"))
-            m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (m_old)
-            setenv("TZ", m_old->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    static bool dstAt(sys_seconds t)
-    {
-        const time_t tt = system_clock::to_time_t(t);
-        tm parts{};
-        localtime_r(&tt, &parts);
-        return parts.tm_isdst > 0;
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
+// Whether the host's time-zone database, through the C library, has daylight
+// time at `t` in the zone a ZoneScope set.
+bool dstAt(sys_seconds t)
+{
+    const time_t tt = system_clock::to_time_t(t);
+    tm parts{};
+    localtime_r(&tt, &parts);
+    return parts.tm_isdst > 0;
+}
 
 // The instant at which a boundary of `entry` (start at offset 0, end at 8)
 // happens, given the zone's UTC offset at that wall-clock time.
@@ -192,34 +188,41 @@ sys_seconds boundaryInstant(const std::string& entry, std::size_t at, int year, 
     return date + hours(h) + minutes(n) - utcOffset;
 }
 
-TEST(RuleAgainstZoneDatabase, EuropeanRuleMatchesParis)
+// A rule, and a zone of the host's database that has followed it every year
+// from `firstYear` to 2037, with its UTC offsets in standard and daylight time.
+struct ZoneRuleCase {
+    const char* name;
+    const char* zone;
+    const char* rule;
+    int firstYear;
+    hours standardOffset;
+    hours daylightOffset;
+};
+
+class RuleAgainstZoneDatabase : public ::testing::TestWithParam<ZoneRuleCase> {};
+
+TEST_P(RuleAgainstZoneDatabase, DstStartsAndEndsWhereTheZoneChanges)
 {
-    ZoneScope zone("Europe/Paris");
-    // 02:00 in normal time to 03:00 in summer time: both 01:00 UTC.
-    for (int y = 1996; y <= 2037; ++y) {
-        const std::string entry = evaluateRule("14002020040090300", y);
-        const sys_seconds start = boundaryInstant(entry, 0, y, 1h);
-        const sys_seconds end = boundaryInstant(entry, 8, y, 2h);
-        EXPECT_FALSE(ZoneScope::dstAt(start - 1s)) << y;
-        EXPECT_TRUE(ZoneScope::dstAt(start)) << y;
-        EXPECT_TRUE(ZoneScope::dstAt(end - 1s)) << y;
-        EXPECT_FALSE(ZoneScope::dstAt(end)) << y;
+    const ZoneRuleCase& c = GetParam();
+    test::ZoneScope zone(c.zone);
+    for (int y = c.firstYear; y <= 2037; ++y) {
+        const std::string entry = evaluateRule(c.rule, y);
+        const sys_seconds start = boundaryInstant(entry, 0, y, c.standardOffset);
+        const sys_seconds end = boundaryInstant(entry, 8, y, c.daylightOffset);
+        EXPECT_FALSE(dstAt(start - 1s)) << y;
+        EXPECT_TRUE(dstAt(start)) << y;
+        EXPECT_TRUE(dstAt(end - 1s)) << y;
+        EXPECT_FALSE(dstAt(end)) << y;
     }
 }
 
-TEST(RuleAgainstZoneDatabase, UsRuleMatchesNewYorkSince2007)
-{
-    ZoneScope zone("America/New_York");
-    for (int y = 2007; y <= 2037; ++y) {
-        const std::string entry = evaluateRule("11002020000100200", y);
-        const sys_seconds start = boundaryInstant(entry, 0, y, -5h);
-        const sys_seconds end = boundaryInstant(entry, 8, y, -4h);
-        EXPECT_FALSE(ZoneScope::dstAt(start - 1s)) << y;
-        EXPECT_TRUE(ZoneScope::dstAt(start)) << y;
-        EXPECT_TRUE(ZoneScope::dstAt(end - 1s)) << y;
-        EXPECT_FALSE(ZoneScope::dstAt(end)) << y;
-    }
-}
+INSTANTIATE_TEST_SUITE_P(
+    Zones, RuleAgainstZoneDatabase,
+    ::testing::Values(
+        // 02:00 in normal time to 03:00 in summer time: both 01:00 UTC.
+        ZoneRuleCase{"EuropeanRuleMatchesParis", "Europe/Paris", "14002020040090300", 1996, 1h, 2h},
+        ZoneRuleCase{"UsRuleMatchesNewYorkSince2007", "America/New_York", "11002020000100200", 2007, -5h, -4h}),
+    test::caseName);
 
 // The sample settings shipped with the program: every city that uses its
 // rule stores exactly what the rule gives for each stored year (New York:

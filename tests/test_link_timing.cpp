@@ -77,8 +77,8 @@ TEST(LinkTiming, LongestMessageIsNeverExceededByAWorstCaseDevice) {
         test::TempSettings settings(std::string("[Send]\n") + c.send);
         Profile profile(settings.path());
         test::EventLog events;
-        test::VirtualWaiter waiter(events);
-        test::RecordingProgress progress(events);
+        test::LoggingWaiter waiter(events);
+        test::LoggingProgress progress(events);
         test::ScriptedPort port(waiter, events);
         port.chatterPerMs = 1;
         port.drainMs = static_cast<int>(lineTimeMs(12, 9600));

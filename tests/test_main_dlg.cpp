@@ -13,76 +13,15 @@
 #include <chrono>
 #include <memory>
 
-#include "no_device.h"
-#include "fixed_clock.h"
 #include "dst_table.h"
-#include "main_dlg.h"
-#include "port.h"
+#include "main_dlg_rig.h"
 #include "progress_dlg.h"
-#include "profile.h"
-#include "prompter.h"
-#include "temp_settings.h"
-#include "waiter.h"
 
 using namespace quorlane;
 using namespace std::chrono;
+using test::MainDlgRig;
 
 namespace {
-
-struct Message {
-    QString caption;
-    QString text;
-    Prompter::Icon icon;
-};
-
-class RecordingPrompter final : public Prompter {
-public:
-    void message(QWidget*, const QString& caption, const QString& text, Icon icon) override {
-        messages.push_back({caption, text, icon});
-    }
-    bool runDialog(QDialog&) override {
-        ++dialogs;
-        return false;
-    }
-    std::vector<Message> messages;
-    int dialogs = 0;
-};
-
-// A port with no device behind it: opening fails as a missing device would.
-// 15 March 2007, 14:05:09 UTC, in a UTC+08:00 zone.
-SysSeconds march2007() { return sys_days{year{2007} / March / 15} + hours{14} + minutes{5} + seconds{9}; }
-
-// The window with everything it is given, over one settings file.
-struct Window {
-    explicit Window(const test::TempSettings& settings, FileWriter writer = writeFileAtomically,
-                    SysSeconds now = march2007())
-        : profile(settings.path(), std::move(writer)), clock(now, hours{8}) {
-        dlg = std::make_unique<CMainDlg>(profile, clock, prompter, port, waiter);
-    }
-    Profile profile;
-    FixedClock clock;
-    RecordingPrompter prompter;
-    test::NoDevicePort port;
-    test::NoWaiter waiter;
-    std::unique_ptr<CMainDlg> dlg;
-};
-
-QStringList comboItems(const QComboBox& box) {
-    QStringList items;
-    for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
-    return items;
-}
-
-QStringList listItems(const QListWidget& list) {
-    QStringList items;
-    for (int i = 0; i < list.count(); ++i) items << list.item(i)->text();
-    return items;
-}
-
-int selectedRow(const QListWidget& list) {
-    const auto selected = list.selectedItems();
-    return selected.isEmpty() ? -1 : list.row(selected.first());
-}
 
 void select(QListWidget& list, int row) {
     if (row >= 0) {
@@ -132,15 +71,14 @@ private slots:
 };
 
 void TestMainDlg::startsEmptyWithoutSettingsFile() {
-    test::TempSettings settings;
-    Window w(settings);
+    MainDlgRig w;
     CMainDlg& dlg = *w.dlg;
     dlg.show();
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Quorlane V1.5"));
     QCOMPARE(dlg.m_comboCity->count(), 0);
     QCOMPARE(dlg.m_comboCity->currentIndex(), -1);
     QCOMPARE(dlg.m_listDisplay->count(), 0);
-    QCOMPARE(selectedRow(*dlg.m_listDisplay), -1);
+    QCOMPARE(w.selectedDisplayRow(), -1);
     QCOMPARE(dlg.m_listDst->topLevelItemCount(), 0);
     QVERIFY(!dlg.m_listDst->isEnabled());
     QCOMPARE(dlg.m_listDst->headerItem()->text(0), QStringLiteral(" Year "));
@@ -150,15 +88,14 @@ void TestMainDlg::startsEmptyWithoutSettingsFile() {
     QVERIFY(!dlg.m_syncTimer.isActive());
     QVERIFY(dlg.m_wndProgress);
     QVERIFY(!dlg.m_wndProgress->isVisible());
-    QVERIFY(!settings.exists());
-    QVERIFY(w.prompter.messages.empty());
+    QVERIFY(!w.settings.exists());
+    QVERIFY(w.prompter.boxes.empty());
 }
 
 void TestMainDlg::sortsTheCityBoxAndShowsTheFirstCity() {
-    test::TempSettings settings(std::string("[City]\nName=Rome,Oslo,Paris\n") + kOsloRecord);
-    Window w(settings);
+    MainDlgRig w(std::string("[City]\nName=Rome,Oslo,Paris\n") + kOsloRecord);
     CMainDlg& dlg = *w.dlg;
-    QCOMPARE(comboItems(*dlg.m_comboCity), (QStringList{"Oslo", "Paris", "Rome"}));
+    QCOMPARE(w.cityBox(), (QStringList{"Oslo", "Paris", "Rome"}));
     QCOMPARE(dlg.m_comboCity->currentIndex(), 0);
     QCOMPARE(dlg.m_listDst->topLevelItemCount(), 10);
     QCOMPARE(dlg.m_listDst->topLevelItem(0)->text(0), QStringLiteral(" 2007 "));
@@ -166,20 +103,18 @@ void TestMainDlg::sortsTheCityBoxAndShowsTheFirstCity() {
 }
 
 void TestMainDlg::fillsTheDisplayListInOrder() {
-    test::TempSettings settings("[City]\nName=Oslo,Rome\nDisplay=Rome,Oslo\n");
-    Window w(settings);
-    QCOMPARE(listItems(*w.dlg->m_listDisplay), (QStringList{"Rome", "Oslo"}));
-    QCOMPARE(selectedRow(*w.dlg->m_listDisplay), 0);
+    MainDlgRig w("[City]\nName=Oslo,Rome\nDisplay=Rome,Oslo\n");
+    QCOMPARE(w.displayList(), (QStringList{"Rome", "Oslo"}));
+    QCOMPARE(w.selectedDisplayRow(), 0);
 }
 
 void TestMainDlg::startUpWritesNothing() {
     const std::string content = std::string("[City]\r\nName=Rome,Oslo\r\nDisplay=Rome\r\n\r\n[Auto]\r\nAutoSync=1\r\n") +
                                 kOsloRecord;
-    test::TempSettings settings(content);
-    Window w(settings);
+    MainDlgRig w(content);
     w.dlg->show();
     QCoreApplication::processEvents();
-    QCOMPARE(settings.read(), content);
+    QCOMPARE(w.settings.read(), content);
 }
 
 void TestMainDlg::startsTheSyncTimer_data() {
@@ -202,15 +137,13 @@ void TestMainDlg::startsTheSyncTimer() {
     QFETCH(QString, auto_);
     QFETCH(bool, active);
     QFETCH(uint, interval);
-    test::TempSettings settings("[Auto]\n" + auto_.toStdString());
-    Window w(settings);
+    MainDlgRig w("[Auto]\n" + auto_.toStdString());
     QCOMPARE(w.dlg->m_syncTimer.isActive(), active);
     if (active) QCOMPARE(w.dlg->m_syncTimer.interval(), interval);
 }
 
 void TestMainDlg::focusEndsOnTheCityBox() {
-    test::TempSettings settings(std::string("[City]\nName=Oslo\n") + kOsloRecord);
-    Window w(settings);
+    MainDlgRig w(std::string("[City]\nName=Oslo\n") + kOsloRecord);
     CMainDlg& dlg = *w.dlg;
     QVERIFY(dlg.m_listDst->isEnabled());  // the table took the focus on the way
     dlg.show();
@@ -220,8 +153,7 @@ void TestMainDlg::focusEndsOnTheCityBox() {
 }
 
 void TestMainDlg::controlsFollowTheTemplate() {
-    test::TempSettings settings;
-    Window w(settings);
+    MainDlgRig w;
     CMainDlg& dlg = *w.dlg;
     QVERIFY(dlg.m_comboCity->isEditable());
     QCOMPARE(dlg.m_btnAdd->toolTip(), QStringLiteral("Add"));
@@ -251,8 +183,7 @@ void TestMainDlg::controlsFollowTheTemplate() {
 }
 
 void TestMainDlg::enterPressesNoButton() {
-    test::TempSettings settings(std::string("[City]\nName=Oslo\nDisplay=Oslo\n") + kOsloRecord);
-    Window w(settings);
+    MainDlgRig w(std::string("[City]\nName=Oslo\nDisplay=Oslo\n") + kOsloRecord);
     CMainDlg& dlg = *w.dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
@@ -272,29 +203,27 @@ void TestMainDlg::enterPressesNoButton() {
     QVERIFY(dlg.isVisible());
     QCOMPARE(finished.count(), 0);
     for (const auto& spy : clicks) QCOMPARE(spy->count(), 0);
-    QCOMPARE(comboItems(*dlg.m_comboCity), QStringList{"Oslo"});
-    QCOMPARE(w.prompter.dialogs, 0);
+    QCOMPARE(w.cityBox(), QStringList{"Oslo"});
+    QCOMPARE(w.prompter.dialogsRun, 0);
 }
 
 void TestMainDlg::escapeClosesTheWindow() {
-    test::TempSettings settings("[City]\nName=Oslo\n");
-    Window w(settings);
+    MainDlgRig w("[City]\nName=Oslo\n");
     CMainDlg& dlg = *w.dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QTest::keyClick(dlg.m_comboCity->lineEdit(), Qt::Key_Escape);
     QVERIFY(!dlg.isVisible());
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
-    QVERIFY(!settings.read().empty());
+    QVERIFY(!w.settings.read().empty());
 }
 
 void TestMainDlg::closeBoxClosesTheWindow() {
-    test::TempSettings settings;
-    Window w(settings);
+    MainDlgRig w;
     w.dlg->show();
     QVERIFY(w.dlg->close());
     QVERIFY(!w.dlg->isVisible());
-    QVERIFY(!settings.exists());
+    QVERIFY(!w.settings.exists());
 }
 
 // One key (pressed `repeat` times) on the Display list: the list, its
@@ -347,9 +276,8 @@ void TestMainDlg::displayKeys() {
     QFETCH(int, wantSelection);
     QFETCH(QString, stored);
 
-    test::TempSettings settings("[City]\nName=Oslo,Paris,Rome\nDisplay=" + display.toStdString() + "\n");
-    const std::string before = settings.read();
-    Window w(settings);
+    const std::string before = "[City]\nName=Oslo,Paris,Rome\nDisplay=" + display.toStdString() + "\n";
+    MainDlgRig w(before);
     CMainDlg& dlg = *w.dlg;
     dlg.show();
     select(*dlg.m_listDisplay, selection);
@@ -357,59 +285,55 @@ void TestMainDlg::displayKeys() {
 
     for (int i = 0; i < repeat; ++i) QTest::keyClick(dlg.m_listDisplay, Qt::Key(key));
 
-    QCOMPARE(listItems(*dlg.m_listDisplay), wantList);
-    if (wantSelection != -2) QCOMPARE(selectedRow(*dlg.m_listDisplay), wantSelection);
+    QCOMPARE(w.displayList(), wantList);
+    if (wantSelection != -2) QCOMPARE(w.selectedDisplayRow(), wantSelection);
     if (stored.isNull()) {
-        QCOMPARE(settings.read(), before);
+        QCOMPARE(w.settings.read(), before);
     } else {
         QCOMPARE(QString::fromStdString(w.profile.GetProfileString("City", "Display", "(missing)")), stored);
     }
-    QVERIFY(w.prompter.messages.empty());
+    QVERIFY(w.prompter.boxes.empty());
 }
 
 void TestMainDlg::queuedDeleteReachesTheListWithoutFocus() {
     // A Delete key-down posted to the list, as Edit and Delete queue it, is
     // handled once control returns to the event loop, wherever the focus is.
-    test::TempSettings settings("[City]\nName=Oslo,Paris,Rome\nDisplay=Paris,Rome,Oslo\n");
-    Window w(settings);
+    MainDlgRig w("[City]\nName=Oslo,Paris,Rome\nDisplay=Paris,Rome,Oslo\n");
     CMainDlg& dlg = *w.dlg;
     dlg.show();
     dlg.m_comboCity->setFocus();
     dlg.m_listDisplay->setCurrentRow(1);
     QCoreApplication::postEvent(dlg.m_listDisplay, new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier));
     QCOMPARE(dlg.m_listDisplay->count(), 3);
-    QTRY_COMPARE(listItems(*dlg.m_listDisplay), (QStringList{"Paris", "Oslo"}));
+    QTRY_COMPARE(w.displayList(), (QStringList{"Paris", "Oslo"}));
     QCOMPARE(w.profile.GetProfileString("City", "Display"), std::string("Paris,Oslo"));
 }
 
 void TestMainDlg::addToDisplay() {
-    test::TempSettings settings("[City]\nName=Paris,Rome\nDisplay=Paris\n");
-    Window w(settings);
+    MainDlgRig w("[City]\nName=Paris,Rome\nDisplay=Paris\n");
     CMainDlg& dlg = *w.dlg;
-    dlg.m_comboCity->setCurrentIndex(dlg.m_comboCity->findText("Rome"));
+    w.selectCity("Rome");
     QTest::mouseClick(dlg.m_btnAddToDisplay, Qt::LeftButton);
-    QCOMPARE(listItems(*dlg.m_listDisplay), (QStringList{"Paris", "Rome"}));
-    QCOMPARE(selectedRow(*dlg.m_listDisplay), 0);
+    QCOMPARE(w.displayList(), (QStringList{"Paris", "Rome"}));
+    QCOMPARE(w.selectedDisplayRow(), 0);
     QCOMPARE(w.profile.GetProfileString("City", "Display"), std::string("Paris,Rome"));
     QTest::mouseClick(dlg.m_btnAddToDisplay, Qt::LeftButton);
-    QCOMPARE(listItems(*dlg.m_listDisplay), (QStringList{"Paris", "Rome", "Rome"}));
+    QCOMPARE(w.displayList(), (QStringList{"Paris", "Rome", "Rome"}));
     QCOMPARE(w.profile.GetProfileString("City", "Display"), std::string("Paris,Rome,Rome"));
 
-    test::TempSettings empty("[City]\nName=Rome\n");
-    Window w2(empty);
+    MainDlgRig w2("[City]\nName=Rome\n");
     w2.dlg->OnAddToDisplay();
-    QCOMPARE(listItems(*w2.dlg->m_listDisplay), QStringList{"Rome"});
-    QCOMPARE(selectedRow(*w2.dlg->m_listDisplay), -1);
+    QCOMPARE(w2.displayList(), QStringList{"Rome"});
+    QCOMPARE(w2.selectedDisplayRow(), -1);
     QCOMPARE(w2.profile.GetProfileString("City", "Display"), std::string("Rome"));
 }
 
 void TestMainDlg::addToDisplayWithoutCityDoesNothing() {
-    test::TempSettings settings;
-    Window w(settings);
+    MainDlgRig w;
     w.dlg->m_comboCity->lineEdit()->setText("Typed");
     w.dlg->OnAddToDisplay();
     QCOMPARE(w.dlg->m_listDisplay->count(), 0);
-    QVERIFY(!settings.exists());
+    QVERIFY(!w.settings.exists());
 }
 
 // The table for one city on one date: enabled or not, the number of rows and
@@ -456,9 +380,8 @@ void TestMainDlg::dstTable() {
     QFETCH(int, row);
     QFETCH(QStringList, texts);
 
-    test::TempSettings settings("[City]\nName=Oslo\n" + record.toStdString());
-    const SysSeconds now = sys_days{std::chrono::year{year} / June / 1};
-    Window w(settings, writeFileAtomically, now);
+    MainDlgRig w({.content = "[City]\nName=Oslo\n" + record.toStdString(),
+                  .now = sys_days{std::chrono::year{year} / June / 1}});
     CMainDlg& dlg = *w.dlg;
     dlg.show();
     QCOMPARE(dlg.m_listDst->isEnabled(), enabled);
@@ -474,50 +397,47 @@ void TestMainDlg::dstTable() {
 }
 
 void TestMainDlg::dstTableFollowsTheCityBox() {
-    test::TempSettings settings(std::string("[City]\nName=Oslo,Berlin,Paris\n[Berlin]\nAttr=+010000100\n") +
-                                kOsloRecord);
-    Window w(settings);
+    MainDlgRig w(std::string("[City]\nName=Oslo,Berlin,Paris\n[Berlin]\nAttr=+010000100\n") + kOsloRecord);
     CMainDlg& dlg = *w.dlg;
     QCOMPARE(dlg.m_comboCity->currentText(), QStringLiteral("Berlin"));
     QVERIFY(!dlg.m_listDst->isEnabled());
     QCOMPARE(dlg.m_listDst->topLevelItemCount(), 0);
 
-    dlg.m_comboCity->setCurrentIndex(dlg.m_comboCity->findText("Oslo"));
+    w.selectCity("Oslo");
     QVERIFY(dlg.m_listDst->isEnabled());
     QCOMPARE(dlg.m_listDst->topLevelItemCount(), 10);
 
-    dlg.m_comboCity->setCurrentIndex(dlg.m_comboCity->findText("Paris"));
+    w.selectCity("Paris");
     QVERIFY(!dlg.m_listDst->isEnabled());
     QCOMPARE(dlg.m_listDst->topLevelItemCount(), 0);
 }
 
 void TestMainDlg::failedWriteIsReported() {
-    test::TempSettings settings("[City]\nName=Paris,Rome\nDisplay=Paris\n");
-    const std::string before = settings.read();
+    const std::string before = "[City]\nName=Paris,Rome\nDisplay=Paris\n";
     auto diskFull = [](const std::filesystem::path& path, const std::string&) {
         return WriteResult{path.string() + ": No space left on device"};
     };
-    Window w(settings, diskFull);
+    MainDlgRig w({.content = before, .writer = diskFull});
     CMainDlg& dlg = *w.dlg;
-    dlg.m_comboCity->setCurrentIndex(dlg.m_comboCity->findText("Rome"));
+    w.selectCity("Rome");
     dlg.OnAddToDisplay();
 
-    QCOMPARE(w.prompter.messages.size(), std::size_t(1));
-    const Message& m = w.prompter.messages.front();
+    QCOMPARE(w.prompter.boxes.size(), std::size_t(1));
+    const auto& m = w.prompter.boxes.front();
     QCOMPARE(m.caption, QStringLiteral("Quorlane"));
     QVERIFY(m.icon == Prompter::Icon::Warning);
-    QVERIFY(m.text.contains(QString::fromStdString(settings.path().string())));
+    QVERIFY(m.text.contains(QString::fromStdString(w.settings.path().string())));
     QVERIFY(m.text.contains("No space left on device"));
     // The window keeps the change; the file is as it was.
-    QCOMPARE(listItems(*dlg.m_listDisplay), (QStringList{"Paris", "Rome"}));
-    QCOMPARE(settings.read(), before);
+    QCOMPARE(w.displayList(), (QStringList{"Paris", "Rome"}));
+    QCOMPARE(w.settings.read(), before);
 
     // A key on the Display list reports the same way.
     dlg.m_listDisplay->setCurrentRow(0);
     QTest::keyClick(dlg.m_listDisplay, Qt::Key_Delete);
-    QCOMPARE(w.prompter.messages.size(), std::size_t(2));
-    QCOMPARE(listItems(*dlg.m_listDisplay), QStringList{"Rome"});
-    QCOMPARE(settings.read(), before);
+    QCOMPARE(w.prompter.boxes.size(), std::size_t(2));
+    QCOMPARE(w.displayList(), QStringList{"Rome"});
+    QCOMPARE(w.settings.read(), before);
 }
 
 QTEST_MAIN(TestMainDlg)

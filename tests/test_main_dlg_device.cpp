@@ -10,14 +10,13 @@
 
 #include "fixed_clock.h"
 #include "device_emulator.h"
-#include "device_test_fakes.h"
-#include "main_dlg.h"
+#include "main_dlg_rig.h"
 #include "option_dlg.h"
 #include "port_picker.h"
 #include "profile.h"
 #include "progress_dlg.h"
-#include "prompter_recorder.h"
 #include "qt_serial_port.h"
+#include "recording_prompter.h"
 #include "temp_settings.h"
 #include "waiter.h"
 
@@ -32,25 +31,20 @@ const std::string kTwoCities =
     "[Rome]\nAttr=+010000000\n"
     "[Paris]\nAttr=+010010100\n2007=0325010010280200\n";
 
-struct Rig {
+// The window with a device answering on the port; dialogs are answered as
+// they stand, never shown.
+struct Rig : test::MainDlgRig {
     explicit Rig(const std::string& settings = kTwoCities, FileWriter writer = writeFileAtomically)
-        : dir(settings), profile(dir.path(), std::move(writer)) {}
-    test::TempSettings dir;
-    Profile profile;
-    FixedClock clock{sys_days{2007y / March / 15} + 14h + 5min + 9s, 8h};
-    test::RecordingPrompter prompter;
-    FakePort port;
-    test::VirtualWaiter waiter;
-    CMainDlg dlg{profile, clock, prompter, port, waiter};
+        : MainDlgRig({.content = settings, .writer = std::move(writer), .device = true, .showDialogs = false}) {}
 
     // Answers the options dialog with OK after `edit` has changed its controls.
     void answerOptions(std::function<void(COptionDlg&)> edit) {
-        prompter.answer = [edit](QDialog& d) {
+        prompter.steps.push_back([edit](QDialog& d) {
             auto& options = dynamic_cast<COptionDlg&>(d);
             options.updateControls();
             edit(options);
             return options.updateFields();
-        };
+        });
     }
 };
 
@@ -93,9 +87,9 @@ private slots:
             o.m_checkAutoSync->setChecked(true);
             o.m_editPeriod->setText(period);
         });
-        rig.dlg.OnOption();
-        QVERIFY(rig.dlg.m_syncTimer.isActive());
-        QCOMPARE(rig.dlg.m_syncTimer.interval(), interval);
+        rig.dlg->OnOption();
+        QVERIFY(rig.dlg->m_syncTimer.isActive());
+        QCOMPARE(rig.dlg->m_syncTimer.interval(), interval);
         QCOMPARE(rig.profile.GetProfileInt("Auto", "AutoSync", -1), 1);
         QCOMPARE(rig.profile.GetProfileString("Auto", "Period"), period.toStdString());
         QCOMPARE(rig.profile.GetProfileInt("Send", "Baud", -1), 9600);
@@ -107,34 +101,34 @@ private slots:
 
     void clearingAutoSyncKillsTheTimer() {
         Rig rig(kTwoCities + "[Auto]\nAutoSync=1\nPeriod=3\n");
-        QVERIFY(rig.dlg.m_syncTimer.isActive());
+        QVERIFY(rig.dlg->m_syncTimer.isActive());
         rig.answerOptions([](COptionDlg& o) { o.m_checkAutoSync->setChecked(false); });
-        rig.dlg.OnOption();
-        QVERIFY(!rig.dlg.m_syncTimer.isActive());
+        rig.dlg->OnOption();
+        QVERIFY(!rig.dlg->m_syncTimer.isActive());
         QCOMPARE(rig.profile.GetProfileInt("Auto", "AutoSync", -1), 0);
     }
 
     void aPeriodAboveWhatOptionAcceptsIsTakenAsTheLargest() {
         Rig rig(kTwoCities + "[Auto]\nAutoSync=1\nPeriod=71583\n");
-        QCOMPARE(rig.dlg.m_syncTimer.interval(), 4200000000u);  // not 12.7 s, as 32 bits would wrap it
+        QCOMPARE(rig.dlg->m_syncTimer.interval(), 4200000000u);  // not 12.7 s, as 32 bits would wrap it
         QString shown;
-        rig.prompter.answer = [&](QDialog& d) {
+        rig.prompter.steps.push_back([&](QDialog& d) {
             auto& options = dynamic_cast<COptionDlg&>(d);
             options.updateControls();
             shown = options.m_editPeriod->text();
             return false;
-        };
-        rig.dlg.OnOption();
+        });
+        rig.dlg->OnOption();
         QCOMPARE(shown, QString("70000"));
     }
 
     void cancelChangesNothing() {
         Rig rig(kTwoCities + "[Auto]\nAutoSync=1\nPeriod=3\n");
-        const std::string before = rig.dir.read();
-        rig.dlg.OnOption();  // the recording prompter cancels
-        QCOMPARE(rig.dir.read(), before);
-        QVERIFY(rig.dlg.m_syncTimer.isActive());
-        QCOMPARE(rig.dlg.m_syncTimer.interval(), 180000u);
+        const std::string before = rig.settings.read();
+        rig.dlg->OnOption();  // the recording prompter cancels
+        QCOMPARE(rig.settings.read(), before);
+        QVERIFY(rig.dlg->m_syncTimer.isActive());
+        QCOMPARE(rig.dlg->m_syncTimer.interval(), 180000u);
     }
 
     void tickWhileOptionsAreOpenRunsWhenTheyClose_data() {
@@ -153,29 +147,29 @@ private slots:
             return fail ? WriteResult{path.string() + ": Read-only file system"} : writeFileAtomically(path, bytes);
         });
         std::size_t writtenWhileOpen = 99;
-        rig.prompter.answer = [&](QDialog& d) {
-            rig.dlg.OnTimer(1);  // the timer ticks while the dialog is open
+        rig.prompter.steps.push_back([&](QDialog& d) {
+            rig.dlg->OnTimer(1);  // the timer ticks while the dialog is open
             writtenWhileOpen = rig.port.written.size();
             if (close == "cancel") return false;
             auto& options = dynamic_cast<COptionDlg&>(d);
             options.updateControls();
             if (close == "switch off") options.m_checkAutoSync->setChecked(false);
             return options.updateFields();
-        };
-        rig.dlg.OnOption();
+        });
+        rig.dlg->OnOption();
         QCOMPARE(writtenWhileOpen, std::size_t(0));  // the port is left alone meanwhile
         QCOMPARE(int(rig.port.written.size()), syncs);
         if (syncs) QVERIFY(isTimeSet(rig.port.written[0]));
         QCOMPARE(rig.prompter.boxes.size(), std::size_t(fail ? 1 : 0));  // a timed sync shows no box
         if (fail) QVERIFY(rig.prompter.boxes[0].text.contains("Read-only file system"));
-        rig.dlg.OnSync();  // nothing is left pending or held
+        rig.dlg->OnSync();  // nothing is left pending or held
         QCOMPARE(int(rig.port.written.size()), syncs + 1);
     }
 
     void changedFormatIsSentAndStored() {
         Rig rig;
         rig.answerOptions([](COptionDlg& o) { o.m_radio24->setChecked(true); });
-        rig.dlg.OnOption();
+        rig.dlg->OnOption();
         QCOMPARE(rig.port.written, std::vector<std::string>{"<ID01><H2>\r\n"});
         QCOMPARE(rig.prompter.texts(), QStringList{"Quorlane Setting Success!"});
         QCOMPARE(rig.prompter.boxes[0].caption, QString("Send Clock"));
@@ -185,7 +179,7 @@ private slots:
     void pickedPortIsStoredForTheComNumber() {
         Rig rig;
         const std::string adapter = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
-        rig.dlg.m_listPorts = [adapter] {
+        rig.dlg->m_listPorts = [adapter] {
             SerialPortDescription port;
             port.device = adapter;
             port.systemDevice = "/dev/ttyUSB0";
@@ -195,24 +189,24 @@ private slots:
             o.m_editCom->setText("3");
             QTest::keyClick(o.m_comboPort, Qt::Key_Down);
         });
-        rig.dlg.OnOption();
+        rig.dlg->OnOption();
         QCOMPARE(rig.profile.GetProfileInt("Send", "Com", -1), 3);
         QCOMPARE(rig.profile.GetProfileString("Ports", "COM3"), adapter);
         QCOMPARE(portDeviceName(rig.profile, 3), adapter);
 
         // OK with the same port changes nothing more.
-        const std::string stored = rig.dir.read();
+        const std::string stored = rig.settings.read();
         rig.answerOptions([](COptionDlg&) {});
-        rig.dlg.OnOption();
-        QCOMPARE(rig.dir.read(), stored);
+        rig.dlg->OnOption();
+        QCOMPARE(rig.settings.read(), stored);
         QVERIFY(rig.prompter.boxes.empty());
     }
 
     void otherTimersSendNothing() {
         Rig rig;
-        rig.dlg.OnTimer(2);
+        rig.dlg->OnTimer(2);
         QVERIFY(rig.port.written.empty());
-        rig.dlg.OnTimer(1);
+        rig.dlg->OnTimer(1);
         QCOMPARE(rig.port.written, std::vector<std::string>{"<T0703154140509>\r\n"});
         QVERIFY(rig.prompter.boxes.empty());  // a timed sync shows no box
     }
@@ -223,10 +217,10 @@ private slots:
         rig.prompter.onMessage = [&](const test::RecordingPrompter::Box&) {
             QVERIFY(rig.port.isOpen());
             writtenAtTick = rig.port.written.size();
-            rig.dlg.OnTimer(1);
+            rig.dlg->OnTimer(1);
             QCOMPARE(rig.port.written.size(), writtenAtTick);  // the held port is left alone
         };
-        rig.dlg.OnSend();
+        rig.dlg->OnSend();
         QCOMPARE(rig.prompter.texts(), QStringList{"Quorlane Sending Success!"});
         QCOMPARE(writtenAtTick, std::size_t(21));
         QCOMPARE(rig.port.written.size(), std::size_t(22));
@@ -240,58 +234,58 @@ private slots:
         rig.port.script = FakePort::silent();
         bool openAtBox = true;
         rig.prompter.onMessage = [&](const test::RecordingPrompter::Box&) { openAtBox = rig.port.isOpen(); };
-        rig.dlg.OnSync();
+        rig.dlg->OnSync();
         QCOMPARE(rig.prompter.texts(), QStringList{"Sync Clock Finished!"});
         QCOMPARE(rig.prompter.boxes[0].caption, QString("Sync Clock"));
         QCOMPARE(rig.prompter.boxes[0].icon, Prompter::Icon::Information);
         QVERIFY(!openAtBox);
-        QVERIFY(!rig.dlg.m_wndProgress->isVisible());
+        QVERIFY(!rig.dlg->m_wndProgress->isVisible());
     }
 
     void timedSyncPortErrorShowsOneBoxAtATime() {
         Rig rig;
         rig.port.failOpen = true;
-        rig.prompter.onMessage = [&](const test::RecordingPrompter::Box&) { rig.dlg.OnTimer(1); };
-        rig.dlg.OnTimer(1);
+        rig.prompter.onMessage = [&](const test::RecordingPrompter::Box&) { rig.dlg->OnTimer(1); };
+        rig.dlg->OnTimer(1);
         QCOMPARE(rig.prompter.boxes.size(), std::size_t(1));
         QCOMPARE(rig.prompter.boxes[0].icon, Prompter::Icon::Critical);
         QVERIFY(rig.prompter.boxes[0].text.contains("/dev/ttyS0"));
         rig.prompter.onMessage = nullptr;
-        rig.dlg.OnSync();  // the manual command still reports
+        rig.dlg->OnSync();  // the manual command still reports
         QCOMPARE(rig.prompter.boxes.size(), std::size_t(2));
     }
 
     void cancelDuringSendStopsAfterTheMessageInFlight() {
         Rig rig;
-        const std::string before = rig.dir.read();
+        const std::string before = rig.settings.read();
         bool modal = false;
         rig.waiter.onWait = [&](int) {
-            if (rig.port.written.size() != 3 || !rig.dlg.m_wndProgress->cancelButton()->isEnabled()) return;
+            if (rig.port.written.size() != 3 || !rig.dlg->m_wndProgress->cancelButton()->isEnabled()) return;
             // While the command runs, the progress window is the one taking input.
-            modal = QApplication::activeModalWidget() == rig.dlg.m_wndProgress;
-            QVERIFY(rig.dlg.m_wndProgress->isVisible());
-            QTest::mouseClick(rig.dlg.m_wndProgress->cancelButton(), Qt::LeftButton);
+            modal = QApplication::activeModalWidget() == rig.dlg->m_wndProgress;
+            QVERIFY(rig.dlg->m_wndProgress->isVisible());
+            QTest::mouseClick(rig.dlg->m_wndProgress->cancelButton(), Qt::LeftButton);
         };
-        rig.dlg.OnSend();
+        rig.dlg->OnSend();
         QVERIFY(modal);
         QCOMPARE(rig.port.written.size(), std::size_t(3));
         QCOMPARE(rig.prompter.texts(), QStringList{"Cancelled"});
         QCOMPARE(rig.prompter.boxes[0].caption, QString("Send Clock"));
         QVERIFY(!rig.port.isOpen());
-        QVERIFY(!rig.dlg.m_wndProgress->isVisible());
-        QCOMPARE(rig.dir.read(), before);
+        QVERIFY(!rig.dlg->m_wndProgress->isVisible());
+        QCOMPARE(rig.settings.read(), before);
 
         // The next Send runs in full.
         rig.waiter.onWait = nullptr;
-        rig.dlg.OnSend();
+        rig.dlg->OnSend();
         QCOMPARE(rig.prompter.texts(), (QStringList{"Cancelled", "Quorlane Sending Success!"}));
         QCOMPARE(rig.port.written.size(), std::size_t(3 + 21));
     }
 
     void timedSyncCanBeCancelled() {
         Rig rig;
-        rig.waiter.onWait = [&](int) { QTest::mouseClick(rig.dlg.m_wndProgress->cancelButton(), Qt::LeftButton); };
-        rig.dlg.OnTimer(1);
+        rig.waiter.onWait = [&](int) { QTest::mouseClick(rig.dlg->m_wndProgress->cancelButton(), Qt::LeftButton); };
+        rig.dlg->OnTimer(1);
         QCOMPARE(rig.prompter.texts(), QStringList{"Cancelled"});
         QCOMPARE(rig.prompter.boxes[0].caption, QString("Sync Clock"));
         QVERIFY(!rig.port.isOpen());
@@ -306,7 +300,9 @@ private slots:
         auto& [device, dir, profile, clock, prompter, port, waiter, dlg] = rig;
         QTimer click;  // scoped to this test
         click.setSingleShot(true);
-        QObject::connect(&click, &QTimer::timeout, [&] { QTest::mouseClick(dlg.m_wndProgress->cancelButton(), Qt::LeftButton); });
+        // Lambdas reach the rig, not its bindings, which clang 14 cannot capture.
+        QObject::connect(&click, &QTimer::timeout,
+                         [&] { QTest::mouseClick(rig.dlg.m_wndProgress->cancelButton(), Qt::LeftButton); });
         click.start(1000);
         dlg.OnSend();
         QCOMPARE(prompter.texts(), QStringList{"Cancelled"});
@@ -322,7 +318,7 @@ private slots:
         // progress window is up.
         int seenUp = 0;
         QTimer probe;
-        connect(&probe, &QTimer::timeout, this, [&] { seenUp += dlg.m_wndProgress->isVisible() ? 1 : 0; });
+        connect(&probe, &QTimer::timeout, this, [&] { seenUp += rig.dlg.m_wndProgress->isVisible() ? 1 : 0; });
         probe.start(5);
         dlg.OnSync();
         probe.stop();

@@ -6,54 +6,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
-#include <chrono>
-#include <memory>
 
-#include "city_dlg.h"
-#include "cityedit_prompter.h"
-#include "fixed_clock.h"
-#include "main_dlg.h"
-#include "no_device.h"
-#include "profile.h"
+#include "main_dlg_rig.h"
 #include "settings_location.h"
 #include "settings_path_line.h"
-#include "temp_settings.h"
 #include "window_args.h"
 
 using namespace quorlane;
-using namespace std::chrono;
+using test::MainDlgRig;
 namespace fs = std::filesystem;
 
 namespace {
 
-// One main window over the settings file a location names, set up for that place.
-struct Window {
-    explicit Window(SettingsLocation where) : location(std::move(where)), profile(location.path) {
-        location.prepare(profile);
-    }
-    SettingsLocation location;
-    Profile profile;
-    FixedClock clock{sys_days{2007y / March / 15} + 14h + 5min + 9s, 8h};
-    test::CityEditPrompter prompter;
-    test::NoDevicePort port;
-    test::NoWaiter waiter;
-    std::unique_ptr<CMainDlg> dlg = std::make_unique<CMainDlg>(profile, clock, prompter, port, waiter);
-
-    // Adds a city named `name` through the city editor, as the Add button does.
-    void addCity(const QString& name) {
-        prompter.steps.push_back([name](QDialog& dialog) {
-            auto* city = qobject_cast<CCityDlg*>(&dialog);
-            if (city) city->nameEdit()->setText(name);
-            return city != nullptr;
-        });
-        dlg->OnAddCity();
-    }
-    QStringList boxTexts() const {
-        QStringList texts;
-        for (const auto& box : prompter.boxes) texts << box.caption + ": " + box.text;
-        return texts;
-    }
-};
+// The window over the settings file a location names, written through its writer.
+test::MainDlgOptions over(SettingsLocation where) { return {.location = std::move(where)}; }
 
 const QString kHint = QString::fromLatin1(kOtherSettingsFileHint);
 
@@ -70,14 +36,14 @@ class TestMainDlgSettings : public QObject {
 private slots:
     void pathLineNamesTheFileAndNeverWidensTheWindow() {
         test::TempSettings dir("[City]\nName=Paris\n");
-        Window shortPath({dir.path(), SettingsLocation::Source::Named});
+        MainDlgRig shortPath(over({dir.path(), SettingsLocation::Source::Named}));
         shortPath.dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(shortPath.dlg.get()));
         QCOMPARE(shortPath.dlg->windowTitle(), QString("Quorlane V1.5"));
         QCOMPARE(shortPath.dlg->m_lineSettings->path(), QString::fromStdString(dir.path().string()));
 
         const fs::path deep = dir.dir() / std::string(300, 'd') / "Setting.ini";
-        Window longPath({deep, SettingsLocation::Source::Named});
+        MainDlgRig longPath(over({deep, SettingsLocation::Source::Named}));
         longPath.dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(longPath.dlg.get()));
         QCOMPARE(longPath.dlg->width(), shortPath.dlg->width());
@@ -106,14 +72,14 @@ private slots:
         const fs::path file = dir.dir() / "config" / "quorlane" / "Setting.ini";
         QCOMPARE(location.path, file);
 
-        Window window(location);
+        MainDlgRig window(over(location));
         window.dlg->reportSettingsProblem(settingsFileProblem(location));
         QVERIFY(window.prompter.boxes.empty());
         QCOMPARE(window.dlg->m_lineSettings->path(), QString::fromStdString(file.string()));
         QVERIFY(!fs::exists(dir.dir() / "config"));  // starting wrote nothing
 
         window.addCity("Paris");
-        QVERIFY2(window.prompter.boxes.empty(), qPrintable(window.boxTexts().join("\n")));
+        QVERIFY2(window.prompter.boxes.empty(), qPrintable(window.prompter.captionsAndTexts().join("\n")));
         QVERIFY(fs::is_regular_file(file));
         QCOMPARE(window.profile.GetProfileString("City", "Name"), std::string("Paris"));
     }
@@ -122,9 +88,9 @@ private slots:
         test::TempSettings dir;
         fs::create_directory(dir.path());  // a folder where the file should be
         const SettingsLocation location{dir.path(), SettingsLocation::Source::BesideProgram};
-        Window window(location);
+        MainDlgRig window(over(location));
         window.dlg->reportSettingsProblem(settingsFileProblem(location));
-        QCOMPARE(window.boxTexts(), QStringList{startupReport(dir.path().string() + ": cannot be read (Is a directory)")});
+        QCOMPARE(window.prompter.captionsAndTexts(), QStringList{startupReport(dir.path().string() + ": cannot be read (Is a directory)")});
         QCOMPARE(window.prompter.boxes[0].icon, Prompter::Icon::Warning);
 
         window.addCity("Paris");
@@ -137,9 +103,9 @@ private slots:
         test::TempSettings dir;
         const fs::path file = dir.dir() / "missing" / "Setting.ini";
         const SettingsLocation location{file, SettingsLocation::Source::Named};
-        Window window(location);
+        MainDlgRig window(over(location));
         window.dlg->reportSettingsProblem(settingsFileProblem(location));
-        QCOMPARE(window.boxTexts(),
+        QCOMPARE(window.prompter.captionsAndTexts(),
                  QStringList{startupReport(file.string() + ": the folder " + (dir.dir() / "missing").string() + " does not exist")});
 
         window.addCity("Paris");

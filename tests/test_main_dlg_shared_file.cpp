@@ -5,58 +5,32 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
-#include <QMenu>
-#include <QToolButton>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 #include <chrono>
-#include <memory>
 
 #include "city_dlg.h"
 #include "city_list.h"
-#include "cityedit_prompter.h"
-#include "fixed_clock.h"
-#include "main_dlg.h"
-#include "no_device.h"
+#include "main_dlg_rig.h"
 #include "profile.h"
-#include "temp_settings.h"
 
 using namespace quorlane;
-using quorlane::test::CityEditPrompter;
+using quorlane::test::MainDlgRig;
 using quorlane::test::typeName;
-using quorlane::test::TempSettings;
 
 namespace {
 
 std::string fixture(const std::string& name) { return test::fixture("encodings/" + name); }
 
 // A window over its own file, on 15 March 2026 in UTC+08:00.
-struct World {
-    explicit World(const std::string& ini) : settings(ini), profile(settings.path()) {}
-    TempSettings settings;
-    Profile profile;
-    FixedClock clock{std::chrono::sys_days{std::chrono::year{2026} / std::chrono::March / 15}, std::chrono::hours{8}};
-    CityEditPrompter prompter;
-    test::NoDevicePort port;
-    test::NoWaiter waiter;
-    std::unique_ptr<CMainDlg> dlg = std::make_unique<CMainDlg>(profile, clock, prompter, port, waiter);
-
-    QStringList cityBox() const {
-        QStringList items;
-        for (int i = 0; i < dlg->m_comboCity->count(); ++i) items << dlg->m_comboCity->itemText(i);
-        return items;
-    }
-    QStringList displayList() const {
-        QStringList items;
-        for (int i = 0; i < dlg->m_listDisplay->count(); ++i) items << dlg->m_listDisplay->item(i)->text();
-        return items;
-    }
-    QString selectedCity() const { return dlg->m_comboCity->currentText(); }
-    void selectCity(const QString& name) { dlg->m_comboCity->setCurrentIndex(dlg->m_comboCity->findText(name)); }
-};
+test::MainDlgOptions march2026(std::string ini) {
+    return {.content = std::move(ini), .now = std::chrono::sys_days{std::chrono::year{2026} / std::chrono::March / 15}};
+}
 
 const std::string kThree = "[City]\nName=Paris,Rome,Oslo\nDisplay=Rome,Oslo,Paris\n"
                            "[Paris]\nAttr=+010010100\n[Rome]\nAttr=+010000000\n[Oslo]\nAttr=+010000000\n";
@@ -77,7 +51,7 @@ private slots:
 };
 
 void TestMainDlgSharedFile::showsAWindowsFileAsText() {
-    World w(fixture("cp932-Setting.ini"));
+    MainDlgRig w(march2026(fixture("cp932-Setting.ini")));
     QCOMPARE(w.displayList(), (QStringList{"云南", "能代", "東京"}));
     w.selectCity("云南");
     QCOMPARE(w.dlg->m_listDst->topLevelItemCount(), 10);
@@ -85,7 +59,7 @@ void TestMainDlgSharedFile::showsAWindowsFileAsText() {
 }
 
 void TestMainDlgSharedFile::deleteOfALegacyNameKeepsTheFilesCodePage() {
-    World w(fixture("cp1252-Setting.ini"));
+    MainDlgRig w(march2026(fixture("cp1252-Setting.ini")));
     w.selectCity("Zürich");
     w.dlg->OnDeleteCity();
     QCoreApplication::sendPostedEvents();  // the queued Delete key
@@ -96,7 +70,7 @@ void TestMainDlgSharedFile::deleteOfALegacyNameKeepsTheFilesCodePage() {
 }
 
 void TestMainDlgSharedFile::letterCaseOfEveryLetterMakesADuplicate() {
-    World w("[City]\nName=Zürich,Paris\nDisplay=Paris,Zürich\n[Zürich]\nAttr=+010010100\n");
+    MainDlgRig w(march2026("[City]\nName=Zürich,Paris\nDisplay=Paris,Zürich\n[Zürich]\nAttr=+010010100\n"));
     w.prompter.steps.push_back(typeName("ZÜRICH"));
     w.dlg->OnAddCity();
     QCOMPARE(w.prompter.boxes.size(), std::size_t(1));
@@ -112,7 +86,7 @@ void TestMainDlgSharedFile::letterCaseOfEveryLetterMakesADuplicate() {
 
 void TestMainDlgSharedFile::nameTheCodePageCannotHoldIsRefused() {
     const std::string before = fixture("cp1252-Setting.ini");
-    World w(before);
+    MainDlgRig w(march2026(before));
     w.prompter.steps.push_back(typeName("東京"));
     QString reopenedWith;
     w.prompter.steps.push_back([&](QDialog& dialog) {
@@ -129,7 +103,7 @@ void TestMainDlgSharedFile::nameTheCodePageCannotHoldIsRefused() {
 }
 
 void TestMainDlgSharedFile::encodingIsShownAndCanBeChosen() {
-    World w(fixture("cp1252-Setting.ini"));
+    MainDlgRig w(march2026(fixture("cp1252-Setting.ini")));
     QLabel* encoding = nullptr;
     for (QLabel* l : w.dlg->findChildren<QLabel*>())
         if (l->accessibleName() == QStringLiteral("Encoding")) encoding = l;
@@ -153,38 +127,27 @@ void TestMainDlgSharedFile::encodingIsShownAndCanBeChosen() {
     QCOMPARE(encoding->text(), QStringLiteral("(Windows-1252 (Western), detected)"));
 
     // A file of UTF-8 text is UTF-8 whatever is chosen.
-    World utf8("[City]\nName=Zürich\n");
+    MainDlgRig utf8(march2026("[City]\nName=Zürich\n"));
     QVERIFY(!utf8.dlg->findChild<QToolButton*>()->isEnabled());
 }
 
 void TestMainDlgSharedFile::noBoxIsShownWhileTheFileIsLocked() {
     // Whoever reads a box takes their time: another program must not wait on them.
-    struct LockProbe final : Prompter {
-        CityEditPrompter dialogs;
-        std::filesystem::path file;
-        std::vector<bool> lockFreeAtBox;
-        void message(QWidget*, const QString&, const QString&, Icon) override {
-            Profile other(file);
-            other.setLockWait(std::chrono::milliseconds(0));
-            Profile::Change change(other);
-            lockFreeAtBox.push_back(bool(change));
-        }
-        bool runDialog(QDialog& dialog) override { return dialogs.runDialog(dialog); }
-    } probe;
-    TempSettings settings(kThree);
-    probe.file = settings.path();
-    Profile profile(settings.path());
-    FixedClock clock{std::chrono::sys_days{std::chrono::year{2026} / std::chrono::March / 15}, std::chrono::hours{8}};
-    test::NoDevicePort port;
-    test::NoWaiter waiter;
-    CMainDlg dlg(profile, clock, probe, port, waiter);
-    probe.dialogs.steps.push_back(typeName("ROME"));  // a duplicate: "City Already Exist"
-    dlg.OnAddCity();
-    QCOMPARE(probe.lockFreeAtBox, std::vector<bool>{true});
+    MainDlgRig w(march2026(kThree));
+    std::vector<bool> lockFreeAtBox;
+    w.prompter.onMessage = [&](const test::RecordingPrompter::Box&) {
+        Profile other(w.settings.path());
+        other.setLockWait(std::chrono::milliseconds(0));
+        Profile::Change change(other);
+        lockFreeAtBox.push_back(bool(change));
+    };
+    w.prompter.steps.push_back(typeName("ROME"));  // a duplicate: "City Already Exist"
+    w.dlg->OnAddCity();
+    QCOMPARE(lockFreeAtBox, std::vector<bool>{true});
 }
 
 void TestMainDlgSharedFile::followsAnotherProgramKeepingTheSelection() {
-    World w(kThree);
+    MainDlgRig w(march2026(kThree));
     w.selectCity("Rome");
     w.dlg->m_listDisplay->setCurrentRow(1);  // Oslo
     {
@@ -194,7 +157,7 @@ void TestMainDlgSharedFile::followsAnotherProgramKeepingTheSelection() {
     }
     QTRY_COMPARE(w.cityBox(), (QStringList{"Athens", "Oslo", "Paris", "Rome"}));
     QTRY_COMPARE(w.displayList(), (QStringList{"Athens", "Rome", "Oslo", "Paris"}));
-    QCOMPARE(w.selectedCity(), QStringLiteral("Rome"));
+    QCOMPARE(w.cityText(), QStringLiteral("Rome"));
     QCOMPARE(w.dlg->m_listDisplay->currentItem()->text(), QStringLiteral("Oslo"));
 
     // A city that is gone leaves the first one selected.
@@ -203,11 +166,11 @@ void TestMainDlgSharedFile::followsAnotherProgramKeepingTheSelection() {
         QVERIFY(removeCityName(other, "Rome").ok());
     }
     QTRY_COMPARE(w.cityBox(), (QStringList{"Athens", "Oslo", "Paris"}));
-    QCOMPARE(w.selectedCity(), QStringLiteral("Athens"));
+    QCOMPARE(w.cityText(), QStringLiteral("Athens"));
 }
 
 void TestMainDlgSharedFile::ownWritesCauseNoReload() {
-    World w(kThree);
+    MainDlgRig w(march2026(kThree));
     QSignalSpy refilled(w.dlg->m_comboCity->model(), &QAbstractItemModel::modelReset);
     QSignalSpy removed(w.dlg->m_comboCity->model(), &QAbstractItemModel::rowsRemoved);
     w.selectCity("Oslo");
@@ -215,7 +178,7 @@ void TestMainDlgSharedFile::ownWritesCauseNoReload() {
     QTest::qWait(400);  // the watcher has fired and settled
     QCOMPARE(w.displayList(), (QStringList{"Rome", "Oslo", "Paris", "Oslo"}));
     QCOMPARE(refilled.count() + removed.count(), 0);
-    QCOMPARE(w.selectedCity(), QStringLiteral("Oslo"));
+    QCOMPARE(w.cityText(), QStringLiteral("Oslo"));
 }
 
 QTEST_MAIN(TestMainDlgSharedFile)

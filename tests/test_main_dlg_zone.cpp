@@ -8,41 +8,24 @@
 #include <QTreeWidget>
 #include <QtTest>
 #include <chrono>
-#include <memory>
 
-#include "no_device.h"
 #include "city_dlg.h"
-#include "cityedit_prompter.h"
-#include "fixed_clock.h"
-#include "main_dlg.h"
-#include "port.h"
+#include "main_dlg_rig.h"
 #include "preview_panel.h"
-#include "profile.h"
-#include "temp_settings.h"
 #include "wall_view.h"
-#include "waiter.h"
 #include "zone_check_dlg.h"
 
 using namespace quorlane;
-using quorlane::test::CityEditPrompter;
-using quorlane::test::TempSettings;
+using quorlane::test::MainDlgRig;
 
 namespace {
 
 // 1 July 2026 12:00:00 UTC, on a host at UTC.
-struct World {
-    explicit World(const std::string& ini) : settings(ini), profile(settings.path()) {}
-    TempSettings settings;
-    Profile profile;
-    FixedClock clock{std::chrono::sys_days{std::chrono::year{2026} / std::chrono::July / 1} + std::chrono::hours{12},
-                     std::chrono::seconds{0}};
-    CityEditPrompter prompter;
-    test::NoDevicePort port;
-    test::NoWaiter waiter;
-    std::unique_ptr<CMainDlg> dlg = std::make_unique<CMainDlg>(profile, clock, prompter, port, waiter);
-
-    std::string get(const char* section, const char* key) const { return profile.GetProfileString(section, key, "?"); }
-};
+test::MainDlgOptions july2026(std::string ini) {
+    return {.content = std::move(ini),
+            .now = std::chrono::sys_days{std::chrono::year{2026} / std::chrono::July / 1} + std::chrono::hours{12},
+            .utcOffset = std::chrono::seconds{0}};
+}
 
 }  // namespace
 
@@ -51,7 +34,7 @@ class TestMainDlgZone : public QObject {
 
 private slots:
     void addFromZoneWithoutRuleTakesTheZoneDates() {
-        World w("[City]\nName=Rome\n[Rome]\nAttr=+010000000\n");
+        MainDlgRig w(july2026("[City]\nName=Rome\n[Rome]\nAttr=+010000000\n"));
         w.prompter.steps.push_back([](QDialog& d) {
             auto& city = static_cast<CCityDlg&>(d);
             return city.applyZone("America/Santiago");
@@ -66,7 +49,7 @@ private slots:
 
     // Edit keeps the zone, so OK does not replace the zone's dates by the rule's.
     void editKeepsTheZone() {
-        World w("[City]\nName=Rome\n");
+        MainDlgRig w(july2026("[City]\nName=Rome\n"));
         w.prompter.steps.push_back([](QDialog& d) { return static_cast<CCityDlg&>(d).applyZone("America/Santiago"); });
         w.dlg->OnAddCity();
         QString zoneSeen;
@@ -74,7 +57,7 @@ private slots:
             zoneSeen = static_cast<CCityDlg&>(d).m_strZone;
             return true;
         });
-        w.dlg->m_comboCity->setCurrentIndex(w.dlg->m_comboCity->findText("Santiago"));
+        w.selectCity("Santiago");
         w.dlg->OnEditCity();
         QCOMPARE(w.prompter.dialogsRun, 2);
         QCOMPARE(zoneSeen, QString("America/Santiago"));
@@ -83,7 +66,7 @@ private slots:
     }
 
     void checkShowsDifferencesAndTakesTheZoneDates() {
-        World w("[City]\nName=Rome\n");
+        MainDlgRig w(july2026("[City]\nName=Rome\n"));
         w.prompter.steps.push_back([](QDialog& d) { return static_cast<CCityDlg&>(d).applyZone("Australia/Sydney"); });
         w.dlg->OnAddCity();
         w.dlg->OnCheck();
@@ -110,7 +93,7 @@ private slots:
             rome += std::to_string(y) + "=0101000001010000\n";  // set by hand: kept
             oslo += std::to_string(y) + "=0329020010250300\n";
         }
-        World w("[City]\nName=Rome,Oslo\n" + rome + oslo);
+        MainDlgRig w(july2026("[City]\nName=Rome,Oslo\n" + rome + oslo));
         QStringList rows;
         QString advice;
         bool takeEnabled = false;
@@ -139,7 +122,7 @@ private slots:
 
     // A zone this computer does not know is said so, not taken for a failed write.
     void editingACityWhoseZoneIsUnknownSaysSo() {
-        World w("[City]\nName=Rome\n[Rome]\nAttr=+010010100\nRule=14002010040090200\nZone=Mars/Olympus\n");
+        MainDlgRig w(july2026("[City]\nName=Rome\n[Rome]\nAttr=+010010100\nRule=14002010040090200\nZone=Mars/Olympus\n"));
         w.prompter.steps.push_back([](QDialog&) { return true; });
         w.dlg->OnEditCity();
         QCOMPARE(w.prompter.boxes.size(), std::size_t(1));
@@ -154,8 +137,8 @@ private slots:
     }
 
     void previewShowsTheDisplayListInTheClockFormat() {
-        World w("[City]\nName=Paris,Kolkata\nDisplay=Paris,Kolkata\n"
-                "[Paris]\nAttr=+010010100\n2026=0329020010250300\n[Kolkata]\nAttr=+053000000\n");
+        MainDlgRig w(july2026("[City]\nName=Paris,Kolkata\nDisplay=Paris,Kolkata\n"
+                              "[Paris]\nAttr=+010010100\n2026=0329020010250300\n[Kolkata]\nAttr=+053000000\n"));
         WallView* wall = w.dlg->m_preview->wall();
         QCOMPARE(wall->slotList().size(), std::size_t(2));
         const WallSlot& paris = wall->slotList()[0];

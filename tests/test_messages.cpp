@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "fixed_clock.h"
 #include "messages.h"
 
@@ -68,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "<ID01><Z02>09,+,1000,*, ,0100,10280200,03250200\r\n"},
         MessageCase{"YearTwoThousand", cityYearMessage(12, 99, 2100, "+000010130", kParis2007, kParis2007),
                     "<ID12><Z99>00,+,0000,*, ,0130,03250100,10280030\r\n"}),
-    [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+    test::caseName);
 
 // Stored values shorter than their format, or with stray characters, take
 // the default's character in each position that is missing or not a digit.
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"DeviceBelowRange", formatSetMessage(-4, 1), "<ID00><H2>\r\n"},
         MessageCase{"SlotAboveRange", cityYearMessage(1, 120, 2007, "+010010100", kParis2007, kParis2007),
                     "<ID01><Z99>07,+,0100,*, ,0100,03250100,10280100\r\n"}),
-    [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+    test::caseName);
 
 struct EndCase {
     const char* name;
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"HourTwentyFour", 2007, "0000000010282400", "+000010100", "10282300"},
                       EndCase{"HourAndMinuteNinetyNine", 2007, "0000000001019999", "+000000000", "01050439"},
                       EndCase{"AdvanceNinetyNine", 2007, "0000000001050000", "+000019999", "12311921"}),
-    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+    test::caseName);
 
 bool printableLine(const std::string& message)
 {

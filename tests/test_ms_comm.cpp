@@ -69,7 +69,7 @@ protected:
     test::TempSettings settings{"[Ports]\nCOM3=/dev/ttyUSB0\n"};
     Profile profile{settings.path()};
     test::EventLog events;
-    test::VirtualWaiter clock{events};
+    test::LoggingWaiter clock{events};
     test::ScriptedPort port{clock, events};
     CMSComm comm{port, profile};
 };

@@ -10,7 +10,7 @@
 #include "option_dlg.h"
 #include "port_picker.h"
 #include "profile.h"
-#include "prompter_recorder.h"
+#include "recording_prompter.h"
 #include "temp_settings.h"
 
 using namespace quorlane;

@@ -22,8 +22,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6svg6; do
   [[ ", $depends," == *", $lib"[\ ,]* ]] || fail "Depends lacks $lib: $depends"
 done
-# grep -q stops reading early; with pipefail the writer's SIGPIPE would fail the check.
-[[ $(dpkg-deb -f "$deb" Description) == *"multi-city clock"* ]] || fail "no description"
+# Piped checks read all their input: a grep -q that stops at the first match
+# can leave the writer to die of SIGPIPE, which pipefail counts as a failure.
+dpkg-deb -f "$deb" Description | grep "multi-city clock" >/dev/null || fail "no description"
 
 # Exactly these files, owned by root; the programs executable.
 expected="./usr/bin/quorlane

@@ -10,19 +10,14 @@
 #include <QTreeWidget>
 #include <QtTest>
 #include <chrono>
-#include <memory>
 
-#include "fixed_clock.h"
-#include "main_dlg.h"
-#include "no_device.h"
+#include "main_dlg_rig.h"
 #include "preview_panel.h"
-#include "profile.h"
-#include "prompter_recorder.h"
-#include "temp_settings.h"
 #include "wall_view.h"
 
 using namespace quorlane;
 using namespace std::chrono;
+using test::MainDlgRig;
 
 namespace {
 
@@ -36,17 +31,12 @@ std::string cities(int n) {
     return "[City]\nName=" + names + "\nDisplay=" + names + "\n" + sections;
 }
 
-struct Window {
-    explicit Window(const std::string& ini) : settings(ini), profile(settings.path()) {}
-    test::TempSettings settings;
-    Profile profile;
-    FixedClock clock{sys_days{2026y / December / 13} + 14h + 5min + 9s, 0s};
-    test::RecordingPrompter prompter;
-    test::NoDevicePort port;
-    test::NoWaiter waiter;
-    std::unique_ptr<CMainDlg> dlg = std::make_unique<CMainDlg>(profile, clock, prompter, port, waiter);
-    WallView* wall() const { return dlg->m_preview->wall(); }
-};
+// The window on 13 December 2026, 14:05:09 UTC, on a host at UTC.
+test::MainDlgOptions december2026(std::string ini) {
+    return {.content = std::move(ini), .now = sys_days{2026y / December / 13} + 14h + 5min + 9s, .utcOffset = 0s};
+}
+
+WallView* wallOf(const MainDlgRig& w) { return w.dlg->m_preview->wall(); }
 
 }  // namespace
 
@@ -82,37 +72,37 @@ private slots:
     }
 
     void tilesGrowWithTheWindow() {
-        Window w(cities(3));
+        MainDlgRig w(december2026(cities(3)));
         w.dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.dlg.get()));
         QVERIFY(w.dlg->minimumWidth() <= w.dlg->width());
-        const int before = w.wall()->tileRect(0).width();
+        const int before = wallOf(w)->tileRect(0).width();
         w.dlg->resize(w.dlg->width() + 500, w.dlg->height() + 300);
-        QTRY_VERIFY(w.wall()->tileRect(0).width() > before);
+        QTRY_VERIFY(wallOf(w)->tileRect(0).width() > before);
         // The lists above keep their height; the wall takes the growth.
         QCOMPARE(w.dlg->m_listDst->height(), w.dlg->m_listDst->minimumHeight());
         QVERIFY(w.dlg->m_preview->height() > w.dlg->m_preview->minimumSizeHint().height());
     }
 
     void manySlotsScroll() {
-        Window w(cities(40));
+        MainDlgRig w(december2026(cities(40)));
         w.dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.dlg.get()));
         auto* scroll = w.dlg->m_preview->findChild<QScrollArea*>("wallScroll");
         QVERIFY(scroll);
-        QCOMPARE(w.wall()->slotList().size(), std::size_t(40));
+        QCOMPARE(wallOf(w)->slotList().size(), std::size_t(40));
         QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
-        QVERIFY(w.wall()->tileRect(39).bottom() < w.wall()->height());
-        QVERIFY(w.wall()->tileRect(0).width() >= WallView::kMinTileWidth);
-        QVERIFY(w.wall()->width() <= scroll->viewport()->width());  // no sideways scrolling
+        QVERIFY(wallOf(w)->tileRect(39).bottom() < wallOf(w)->height());
+        QVERIFY(wallOf(w)->tileRect(0).width() >= WallView::kMinTileWidth);
+        QVERIFY(wallOf(w)->width() <= scroll->viewport()->width());  // no sideways scrolling
     }
 
     void exactTextInTooltipAndOnTheClipboard() {
-        Window w("[City]\nName=Paris,Kolkata\nDisplay=Paris,Kolkata\n[Paris]\nAttr=+010010100\n"
-                 "[Kolkata]\nAttr=+053000000\n[Display]\nFormat=1\n");
+        MainDlgRig w(december2026("[City]\nName=Paris,Kolkata\nDisplay=Paris,Kolkata\n[Paris]\nAttr=+010010100\n"
+                                  "[Kolkata]\nAttr=+053000000\n[Display]\nFormat=1\n"));
         w.dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.dlg.get()));
-        WallView* wall = w.wall();
+        WallView* wall = wallOf(w);
         QCOMPARE(wall->slotAt(wall->tileRect(1).center()), 1);
         QCOMPARE(wall->slotAt(QPoint(0, 0)), -1);
         QCOMPARE(wall->slotList()[1].toolTip, QString("Slot 02: Kolkata\n2026-12-13 19:35"));
@@ -127,7 +117,7 @@ private slots:
     }
 
     void hostClockStateBesideTheWall() {
-        Window w("");
+        MainDlgRig w(december2026(""));
         QLabel* label = w.dlg->m_preview->hostClockLabel();
         w.dlg->show();
         QVERIFY(!label->isVisible());  // unknown: nothing claimed

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "case_name.h"
 #include "temp_settings.h"
 #include "unprivileged.h"
 
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Bytes that are no text in any code page are read as Windows-1252.
         ReadCase{"binary_bytes_read_as_1252", "[S]\nk=\xFF\xFE\x80\n", "S", "k", "\xC3\xBF\xC3\xBE\xE2\x82\xAC"},
         ReadCase{"long_value_not_cut", "[S]\nk=" + std::string(10000, 'x') + "\n", "S", "k", std::string(10000, 'x')}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::caseName);
 
 TEST(Profile, MissingFileGivesDefaults) {
     TempSettings settings;
@@ -144,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"value_with_edge_blanks_quoted", "[S]\n", "S", "k", " x ", "[S]\nk=\" x \"\n"},
         WriteCase{"quoted_value_quoted_again", "[S]\n", "S", "k", "'x'", "[S]\nk=\"'x'\"\n"},
         WriteCase{"utf8_value", "[S]\n", "S", "k", "Z\xC3\xBCrich", "[S]\nk=Z\xC3\xBCrich\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::caseName);
 
 TEST(Profile, WriteCreatesTheFile) {
     TempSettings settings;

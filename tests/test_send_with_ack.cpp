@@ -41,8 +41,8 @@ protected:
     test::TempSettings settings{"[Send]\n"};
     Profile profile{settings.path()};
     test::EventLog events;
-    test::VirtualWaiter waiter{events};
-    test::RecordingProgress progress{events};
+    test::LoggingWaiter waiter{events};
+    test::LoggingProgress progress{events};
     test::ScriptedPort port{waiter, events};
     CMSComm comm{port, profile};
 };

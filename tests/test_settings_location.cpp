@@ -87,8 +87,7 @@ TEST(SettingsLocation, PerUserFolderIsMadeOnTheFirstWriteOnly) {
     ASSERT_TRUE(profile.WriteProfileString("City", "Name", "Paris").ok());
     for (const fs::path& made : {config, config / "quorlane"})
         EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;
-    std::ifstream in(location.path, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[City]\nName=Paris\n");
+    EXPECT_EQ(test::readFile(location.path), "[City]\nName=Paris\n");
 }
 
 TEST(SettingsLocation, NamedFileIsCreatedButNotItsFolder) {

@@ -16,8 +16,9 @@ private slots:
     void shortPiecesReachTheDeadline();
     void ticksRepeatWithoutDrift();
     void stopEndsTheTicks();
-    void lateTicksKeepTheBeat();
-    void oneTickAtResumeAfterASleepPastTicks();
+    void ticksKeepTheBeatOfTheStart_data();
+    void ticksKeepTheBeatOfTheStart();
+    void storedPeriodsAreHeldToWhatOptionAccepts_data();
     void storedPeriodsAreHeldToWhatOptionAccepts();
 };
 
@@ -42,39 +43,55 @@ struct VirtualTimer {
     }
 };
 
+// The clock moved to `at` ms past the start: the ticks seen by then, and the
+// time left to the next one (-1: not looked at).
+struct Move {
+    qint64 at;
+    int ticks;
+    qint64 remainingMs = -1;
+};
+
 }  // namespace
 
-void TestSyncTimer::lateTicksKeepTheBeat() {
+Q_DECLARE_METATYPE(QList<Move>)
+
+// A one-minute timer whose ticks are noticed late.
+void TestSyncTimer::ticksKeepTheBeatOfTheStart_data() {
+    QTest::addColumn<QList<Move>>("moves");
     // A tick noticed 300 ms late (a busy machine) sets the next deadline from
     // the one just met, not from now: ticks stay on the beat of the start.
-    VirtualTimer v;
-    const qint64 start = v.now;
-    v.timer.start(60000);
-    v.moveTo(start + 59999, 0);
-    v.moveTo(start + 60300, 1);
-    QCOMPARE(v.timer.remainingMs(), 59700);
-    v.moveTo(start + 120000, 2);
-    QCOMPARE(v.timer.remainingMs(), 60000);
+    QTest::newRow("a tick noticed late") << QList<Move>{{59999, 0}, {60300, 1, 59700}, {120000, 2, 60000}};
+    // The machine slept from 10 s to 250 s past the start, over four ticks:
+    // one tick comes at resume, the next on the old beat.
+    QTest::newRow("one tick at resume after a sleep past ticks")
+        << QList<Move>{{10000, 0}, {250000, 1, 50000}, {300000, 2}};
 }
 
-void TestSyncTimer::oneTickAtResumeAfterASleepPastTicks() {
-    // The machine slept from 10 s to 250 s past the start, over four ticks of
-    // a one-minute timer: one tick comes at resume, the next on the old beat.
+void TestSyncTimer::ticksKeepTheBeatOfTheStart() {
+    QFETCH(QList<Move>, moves);
     VirtualTimer v;
     const qint64 start = v.now;
     v.timer.start(60000);
-    v.moveTo(start + 10000, 0);
-    v.moveTo(start + 250000, 1);
-    QCOMPARE(v.timer.remainingMs(), 50000);
-    v.moveTo(start + 300000, 2);
+    for (const Move& move : moves) {
+        v.moveTo(start + move.at, move.ticks);
+        if (move.remainingMs >= 0) QCOMPARE(v.timer.remainingMs(), move.remainingMs);
+    }
+}
+
+void TestSyncTimer::storedPeriodsAreHeldToWhatOptionAccepts_data() {
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<uint>("interval");
+    QTest::newRow("5") << 5 << 300000u;
+    QTest::newRow("70000") << 70000 << 4200000000u;
+    QTest::newRow("71583, which would wrap to 12704 ms") << 71583 << 4200000000u;
+    QTest::newRow("largest int") << 2147483647 << 4200000000u;
+    QTest::newRow("negative") << -5 << 0u;
 }
 
 void TestSyncTimer::storedPeriodsAreHeldToWhatOptionAccepts() {
-    QCOMPARE(SyncTimer::intervalForPeriod(5), 300000u);
-    QCOMPARE(SyncTimer::intervalForPeriod(70000), 4200000000u);
-    QCOMPARE(SyncTimer::intervalForPeriod(71583), 4200000000u);  // would wrap to 12704 ms
-    QCOMPARE(SyncTimer::intervalForPeriod(2147483647), 4200000000u);
-    QCOMPARE(SyncTimer::intervalForPeriod(-5), 0u);
+    QFETCH(int, minutes);
+    QFETCH(uint, interval);
+    QCOMPARE(SyncTimer::intervalForPeriod(minutes), interval);
 }
 
 void TestSyncTimer::longestIntervalIsCutIntoPieces() {

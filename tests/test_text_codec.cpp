@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 
+#include "case_name.h"
 #include "name_case.h"
 #include "temp_settings.h"
 
@@ -41,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"one_traditional_chinese_name", ini("\xB3\x5C\xA9\xF7"), 950},
         DetectCase{"korean", ini("\xBC\xAD\xBF\xEF,\xBA\xCE\xBB\xEA"), 949},
         DetectCase{"binary_bytes_fall_back_to_western", ini(std::string("\xFF\xFE\x80\x01\x9C\xAA\xFE\x81", 8)), 1252}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::caseName);
 
 TEST(TextCodec, DecodesAndEncodesNamesOfEachCodePage) {
     const struct {

@@ -5,10 +5,9 @@
 #include <QGroupBox>
 #include <QTimeEdit>
 #include <QtTest>
-#include <stdlib.h>
-#include <time.h>
 
 #include "picker_values.h"
+#include "qtest_in_zone.h"
 #include "year_dst_dlg.h"
 
 using quorlane::calendarDateTime;
@@ -127,12 +126,6 @@ void TestYearDstDlg::impossibleStoredValuesOpenAtNearestValid() {
 }
 
 // The host zone is fixed before Qt starts, so the zone cases above mean the same everywhere.
-int main(int argc, char** argv) {
-    setenv("TZ", "Europe/Paris", 1);
-    tzset();
-    QApplication app(argc, argv);
-    TestYearDstDlg test;
-    return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return quorlane::test::qExecInZone<TestYearDstDlg>("Europe/Paris", argc, argv); }
 
 #include "test_year_dst_dlg.moc"

@@ -23,12 +23,7 @@ TempSettings::~TempSettings() {
     std::filesystem::remove_all(m_dir, ec);
 }
 
-std::string TempSettings::read() const {
-    std::ifstream in(path(), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string TempSettings::read() const { return readFile(path()); }
 
 void TempSettings::write(const std::string& content) const {
     std::ofstream out(path(), std::ios::binary | std::ios::trunc);
@@ -37,12 +32,17 @@ void TempSettings::write(const std::string& content) const {
 
 bool TempSettings::exists() const { return std::filesystem::exists(path()); }
 
-std::string fixture(const std::string& relativePath) {
-    std::ifstream in(std::filesystem::path(QUORLANE_FIXTURES) / relativePath, std::ios::binary);
-    if (!in) throw std::runtime_error("no fixture " + relativePath);
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+std::string fixture(const std::string& relativePath) {
+    const std::filesystem::path path = std::filesystem::path(QUORLANE_FIXTURES) / relativePath;
+    if (!std::filesystem::is_regular_file(path)) throw std::runtime_error("no fixture " + relativePath);
+    return readFile(path);
 }
 
 }  // namespace quorlane::test

@@ -26,6 +26,9 @@ private:
     std::filesystem::path m_dir;
 };
 
+// The bytes of a file, "" when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+
 // The bytes of a file under tests/fixtures, e.g. "encodings/cp932-Setting.ini".
 std::string fixture(const std::string& relativePath);
 

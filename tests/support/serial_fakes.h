@@ -48,9 +48,9 @@ inline std::string visible(std::string_view bytes) {
 // Time moves in 1 ms steps, so a wait ends at the first millisecond its
 // condition holds. Sleeps log "sleep N"; waits log "wait N -> T" (ready after
 // T ms), "wait N -> timeout" or "wait N -> cancelled".
-class VirtualWaiter final : public Waiter {
+class LoggingWaiter final : public Waiter {
 public:
-    explicit VirtualWaiter(EventLog& log) : m_log(log) {}
+    explicit LoggingWaiter(EventLog& log) : m_log(log) {}
     void sleep(int ms) override {
         m_log.add("sleep " + std::to_string(ms));
         for (int i = 0; i < ms && !cancelRequested(); ++i) tick();
@@ -80,9 +80,9 @@ private:
     EventLog& m_log;
 };
 
-class RecordingProgress final : public ProgressView {
+class LoggingProgress final : public ProgressView {
 public:
-    explicit RecordingProgress(EventLog& log) : m_log(log) {}
+    explicit LoggingProgress(EventLog& log) : m_log(log) {}
     void showCentred() override { m_log.add("show"); }
     void hide() override { m_log.add("hide"); }
     void ShowProgress(const std::string& step) override { m_log.add("step " + step); }
@@ -101,7 +101,7 @@ struct Reply {
 
 class ScriptedPort final : public SerialPort {
 public:
-    ScriptedPort(const VirtualWaiter& clock, EventLog& log) : m_clock(clock), m_log(log) {}
+    ScriptedPort(const LoggingWaiter& clock, EventLog& log) : m_clock(clock), m_log(log) {}
 
     // Replies to the 1st, 2nd, ... transmission; none once the list runs out.
     std::vector<std::optional<Reply>> replies;
@@ -177,7 +177,7 @@ private:
         long at;
         std::string bytes;
     };
-    const VirtualWaiter& m_clock;
+    const LoggingWaiter& m_clock;
     EventLog& m_log;
     bool m_open = false;
     std::size_t m_queued = 0;

@@ -8,32 +8,18 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "cli_run.h"
 #include "temp_settings.h"
 #include "unprivileged.h"
 
 namespace quorlane::test {
 
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-inline std::string slurpFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Runs `args` (quoted where needed) in `work`'s folder with the variables in
 // `env` ("NAME=value ..."); HOME and XDG_CONFIG_HOME point into `work` unless
 // `env` says otherwise.
-inline ProgramRun runCliUnprivileged(const TempSettings& work, const std::string& args, const std::string& env = "") {
+inline CliRun runCliUnprivileged(const TempSettings& work, const std::string& args, const std::string& env = "") {
     namespace fs = std::filesystem;
     const fs::path bin = work.dir() / "bin";
     fs::create_directories(bin);
@@ -45,11 +31,11 @@ inline ProgramRun runCliUnprivileged(const TempSettings& work, const std::string
                                 work.dir().string() + "' XDG_CONFIG_HOME='" + (work.dir() / "config").string() + "' " +
                                 env + " ./bin/quorlane-cli " + args + " >'" + out.string() + "' 2>'" + err.string() +
                                 "' </dev/null";
-    ProgramRun run;
+    CliRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = slurpFile(out);
-    run.err = slurpFile(err);
+    run.out = readFile(out);
+    run.err = readFile(err);
     fs::remove(out);
     fs::remove(err);
     return run;

@@ -1,0 +1,40 @@
+#include "recording_prompter.h"
+
+#include <QDialog>
+
+namespace quorlane::test {
+
+void RecordingPrompter::message(QWidget*, const QString& caption, const QString& text, Icon icon) {
+    boxes.push_back({caption, text, icon});
+    if (onMessage) onMessage(boxes.back());
+}
+
+bool RecordingPrompter::runDialog(QDialog& dialog) {
+    ++dialogsRun;
+    Step step;
+    if (!steps.empty()) {
+        step = std::move(steps.front());
+        steps.pop_front();
+    }
+    if (!showDialogs) return step && step(dialog);
+    dialog.show();
+    if (step && step(dialog))
+        dialog.accept();
+    else
+        dialog.reject();
+    return dialog.result() == QDialog::Accepted;
+}
+
+QStringList RecordingPrompter::texts() const {
+    QStringList out;
+    for (const Box& b : boxes) out << b.text;
+    return out;
+}
+
+QStringList RecordingPrompter::captionsAndTexts() const {
+    QStringList out;
+    for (const Box& b : boxes) out << b.caption + ": " + b.text;
+    return out;
+}
+
+}  // namespace quorlane::test
