@@ -1,3 +1,5 @@
+quorlane_gtest(test_tzif quorlane_zone)
+quorlane_gtest(test_tz_database quorlane_zone)
 quorlane_gtest(test_zone_analysis quorlane_zone)
 quorlane_gtest(test_zone_names quorlane_zone)
 quorlane_gtest(test_zone_city quorlane_zone)
