@@ -82,7 +82,7 @@ QSize PreviewPanel::minimumSizeHint() const {
 
 void PreviewPanel::refresh() {
     const bool twentyFour = clockShows24Hour(m_profile);
-    std::vector<PreviewLine> lines = previewDisplay(m_profile, m_clock.nowUtc());
+    std::vector<PreviewLine> lines = previewDisplay(m_profile, m_clock.nowUtc(), m_clock.localYear());
     previewMissingDst(m_profile, m_clock.localYear(), lines);
     std::vector<WallSlot> tiles;
     tiles.reserve(lines.size());

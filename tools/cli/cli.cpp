@@ -349,7 +349,7 @@ private:
     // The host clock matters only for "now", not for a time given with --at.
     int preview(SysSeconds utc, bool now = false) {
         if (now) warnHostClock(m_env.clock, m_env.err);
-        for (const PreviewLine& line : previewDisplay(m_profile, utc)) {
+        for (const PreviewLine& line : previewDisplay(m_profile, utc, m_env.clock.localYear())) {
             char slot[8];
             std::snprintf(slot, sizeof slot, "%.2d", line.slot);
             m_env.out << slot << '\t' << line.name << '\t' << formatShownTime(line.shown.time, true) << '\n';
