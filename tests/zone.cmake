@@ -8,3 +8,7 @@ quorlane_gtest(test_zone_cli quorlane_cli_core quorlane_zone)
 quorlane_qtest(test_zone_picker_dlg quorlane_zone_widgets)
 quorlane_qtest(test_city_dlg_zone quorlane_cityedit)
 quorlane_qtest(test_main_dlg_zone quorlane_app)
+
+# Every zone of the database as a city, against the database (a tool, not a test).
+add_executable(zone_survey zone_survey_main.cpp)
+target_link_libraries(zone_survey PRIVATE quorlane_zone)
