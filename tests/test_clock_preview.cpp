@@ -3,15 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QDateTime>
-#include <QTimeZone>
-
 #include "clock_preview.h"
 #include "dst_table.h"
 #include "fixed_clock.h"
 #include "messages.h"
 #include "profile.h"
 #include "temp_settings.h"
+#include "tz_database.h"
 #include "zone_city.h"
 #include "zone_test_table.h"
 
@@ -21,12 +19,12 @@ using quorlane::test::kZoneTestYear;
 
 namespace {
 
-SysSeconds utcOf(const QDateTime& t) { return SysSeconds{seconds{t.toSecsSinceEpoch()}}; }
-
 // The zone's own wall time at `t`, as the clock should show it.
-std::string zoneWallTime(const QTimeZone& zone, const QDateTime& t) {
-    return formatShownTime(LocalSeconds{seconds{t.toSecsSinceEpoch() + zone.offsetFromUtc(t)}}, true);
+std::string zoneWallTime(const TzifZone& zone, SysSeconds t) {
+    return formatShownTime(LocalSeconds{t.time_since_epoch() + seconds{zone.typeAt(t).utcOffset}}, true);
 }
+
+std::string utcText(SysSeconds t) { return formatShownTime(LocalSeconds{t.time_since_epoch()}, true) + " UTC"; }
 
 LocalSeconds at(year_month_day date, int hour, int minute) {
     return local_days{date} + hours{hour} + minutes{minute};
@@ -40,21 +38,22 @@ TEST(ClockPreview, ShowsTheZoneTimeAroundEveryChange) {
         test::TempSettings dir("[City]\nDisplay=Here\n");
         Profile profile(dir.path());
         ASSERT_TRUE(writeCityFromZone(profile, clock, "Here", analyseZone(c.zone, kZoneTestYear)).result);
-        const QTimeZone zone(QByteArray::fromStdString(c.zone));
+        const LoadedZone zone = TimeZoneDatabase::system().load(c.zone);
+        ASSERT_TRUE(zone.zone) << zone.error;
         // The clock knows the ten stored years only; a day's margin keeps every
         // instant inside them in every zone.
-        const QDateTime from(QDate(kZoneTestYear, 1, 2), QTime(0, 0), Qt::UTC);
-        const QDateTime to(QDate(kZoneTestYear + kZoneYears - 1, 12, 31), QTime(0, 0), Qt::UTC);
-        std::vector<QDateTime> instants = {from, from.addDays(200), to.addSecs(-1)};
-        for (const QTimeZone::OffsetData& t : zone.transitions(from, to)) {
-            instants.push_back(t.atUtc.addSecs(-1));
-            instants.push_back(t.atUtc);
+        const SysSeconds from = sys_days{year{kZoneTestYear} / January / 2};
+        const SysSeconds to = sys_days{year{kZoneTestYear + kZoneYears - 1} / December / 31};
+        std::vector<SysSeconds> instants = {from, from + days{200}, to - 1s};
+        for (const ZoneTransition& t : zone.zone->transitions(from, to)) {
+            instants.push_back(t.at - 1s);
+            instants.push_back(t.at);
         }
-        for (const QDateTime& t : instants) {
-            const auto lines = previewDisplay(profile, utcOf(t), kZoneTestYear);
+        for (const SysSeconds t : instants) {
+            const auto lines = previewDisplay(profile, t, kZoneTestYear);
             ASSERT_EQ(lines.size(), 1u);
-            EXPECT_EQ(formatShownTime(lines[0].shown.time, true), zoneWallTime(zone, t))
-                << c.zone << " at " << t.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(formatShownTime(lines[0].shown.time, true), zoneWallTime(*zone.zone, t))
+                << c.zone << " at " << utcText(t);
         }
     }
 }

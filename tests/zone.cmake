@@ -12,3 +12,4 @@ quorlane_qtest(test_main_dlg_zone quorlane_app)
 # Every zone of the database as a city, against the database (a tool, not a test).
 add_executable(zone_survey zone_survey_main.cpp)
 target_link_libraries(zone_survey PRIVATE quorlane_zone)
+quorlane_gtest(test_zone_survey quorlane_zone)

@@ -42,8 +42,12 @@ inline std::set<int> yearsNamedIn(const std::string& text) {
         const bool alone = (i == 0 || !std::isdigit((unsigned char)text[i - 1])) &&
                            (i + 4 == text.size() || !std::isdigit((unsigned char)text[i + 4]));
         if (!digits || !alone) {
-            if (text.compare(i, 4, " to ") == 0 && previous != 0) range = true;
-            else if (text[i] != ' ') range = false;
+            if (text.compare(i, 4, " to ") == 0 && previous != 0) {
+                range = true;
+                i += 3;
+            } else {
+                range = false;
+            }
             continue;
         }
         const int year = std::stoi(text.substr(i, 4));

@@ -115,6 +115,7 @@ LoadedZone TimeZoneDatabase::load(std::string_view name) const {
         return loaded;
     }
     const fs::path path = m_root / fs::path(std::string(name));
+    loaded.path = path;
     FileRead file = readZoneFile(path);
     if (!file.problem.empty()) {
         loaded.error = refused + file.problem + ".";

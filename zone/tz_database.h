@@ -17,6 +17,7 @@ namespace quorlane {
 inline constexpr const char* kSystemZoneFolder = "/usr/share/zoneinfo";
 
 struct LoadedZone {
+    std::filesystem::path path;  // the file read
     std::optional<TzifZone> zone;
     std::string error;  // why the name is not a zone of this database, naming where it looked
 };

@@ -422,6 +422,11 @@ TzifZone::Parsed TzifZone::parse(std::string_view bytes) {
     return parsed;
 }
 
+std::optional<sys_seconds> TzifZone::dataEnd() const {
+    if (m_version < 2 || !m_footer.empty() || m_times.empty()) return std::nullopt;
+    return m_times.back();
+}
+
 LocalTimeType TzifZone::typeAt(sys_seconds t) const {
     if (m_times.empty()) return m_rule ? m_rule->typeAt(t) : m_types.front();
     if (t < m_times.front()) return m_types.front();

@@ -77,6 +77,11 @@ public:
     // in [from, to), in order: the transitions, then what the footer's rule gives.
     std::vector<ZoneTransition> transitions(std::chrono::sys_seconds from, std::chrono::sys_seconds to) const;
 
+    // Where the file stops saying what the local time is: a version 2 file
+    // or later with an empty footer (such as a right/ zone cut off where its
+    // leap-second table expires) says nothing after its last transition.
+    std::optional<std::chrono::sys_seconds> dataEnd() const;
+
     int version() const { return m_version; }  // 1 to 4
     // The footer's POSIX TZ text; empty when there is none.
     const std::string& footer() const { return m_footer; }
