@@ -102,7 +102,7 @@ std::vector<PreviewLine> previewDisplay(const Profile& profile, SysSeconds utc, 
     std::vector<PreviewLine> lines;
     int slot = 0;
     for (const std::string& name : displayNames(profile))
-        lines.push_back({++slot, name, cityShownTime(profile, name, utc, sendYear), {}});
+        lines.push_back({++slot, name, cityShownTime(profile, name, utc, sendYear), {}, {}});
     return lines;
 }
 

@@ -71,6 +71,7 @@ struct PreviewLine {
     std::string name;
     ShownTime shown;
     std::vector<int> missingDstYears;  // see previewMissingDst
+    std::vector<int> wrongYears;       // years the clock will show a wrong time in (filled by the zone code)
 };
 
 // One line per Display entry, in slot order, as a Send in `sendYear` loads the clock.

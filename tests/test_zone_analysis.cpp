@@ -7,6 +7,7 @@
 
 #include "compiled_zones.h"
 #include "dst_rule.h"
+#include "made_zones.h"
 #include "tz_database.h"
 #include "zone_analysis.h"
 #include "zone_test_table.h"
@@ -87,46 +88,10 @@ TEST(ZoneAnalysis, NegativeDaylightSavingReadsAsSummerAdvance) {
     EXPECT_EQ(a.years[0].entry.format(), "0329010010250200");
 }
 
-namespace {
-
-// A database made for the tests: a rule zone, a link to it, a fixed offset
-// named the POSIX way round, a zone that moves its standard offset, and one
-// whose daylight-saving time pauses for a month that wanders through the
-// calendar (Morocco's pattern), so that some years have two such pauses and
-// some pauses lie within the year.
-std::string madeZones(const char* euEnd = "Oct lastSun") {
-    std::string source = std::string(R"(
-Rule EU 1981 max - Mar lastSun 1:00u 1:00 S
-Rule EU 1996 max - )") + euEnd + R"( 1:00u 0 -
-Zone Test/North 0:30 - LMT 1900
-                1:00 EU CE%sT
-Link Test/North Test/Alias
-Zone Etc/GMT-3 3 - +03
-Zone Test/Shift 3:10 - LMT 1900
-                3:00 - +03 2028 Mar 26 2:00
-                4:00 - +04
-Zone Test/Ramadan -0:30 - LMT 1913
-                  1:00 Ram +01/+00
-)";
-    const char* const pauses[][2] = {
-        {"2026 Feb 15", "2026 Mar 22"}, {"2027 Feb 7", "2027 Mar 14"},  {"2028 Jan 23", "2028 Mar 5"},
-        {"2029 Jan 14", "2029 Feb 18"}, {"2029 Dec 30", "2030 Feb 10"}, {"2030 Dec 22", "2031 Jan 26"},
-        {"2031 Dec 14", "2032 Jan 18"}, {"2032 Nov 28", "2033 Jan 9"},  {"2033 Nov 20", "2033 Dec 25"},
-        {"2034 Nov 5", "2034 Dec 17"},  {"2035 Oct 28", "2035 Dec 9"},  {"2036 Oct 19", "2036 Nov 23"},
-    };
-    const auto rule = [](std::string date, const char* time, const char* save) {
-        const std::string year = date.substr(0, 4);
-        return "Rule Ram " + year + " only - " + date.substr(5) + " " + time + " " + save + " -\n";
-    };
-    for (const auto& pause : pauses) source += rule(pause[0], "3:00", "-1:00") + rule(pause[1], "2:00", "0");
-    return source;
-}
-
-}  // namespace
 
 // TZDIR names the database; a changed rule there is read at once.
 TEST(ZoneAnalysis, ReadsTheDatabaseTzdirNames) {
-    const test::CompiledZones zones(madeZones());
+    const test::CompiledZones zones(test::madeZones());
     const test::ScopedEnv tzdir("TZDIR", zones.dir().string());
     ZoneAnalysis a = analyseZone("Test/North", kZoneTestYear);
     ASSERT_TRUE(a.ok()) << a.error;
@@ -134,7 +99,7 @@ TEST(ZoneAnalysis, ReadsTheDatabaseTzdirNames) {
     EXPECT_TRUE(a.ruleFits);
     EXPECT_EQ(a.years[0].entry.format(), "0329020010250300");
 
-    zones.compile(madeZones("Nov Sun>=1"));
+    zones.compile(test::madeZones("Nov Sun>=1"));
     a = analyseZone("Test/North", kZoneTestYear);
     EXPECT_TRUE(a.ruleFits);
     EXPECT_EQ(a.rule.format(), "14002020000100300");
@@ -144,7 +109,7 @@ TEST(ZoneAnalysis, ReadsTheDatabaseTzdirNames) {
 
 // A link and a fixed offset load like any zone, under the name as typed.
 TEST(ZoneAnalysis, LinksAndFixedOffsets) {
-    const test::CompiledZones zones(madeZones());
+    const test::CompiledZones zones(test::madeZones());
     const test::ScopedEnv tzdir("TZDIR", zones.dir().string());
     const ZoneAnalysis alias = analyseZone("Test/Alias", kZoneTestYear);
     ASSERT_TRUE(alias.ok()) << alias.error;
@@ -167,7 +132,7 @@ TEST(ZoneAnalysis, LinksAndFixedOffsets) {
 // year while the first year's runs over its turn (the clock reads all ten
 // years as it reads the first).
 TEST(ZoneAnalysis, NamesEveryYearTheClockShowsWrongly) {
-    const test::CompiledZones zones(madeZones());
+    const test::CompiledZones zones(test::madeZones());
     const test::ScopedEnv tzdir("TZDIR", zones.dir().string());
     const ZoneAnalysis a = analyseZone("Test/Ramadan", kZoneTestYear);
     ASSERT_TRUE(a.ok()) << a.error;
@@ -189,7 +154,7 @@ TEST(ZoneAnalysis, NamesEveryYearTheClockShowsWrongly) {
 
 // A city has one standard offset: the years after a change of it are named.
 TEST(ZoneAnalysis, NamesTheYearsAfterAStandardOffsetChange) {
-    const test::CompiledZones zones(madeZones());
+    const test::CompiledZones zones(test::madeZones());
     const test::ScopedEnv tzdir("TZDIR", zones.dir().string());
     const ZoneAnalysis a = analyseZone("Test/Shift", kZoneTestYear);
     ASSERT_TRUE(a.ok()) << a.error;
@@ -202,7 +167,7 @@ TEST(ZoneAnalysis, NamesTheYearsAfterAStandardOffsetChange) {
 
 // A file cut off (zic -r) says nothing past its end: the ten years cannot be given.
 TEST(ZoneAnalysis, AZoneWhoseDataEndTooSoonIsRefused) {
-    const test::CompiledZones zones(madeZones(), "-b slim -r /@1830000000");
+    const test::CompiledZones zones(test::madeZones(), "-b slim -r /@1830000000");
     const test::ScopedEnv tzdir("TZDIR", zones.dir().string());
     const ZoneAnalysis a = analyseZone("Test/North", kZoneTestYear);
     EXPECT_FALSE(a.ok());
