@@ -1,7 +1,7 @@
 #include "tzif.h"
 
 #include <algorithm>
-#include <limits>
+#include <functional>
 
 namespace quorlane {
 
@@ -254,13 +254,18 @@ std::optional<Block> readBlock(Bytes& in, const Header& h, std::size_t timeSize,
 // A file that counts leap seconds (the right/ zones) gives its times with
 // them; without them they are UTC as the clock and the rest of this program
 // count it.
-void takeOutLeapSeconds(Block& b) {
-    if (b.leaps.empty()) return;
+bool takeOutLeapSeconds(Block& b, std::string& error) {
+    if (b.leaps.empty()) return true;
     for (std::int64_t& t : b.times) {
         auto leap = std::upper_bound(b.leaps.begin(), b.leaps.end(), t,
                                      [](std::int64_t value, const auto& l) { return value < l.first; });
         if (leap != b.leaps.begin()) t -= std::prev(leap)->second;
     }
+    if (std::adjacent_find(b.times.begin(), b.times.end(), std::greater_equal<>()) != b.times.end()) {
+        error = "damaged (its leap seconds put its transitions out of order)";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -401,7 +406,7 @@ TzifZone::Parsed TzifZone::parse(std::string_view bytes) {
         footer = std::string(rest.substr(1, close - 1));
         zone.m_version = header->version <= '4' ? header->version - '0' : 4;
     }
-    takeOutLeapSeconds(*block);
+    if (!takeOutLeapSeconds(*block, parsed.error)) return parsed;
     for (const std::int64_t t : block->times) zone.m_times.push_back(sys_seconds{seconds{t}});
     zone.m_typeIndices = std::move(block->typeIndices);
     zone.m_types = std::move(block->types);
