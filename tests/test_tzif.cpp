@@ -240,10 +240,19 @@ TEST(Tzif, DamagedFilesAreRefused) {
             else EXPECT_FALSE(p.error.empty());
         }
     }
+    // A version 1 file with transitions at 100 and 200 and a leap-second
+    // correction of 1000 from 150 on: without the leap seconds, 200 comes first.
+    const auto be32 = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16 & 0xff), char(v >> 8 & 0xff), char(v & 0xff)};
+    };
+    const std::string leapsOutOfOrder = "TZif" + std::string(16, '\0') + be32(0) + be32(0) + be32(1) + be32(2) +
+                                        be32(1) + be32(4) + be32(100) + be32(200) + std::string(2, '\0') +
+                                        std::string(6, '\0') + std::string("UTC", 4) + be32(150) + be32(1000);
     const struct {
         std::string bytes;
         const char* error;
     } cases[] = {
+        {leapsOutOfOrder, "leap seconds put its transitions out of order"},
         {"# zone.tab\n", "not compiled time-zone data"},
         {"", "not compiled time-zone data"},
         {good.substr(0, good.size() - 1), "footer"},
