@@ -11,6 +11,7 @@
 #include "dst_coverage.h"
 #include "profile.h"
 #include "wall_view.h"
+#include "zone_check.h"
 
 namespace quorlane {
 
@@ -38,6 +39,12 @@ WallSlot wallSlot(const PreviewLine& line, bool twentyFour) {
         slot.text += QStringLiteral("\tno DST dates for ") + slot.missing;
         slot.toolTip += QLatin1Char('\n') + qs(missingDstText({line.name, line.missingDstYears})) +
                         QStringLiteral(" Check fills them.");
+    }
+    if (!line.wrongYears.empty()) {
+        slot.wrong = qs(formatYearList(line.wrongYears));
+        slot.text += QStringLiteral("\twrong time in ") + slot.wrong;
+        slot.toolTip += QStringLiteral("\nThe clock will show a wrong time at some point in %1; Check says why.")
+                            .arg(slot.wrong);
     }
     return slot;
 }
@@ -82,8 +89,9 @@ QSize PreviewPanel::minimumSizeHint() const {
 
 void PreviewPanel::refresh() {
     const bool twentyFour = clockShows24Hour(m_profile);
-    std::vector<PreviewLine> lines = previewDisplay(m_profile, m_clock.nowUtc());
+    std::vector<PreviewLine> lines = previewDisplay(m_profile, m_clock.nowUtc(), m_clock.localYear());
     previewMissingDst(m_profile, m_clock.localYear(), lines);
+    previewWrongYears(m_profile, m_clock.localYear(), lines);
     std::vector<WallSlot> tiles;
     tiles.reserve(lines.size());
     for (const PreviewLine& line : lines) tiles.push_back(wallSlot(line, twentyFour));
