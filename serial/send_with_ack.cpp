@@ -13,9 +13,11 @@ namespace {
 constexpr std::size_t kHeaderBytes = 6;
 constexpr std::size_t kBytesAfterHeader = 2;
 
-// Bytes that came before the message was sent answer something earlier.
+// Bytes that came before the message was sent answer something earlier,
+// and so do those still on their way (a network server purges what it holds).
 void dropStaleBytes(CMSComm& comm) {
     if (comm.GetInBufferCount() > 0) comm.GetInput();
+    comm.SetInBufferCount(0);
 }
 
 // One whole message out, then wait until the port has sent it; each
@@ -118,6 +120,8 @@ bool SendWithAck(CMSComm& comm, Waiter& waiter, ProgressView& progress, const Li
     const std::string_view header = message.substr(0, std::min(kHeaderBytes, message.size()));
     std::string reply;
     if (waitForAck) dropStaleBytes(comm);
+    // Dropping may have waited for a network server's answer.
+    if (waiter.cancelRequested()) return false;
 
     int attempts = 0;
     long long firstSentAt = 0;
