@@ -180,7 +180,7 @@ void NetworkSerialPort::pump() {
 
 void NetworkSerialPort::takeData(std::string_view data) {
     m_input += data;
-    if (m_opening && m_said.size() < 4 * kMaxQuotedServerText) m_said += data;
+    if (!m_wrote && m_said.size() < 4 * kMaxQuotedServerText) m_said += data;
 }
 
 std::size_t NetworkSerialPort::unsentBytes() const {
@@ -210,7 +210,7 @@ void NetworkSerialPort::requireHealthy() {
 std::string NetworkSerialPort::closedReason() const {
     std::string reason = "the server closed the connection";
     if (const std::string said = quotable(m_said); !said.empty()) reason += ", saying \"" + said + "\"";
-    else if (m_opening) reason += " (is another client using its port?)";
+    else if (!m_wrote) reason += " (is another client using its port?)";
     return reason;
 }
 
@@ -231,7 +231,7 @@ void NetworkSerialPort::close() {
         if (m_socket->state() != QAbstractSocket::UnconnectedState) m_socket->abort();
         m_socket.reset();
     }
-    m_open = m_opening = m_cancelled = m_remoteClosed = m_purgePending = false;
+    m_open = m_opening = m_cancelled = m_remoteClosed = m_purgePending = m_wrote = false;
     m_socketError.clear();
     m_reader = {};
     m_options = {};
@@ -256,6 +256,7 @@ void NetworkSerialPort::discardInput() {
 void NetworkSerialPort::writeAll(std::string_view bytes) {
     requireHealthy();
     send(m_telnet ? telnet::escapeData(bytes) : std::string(bytes));
+    m_wrote = true;
     m_lastUnsent = unsentBytes();
     m_progressAt = m_waiter.nowMs();
 }

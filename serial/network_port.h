@@ -30,8 +30,9 @@ inline constexpr int kServerAnswerTimeoutMs = 3000;
 // The server takes none of our bytes for this long: it is stuck or gone.
 inline constexpr int kWriteStallMs = 2000;
 // A raw server that turns a client away (its port is held) closes at once;
-// the connection is watched this long before it counts as made.
-inline constexpr int kRawSettleMs = 50;
+// the connection is watched this long before it counts as made. (Turned away
+// later, the first message finds the connection closed.)
+inline constexpr int kRawSettleMs = 20;
 // The longest text of the server's quoted in a message.
 inline constexpr std::size_t kMaxQuotedServerText = 120;
 
@@ -94,7 +95,8 @@ private:
     std::map<unsigned char, std::string> m_answers;  // the server's answers by request
     bool m_purgePending = false;
     std::string m_input;
-    std::string m_said;  // data the server sent while we were connecting
+    bool m_wrote = false;  // whether a message has gone out on this connection
+    std::string m_said;    // data the server sent before that: a server turning us away says why
     std::size_t m_lastUnsent = 0;
     long long m_progressAt = 0;
 };
