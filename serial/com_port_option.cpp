@@ -77,7 +77,8 @@ std::vector<Request> lineRequests(const LineSettings& line) {
 }
 
 std::string encode(const Request& request) {
-    return telnet::subnegotiation(telnet::kComPortOption, std::string(1, static_cast<char>(request.command)) + request.value);
+    const std::string payload = std::string(1, static_cast<char>(request.command)) + request.value;
+    return telnet::subnegotiation(telnet::kComPortOption, payload);
 }
 
 std::optional<Answer> parseAnswer(std::string_view payload) {

@@ -34,7 +34,8 @@ std::string socketErrorText(const QTcpSocket& socket) {
     default: break;
     }
     std::string text = socket.errorString().toStdString();
-    if (!text.empty() && text.front() >= 'A' && text.front() <= 'Z') text.front() = static_cast<char>(text.front() - 'A' + 'a');
+    if (!text.empty() && text.front() >= 'A' && text.front() <= 'Z')
+        text.front() = static_cast<char>(text.front() - 'A' + 'a');
     return text;
 }
 
@@ -71,10 +72,11 @@ void NetworkSerialPort::open(const std::string& device, const LineSettings& sett
 
     m_socket = std::make_unique<QTcpSocket>();
     m_socket->setProxy(QNetworkProxy::NoProxy);
-    QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, m_socket.get(), [this](QAbstractSocket::SocketError error) {
-        if (error == QAbstractSocket::RemoteHostClosedError) m_remoteClosed = true;
-        else if (m_socketError.empty()) m_socketError = socketErrorText(*m_socket);
-    });
+    QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, m_socket.get(),
+                     [this](QAbstractSocket::SocketError error) {
+                         if (error == QAbstractSocket::RemoteHostClosedError) m_remoteClosed = true;
+                         else if (m_socketError.empty()) m_socketError = socketErrorText(*m_socket);
+                     });
     m_opening = true;
     connectToServer();
     if (!m_cancelled) {
@@ -120,14 +122,17 @@ void NetworkSerialPort::negotiate(const LineSettings& settings) {
     std::string wire;
     for (const comport::Request& request : requests) wire += comport::encode(request);
     send(wire);
-    const bool answered = await(kServerAnswerTimeoutMs, [&] {
-        return std::all_of(requests.begin(), requests.end(), [&](const comport::Request& r) { return m_answers.count(r.command) > 0; });
-    });
+    const auto allAnswered = [&] {
+        return std::all_of(requests.begin(), requests.end(),
+                           [&](const comport::Request& request) { return m_answers.count(request.command) > 0; });
+    };
+    const bool answered = await(kServerAnswerTimeoutMs, allAnswered);
     if (m_cancelled) return;
     if (!answered) fail("the server did not confirm the line settings within " + seconds(kServerAnswerTimeoutMs));
-    for (const comport::Request& request : requests)
-        if (const std::string why = comport::refusal(request, {request.command, m_answers[request.command]}); !why.empty())
-            fail(why);
+    for (const comport::Request& request : requests) {
+        const std::string why = comport::refusal(request, {request.command, m_answers[request.command]});
+        if (!why.empty()) fail(why);
+    }
 }
 
 bool NetworkSerialPort::await(int ms, const std::function<bool()>& ready) {
