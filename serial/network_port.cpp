@@ -85,7 +85,9 @@ void NetworkSerialPort::open(const std::string& device, const LineSettings& sett
         if (m_telnet) negotiate(settings);
         else await(kRawSettleMs, [] { return false; });
     }
-    // Bytes from before this command belong to nobody.
+    // Bytes from before this command belong to nobody; they are kept only to
+    // be quoted should the server hang up.
+    m_said = m_input.substr(0, kMaxQuotedServerText + 1);
     m_input.clear();
     m_opening = false;
     m_open = true;
@@ -157,7 +159,7 @@ void NetworkSerialPort::pump() {
     if (bytes.isEmpty()) return;
     const std::string_view received(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     if (!m_telnet) {
-        takeData(received);
+        m_input += received;
         return;
     }
     std::vector<telnet::Event> events;
@@ -165,7 +167,7 @@ void NetworkSerialPort::pump() {
     std::string replies;
     for (const telnet::Event& event : events) {
         switch (event.kind) {
-        case telnet::Event::Kind::Data: takeData(event.bytes); break;
+        case telnet::Event::Kind::Data: m_input += event.bytes; break;
         case telnet::Event::Kind::Negotiation: replies += m_options.answer(event.verb, event.option); break;
         case telnet::Event::Kind::Subnegotiation:
             if (event.option != telnet::kComPortOption) break;
@@ -181,11 +183,6 @@ void NetworkSerialPort::pump() {
         }
     }
     if (!replies.empty() && m_socket->state() == QAbstractSocket::ConnectedState) send(replies);
-}
-
-void NetworkSerialPort::takeData(std::string_view data) {
-    m_input += data;
-    if (!m_wrote && m_said.size() < 4 * kMaxQuotedServerText) m_said += data;
 }
 
 std::size_t NetworkSerialPort::unsentBytes() const {
@@ -214,7 +211,9 @@ void NetworkSerialPort::requireHealthy() {
 
 std::string NetworkSerialPort::closedReason() const {
     std::string reason = "the server closed the connection";
-    if (const std::string said = quotable(m_said); !said.empty()) reason += ", saying \"" + said + "\"";
+    // What it sent before hanging up that nobody took as an answer: a server
+    // turning a client away says why (slowly, on a busy machine, after our first message).
+    if (const std::string said = quotable(m_said + m_input); !said.empty()) reason += ", saying \"" + said + "\"";
     else if (!m_wrote) reason += " (is another client using its port?)";
     return reason;
 }

@@ -71,7 +71,6 @@ private:
     void send(const std::string& wire);
     // Takes what the server sent: data kept, negotiations answered, answers noted.
     void pump();
-    void takeData(std::string_view data);
     std::size_t unsentBytes() const;
     // Throws (closing the port) when the connection has failed or closed.
     void checkConnection();
@@ -96,7 +95,7 @@ private:
     bool m_purgePending = false;
     std::string m_input;
     bool m_wrote = false;  // whether a message has gone out on this connection
-    std::string m_said;    // data the server sent before that: a server turning us away says why
+    std::string m_said;    // what the server sent while we connected
     std::size_t m_lastUnsent = 0;
     long long m_progressAt = 0;
 };

@@ -41,6 +41,10 @@ void transmit(CMSComm& comm, Waiter& waiter, std::string_view message) {
     }
 }
 
+// A port that failed while the message went out (a network server that hung
+// up instead of passing it on) ends the command rather than a report that it finished.
+void requireHealthyPort(CMSComm& comm) { (void)comm.GetOutBufferCount(); }
+
 bool bytesWaiting(CMSComm& comm) { return comm.GetInBufferCount() != 0; }
 
 // Waits for the first reply byte, at most Delay in 10 ms steps less one.
@@ -131,6 +135,7 @@ bool SendWithAck(CMSComm& comm, Waiter& waiter, ProgressView& progress, const Li
         if (++attempts == 1) firstSentAt = sentAt;
         if (!waitForAck) {
             showStatus(progress, waiter, "Finished", false);
+            requireHealthyPort(comm);
             progress.setStatus("");
             progress.repaint(false);
             return true;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "any_serial_port.h"
 #include "device_emulator.h"
@@ -128,9 +129,14 @@ TEST_F(NetworkSer2netTest, SecondClientIsTurnedAwayInTheServersWords) {
         PtyDevice device;
         Ser2net server({mode.mode, device.path()});
         open(server.url());
+        // Turned away at once, or (on a busy machine, a raw server being
+        // slow to say so) when the message has gone out: never "finished".
         AnySerialPort second(waiter);
+        CMSComm secondComm(second, profile);
+        secondComm.setDeviceOverride(server.url());
         try {
-            second.open(server.url(), LineSettings{});
+            secondComm.SetPortOpen(true);
+            SendWithAck(secondComm, waiter, progress, LinkTiming::read(profile), kMessage, false);
             ADD_FAILURE() << "a second client got the port";
         } catch (const PortError& error) {
             EXPECT_EQ(std::string(error.what()),
@@ -140,6 +146,29 @@ TEST_F(NetworkSer2netTest, SecondClientIsTurnedAwayInTheServersWords) {
         EXPECT_TRUE(send());
         comm.SetPortOpen(false);
     }
+}
+
+TEST_F(NetworkSer2netTest, RawServerSlowToTurnUsAwayIsStillReported) {
+    PtyDevice device;
+    Ser2net server({Ser2net::Mode::Raw, device.path()});
+    open(server.url());
+    // The system takes the connection and the message while ser2net is held
+    // up; it turns us away only after the message has gone out.
+    server.pause();
+    QTimer::singleShot(60, [&] { server.resume(); });
+    AnySerialPort second(waiter);
+    CMSComm secondComm(second, profile);
+    secondComm.setDeviceOverride(server.url());
+    secondComm.SetPortOpen(true);
+    try {
+        SendWithAck(secondComm, waiter, progress, LinkTiming::read(profile), kMessage, false);
+        ADD_FAILURE() << "reported finished";
+    } catch (const PortError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  server.url() + ": the server closed the connection, saying \"Port already in use\"");
+    }
+    server.resume();
+    EXPECT_EQ(device.messages(), std::vector<std::string>{});
 }
 
 TEST_F(NetworkSer2netTest, ServerGoneIsAPortErrorNotAHang) {

@@ -76,6 +76,9 @@ public:
             m_pid = -1;
         }
     }
+    // Stops it for a while (a busy machine), and lets it go on.
+    void pause() { ::kill(m_pid, SIGSTOP); }
+    void resume() { ::kill(m_pid, SIGCONT); }
     // What it printed.
     std::string log() const {
         std::ifstream in(m_dir / "ser2net.log");
