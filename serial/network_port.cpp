@@ -54,10 +54,13 @@ std::string quotable(std::string_view text) {
 
 }  // namespace
 
-NetworkSerialPort::NetworkSerialPort(Waiter& waiter) : m_waiter(waiter), m_wake(std::make_unique<QTimer>()) {
-    // Its timeout needs no receiver: the event loop waking is what counts.
-    m_wake->setSingleShot(true);
-    m_wake->setTimerType(Qt::PreciseTimer);
+NetworkSerialPort::NetworkSerialPort(Waiter& waiter)
+    : m_waiter(waiter), m_wake(std::make_unique<QTimer>()), m_purgeDeadline(std::make_unique<QTimer>()) {
+    // Their timeouts need no receiver: the event loop waking is what counts.
+    for (QTimer* timer : {m_wake.get(), m_purgeDeadline.get()}) {
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+    }
 }
 
 NetworkSerialPort::~NetworkSerialPort() { close(); }
@@ -167,17 +170,15 @@ void NetworkSerialPort::pump() {
     std::string replies;
     for (const telnet::Event& event : events) {
         switch (event.kind) {
-        case telnet::Event::Kind::Data: m_input += event.bytes; break;
+        case telnet::Event::Kind::Data:
+            if (!m_purgePending) m_input += event.bytes;
+            break;
         case telnet::Event::Kind::Negotiation: replies += m_options.answer(event.verb, event.option); break;
         case telnet::Event::Kind::Subnegotiation:
             if (event.option != telnet::kComPortOption) break;
             if (const auto answer = comport::parseAnswer(event.bytes)) {
                 m_answers[answer->command] = answer->value;
-                // What came before the purge's answer was on its way before the purge.
-                if (answer->command == comport::kPurgeData && m_purgePending) {
-                    m_input.clear();
-                    m_purgePending = false;
-                }
+                if (answer->command == comport::kPurgeData) m_purgePending = false;
             }
             break;
         }
@@ -207,6 +208,8 @@ void NetworkSerialPort::requireHealthy() {
     if (!m_open) throw PortError(m_device, "the port is not open");
     if (m_cancelled) throw PortError(m_device, "connecting was cancelled");
     checkConnection();
+    if (m_purgePending && m_waiter.nowMs() - m_purgeSentAt >= kServerAnswerTimeoutMs)
+        fail("the server did not answer a purge request within " + seconds(kServerAnswerTimeoutMs));
 }
 
 std::string NetworkSerialPort::closedReason() const {
@@ -225,6 +228,7 @@ void NetworkSerialPort::fail(const std::string& reason) {
 
 void NetworkSerialPort::close() {
     m_wake->stop();
+    m_purgeDeadline->stop();
     if (m_socket) {
         QObject::disconnect(m_socket.get(), nullptr, nullptr, nullptr);
         // What the system holds still goes out before the connection ends.
@@ -251,10 +255,12 @@ void NetworkSerialPort::discardInput() {
     requireHealthy();
     m_input.clear();
     if (!m_telnet) return;
+    // Not awaited: the server handles the purge before what we send next, so
+    // everything it sends before its answer is stale and is dropped as it comes.
     m_purgePending = true;
+    m_purgeSentAt = m_waiter.nowMs();
+    m_purgeDeadline->start(kServerAnswerTimeoutMs);
     send(comport::encode({comport::kPurgeData, std::string(1, static_cast<char>(comport::kPurgeReceiveBuffer))}));
-    if (!await(kServerAnswerTimeoutMs, [&] { return !m_purgePending; }) && !m_waiter.cancelRequested())
-        fail("the server did not answer a purge request within " + seconds(kServerAnswerTimeoutMs));
 }
 
 void NetworkSerialPort::writeAll(std::string_view bytes) {

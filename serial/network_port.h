@@ -26,6 +26,7 @@ class Waiter;
 // Name lookup and connecting together.
 inline constexpr int kConnectTimeoutMs = 5000;
 // Each answer the server owes: agreeing to RFC 2217, the line settings, a purge.
+// (The purge's answer is not waited for, but data goes unseen until it comes.)
 inline constexpr int kServerAnswerTimeoutMs = 3000;
 // The server takes none of our bytes for this long: it is stuck or gone.
 inline constexpr int kWriteStallMs = 2000;
@@ -53,7 +54,7 @@ public:
     // reached the server before the next is written, so none are left.
     void discardOutput() override;
     // Drops what was received; over RFC 2217 the server is asked to purge
-    // what it holds for us too, and what came before its answer is dropped.
+    // what it holds for us too, and what comes before its answer is dropped.
     void discardInput() override;
     void writeAll(std::string_view bytes) override;
     // Bytes not yet handed to the network, and those the server has not yet
@@ -81,6 +82,7 @@ private:
     Waiter& m_waiter;
     std::unique_ptr<QTcpSocket> m_socket;
     std::unique_ptr<QTimer> m_wake;
+    std::unique_ptr<QTimer> m_purgeDeadline;
     std::string m_device;
     NetworkAddress m_address;
     bool m_telnet = false;
@@ -92,7 +94,8 @@ private:
     telnet::StreamReader m_reader;
     telnet::OptionAgreement m_options;
     std::map<unsigned char, std::string> m_answers;  // the server's answers by request
-    bool m_purgePending = false;
+    bool m_purgePending = false;  // what comes until the server answers the purge is stale
+    long long m_purgeSentAt = 0;
     std::string m_input;
     bool m_wrote = false;  // whether a message has gone out on this connection
     std::string m_said;    // what the server sent while we connected

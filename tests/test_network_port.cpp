@@ -167,9 +167,22 @@ TEST_F(NetworkPortTest, PurgeDropsWhatCameBeforeTheServersAnswer) {
     server.send("old");
     settle([&] { return port.bytesAvailable() == 3; });
     port.discardInput();
-    EXPECT_NE(server.received.find(kPurgeRequest), std::string::npos);
     settle([&] { return port.bytesAvailable() == 5; });
+    EXPECT_NE(server.received.find(kPurgeRequest), std::string::npos);
     EXPECT_EQ(port.readAll(), "fresh");
+}
+
+TEST_F(NetworkPortTest, PurgeThatIsNeverAnsweredEndsTheCommand) {
+    ScriptedServer server;  // takes the settings, ignores the purge
+    port.open(server.url(), LineSettings{});
+    port.discardInput();
+    server.send("<ID01>ACK\r\n");  // unseen until the purge is answered
+    try {
+        waiter.waitUntil(10000, [&] { return port.bytesAvailable() > 0; }, Interrupt::Never);
+        ADD_FAILURE() << "data came through";
+    } catch (const PortError& error) {
+        EXPECT_EQ(std::string(error.what()), server.url() + ": the server did not answer a purge request within 3 s");
+    }
 }
 
 TEST_F(NetworkPortTest, ServerThatDoesNotTakeTheSettingsIsReported) {
