@@ -124,8 +124,6 @@ bool SendWithAck(CMSComm& comm, Waiter& waiter, ProgressView& progress, const Li
     const std::string_view header = message.substr(0, std::min(kHeaderBytes, message.size()));
     std::string reply;
     if (waitForAck) dropStaleBytes(comm);
-    // Dropping may have waited for a network server's answer.
-    if (waiter.cancelRequested()) return false;
 
     int attempts = 0;
     long long firstSentAt = 0;

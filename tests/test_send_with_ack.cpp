@@ -338,21 +338,15 @@ TEST_F(SendWithAckTest, CancelDuringTheDrainLetsTheMessageLeaveWhole) {
     EXPECT_EQ(port.bytesToWrite(), 0u);
 }
 
-// The scripted port with input on its way, as a network server holds it:
-// dropping it takes the server's answer, `purgeMs` later.
+// The scripted port with input on its way, as a network server holds it.
 class PurgingPort final : public SerialPort {
 public:
-    PurgingPort(test::ScriptedPort& inner, test::VirtualWaiter& waiter, test::EventLog& log)
-        : m_inner(inner), m_waiter(waiter), m_log(log) {}
-    int purgeMs = 0;
+    PurgingPort(test::ScriptedPort& inner, test::EventLog& log) : m_inner(inner), m_log(log) {}
     void open(const std::string& device, const LineSettings& line) override { m_inner.open(device, line); }
     void close() override { m_inner.close(); }
     bool isOpen() const override { return m_inner.isOpen(); }
     void discardOutput() override { m_inner.discardOutput(); }
-    void discardInput() override {
-        m_log.add("purge");
-        m_waiter.waitUntil(purgeMs, nullptr, Interrupt::OnCancel);
-    }
+    void discardInput() override { m_log.add("purge"); }
     void writeAll(std::string_view bytes) override { m_inner.writeAll(bytes); }
     std::size_t bytesToWrite() override { return m_inner.bytesToWrite(); }
     std::size_t bytesAvailable() override { return m_inner.bytesAvailable(); }
@@ -360,7 +354,6 @@ public:
 
 private:
     test::ScriptedPort& m_inner;
-    test::VirtualWaiter& m_waiter;
     test::EventLog& m_log;
 };
 
@@ -368,7 +361,7 @@ TEST_F(SendWithAckTest, InputOnItsWayIsPurgedBeforeTheFirstTransmissionOnly) {
     // A retry must not lose a late acknowledgement of the attempt before it;
     // a message sent without waiting has no answer to keep apart.
     useSettings("Repeat=2\n");
-    PurgingPort purging(port, waiter, events);
+    PurgingPort purging(port, events);
     CMSComm network(purging, profile);
     network.SetPortOpen(true);
     port.arrive(0, "<ID01>ACK\r\n");  // an earlier message's answer
@@ -380,17 +373,6 @@ TEST_F(SendWithAckTest, InputOnItsWayIsPurgedBeforeTheFirstTransmissionOnly) {
 
     EXPECT_TRUE(SendWithAck(network, waiter, progress, LinkTiming::read(profile), kMessage, false));
     EXPECT_EQ(events.only("purge").size(), 1u);
-}
-
-TEST_F(SendWithAckTest, CancelWhileThePurgeIsAnsweredSendsNothing) {
-    PurgingPort purging(port, waiter, events);
-    purging.purgeMs = 20;
-    CMSComm network(purging, profile);
-    network.SetPortOpen(true);
-    waiter.cancelAt = 10;
-    EXPECT_FALSE(SendWithAck(network, waiter, progress, LinkTiming::read(profile), kMessage, true));
-    EXPECT_EQ(log(), (Log{"purge", "wait 20 -> cancelled"}));
-    EXPECT_TRUE(port.transmissions.empty());
 }
 
 TEST_F(SendWithAckTest, CancelWhileOwedAnswersAreAwaitedKeepsTheAck) {
