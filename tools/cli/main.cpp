@@ -5,7 +5,7 @@
 
 #include "cli.h"
 #include "clock.h"
-#include "qt_serial_port.h"
+#include "any_serial_port.h"
 #include "waiter.h"
 
 int main(int argc, char** argv) {
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     // QCoreApplication has taken the locale from the environment.
     quorlane::CliEnv env{std::cout, std::cerr, quorlane::SettingsPlaces::ofThisProgram(), clock,
-                         [] { return std::make_unique<quorlane::QtSerialPort>(); }, waiter};
+                         [&waiter] { return std::make_unique<quorlane::AnySerialPort>(waiter); }, waiter};
     env.terminalCodeset = nl_langinfo(CODESET);
     return quorlane::runCli(args, env);
 }
