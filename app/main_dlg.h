@@ -9,9 +9,9 @@
 #include <QIcon>
 #include <QString>
 #include <cstdint>
-#include <string>
-
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ms_comm.h"
@@ -41,6 +41,7 @@ class Profile;
 class Prompter;
 class SerialPort;
 class Waiter;
+struct DeviceContext;
 struct WriteResult;
 
 class CMainDlg : public QDialog {
@@ -103,8 +104,6 @@ protected:
 
 private:
     void createControls();
-    // The options dialog and what its OK does; OnOption runs what it deferred.
-    void runOptionDialog();
     void setUpDstTable();
     void connectCommands();
     void OnInitDialog();
@@ -144,6 +143,8 @@ private:
         bool m_taken = false;
         bool m_released = false;
     };
+    // Whether another city already has `name` (any letter case); says so when it has.
+    bool nameTaken(const std::string& name);
     // Stores the city the editor returned at the end of [City] Name, with its
     // record and ten year entries, and selects it in the city box.
     void storeEditedCity(const CCityDlg& dlg);
@@ -154,6 +155,16 @@ private:
     void reloadFromFile();
     // The year entries and Zone key of a city the editor gave `zone`.
     void storeZone(const std::string& name, const std::string& zone);
+
+    // What becomes of a sync tick that comes while a device command runs.
+    enum class TickAfter { Run, RunIfTimerOn, Drop };
+    // Runs `command` holding the port, result box included; returns false,
+    // running nothing, when another command holds it.
+    bool runDeviceCommand(TickAfter tick, const std::function<void()>& command);
+    // Gives `use` the port, the progress window and this window's result boxes.
+    void withDevice(const std::function<void(DeviceContext&)>& use);
+    // The options dialog and what its OK does.
+    void runOptionDialog();
 
     Profile& m_profile;
     const Clock& m_clock;

@@ -56,12 +56,7 @@ void CMainDlg::OnAddCity() {
     // The duplicate test and the writes see one state of the file, which no
     // other program changes meanwhile.
     FileChange change(*this);
-    if (!change) return;
-    const std::string name = text(dlg.m_strName);
-    if (isDuplicateName(cityNameList(m_profile), name)) {
-        tell(QStringLiteral("Warning"), QStringLiteral("City Already Exist"), Prompter::Icon::Warning);
-        return;
-    }
+    if (!change || nameTaken(text(dlg.m_strName))) return;
     storeEditedCity(dlg);
 }
 
@@ -83,16 +78,18 @@ void CMainDlg::OnEditCity() {
     if (!change) return;
     const std::string name = text(dlg.m_strName);
     // A change of letter case alone names the same city and is not a duplicate.
-    const bool sameCity = isDuplicateName(old, name);
-    if (!sameCity && isDuplicateName(cityNameList(m_profile), name)) {
-        tell(QStringLiteral("Warning"), QStringLiteral("City Already Exist"), Prompter::Icon::Warning);
-        return;
-    }
+    if (!isDuplicateName(old, name) && nameTaken(name)) return;
 
     OnDeleteCity();
     if (listsExactly(cityNames(m_profile), old)) return;  // the delete failed and was reported
 
     storeEditedCity(dlg);
+}
+
+bool CMainDlg::nameTaken(const std::string& name) {
+    if (!isDuplicateName(cityNameList(m_profile), name)) return false;
+    tell(QStringLiteral("Warning"), QStringLiteral("City Already Exist"), Prompter::Icon::Warning);
+    return true;
 }
 
 void CMainDlg::storeEditedCity(const CCityDlg& dlg) {
