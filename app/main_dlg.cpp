@@ -1,16 +1,11 @@
 #include "main_dlg.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cstdint>
 #include <utility>
@@ -19,8 +14,10 @@
 #include "city_list.h"
 #include "clock.h"
 #include "device_settings.h"
-#include "display_list.h"
+#include "dialog_units.h"
+#include "display_list_view.h"
 #include "dst_table.h"
+#include "dst_table_view.h"
 #include "profile.h"
 #include "preview_panel.h"
 #include "progress_dlg.h"
@@ -38,21 +35,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Quorlane");
 
-// Dialog units of the window's font, so the controls keep the proportions of
-// the original layout whatever font the desktop uses.
-struct DialogUnits {
-    double x;
-    double y;
-    explicit DialogUnits(const QFont& font) {
-        const QFontMetricsF fm(font);
-        const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-        x = fm.horizontalAdvance(alphabet) / alphabet.size() / 4.0;
-        y = fm.height() / 8.0;
-    }
-    int w(int units) const { return qRound(units * x); }
-    int h(int units) const { return qRound(units * y); }
-};
-
 QPushButton* iconButton(const QString& iconPath, const QString& name, QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setIcon(QIcon(iconPath));
@@ -61,38 +43,6 @@ QPushButton* iconButton(const QString& iconPath, const QString& name, QWidget* p
     button->setAccessibleName(name);
     button->setFixedSize(30, 30);
     return button;
-}
-
-std::vector<std::string> listEntries(const QListWidget& list) {
-    std::vector<std::string> entries;
-    entries.reserve(list.count());
-    for (int i = 0; i < list.count(); ++i) entries.push_back(list.item(i)->text().toStdString());
-    return entries;
-}
-
-int selectedRow(const QListWidget& list) {
-    const QList<QListWidgetItem*> selected = list.selectedItems();
-    return selected.isEmpty() ? -1 : list.row(selected.first());
-}
-
-// Brings the list's rows in line with `state`, touching only the rows that differ.
-void showListState(QListWidget& list, const DisplayListState& state) {
-    const int n = static_cast<int>(state.entries.size());
-    while (list.count() > n) delete list.takeItem(list.count() - 1);
-    for (int i = 0; i < n; ++i) {
-        const QString text = QString::fromStdString(state.entries[i]);
-        if (i < list.count()) {
-            if (list.item(i)->text() != text) list.item(i)->setText(text);
-        } else {
-            list.addItem(text);
-        }
-    }
-    if (state.selection >= 0) {
-        list.setCurrentRow(state.selection);
-    } else {
-        list.setCurrentRow(-1);
-        list.clearSelection();
-    }
 }
 
 }  // namespace
@@ -140,20 +90,15 @@ void CMainDlg::createControls() {
     m_btnAdd = iconButton(QStringLiteral(":/icons/add.svg"), QStringLiteral("Add"), cityGroup);
     m_btnEdit = iconButton(QStringLiteral(":/icons/edit.svg"), QStringLiteral("Edit"), cityGroup);
     m_btnDelete = iconButton(QStringLiteral(":/icons/delete.svg"), QStringLiteral("Delete"), cityGroup);
-    m_listDst = new QTreeWidget(cityGroup);
-    setUpDstTable();
+    m_listDst = new DstTableView(du, cityGroup);
 
     m_btnAddToDisplay = new QPushButton(QStringLiteral(">>"), this);
     m_btnAddToDisplay->setFixedSize(qMax(du.w(17), 36), qMax(du.h(16), 30));
     m_btnAddToDisplay->setToolTip(QStringLiteral("Show the selected city on the clock"));
 
     auto* displayGroup = new QGroupBox(QStringLiteral("Display"), this);
-    m_listDisplay = new QListWidget(displayGroup);
-    m_listDisplay->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_listDisplay->setSortingEnabled(false);
+    m_listDisplay = new DisplayListView(m_profile, displayGroup);
     m_listDisplay->setMinimumWidth(du.w(60));
-    m_listDisplay->setAccessibleName(QStringLiteral("Display"));
-    m_listDisplay->installEventFilter(this);
 
     m_btnSend = new QPushButton(QStringLiteral("Send"), this);
     m_btnSync = new QPushButton(QStringLiteral("Sync"), this);
@@ -225,39 +170,6 @@ void CMainDlg::createControls() {
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
-void CMainDlg::setUpDstTable() {
-    const DialogUnits du(font());
-    m_listDst->setColumnCount(3);
-    m_listDst->setHeaderLabels({QStringLiteral(" Year "), QStringLiteral("DST Start"), QStringLiteral("DST End")});
-    m_listDst->headerItem()->setTextAlignment(0, Qt::AlignCenter);
-    m_listDst->setColumnWidth(0, 66);
-    m_listDst->setColumnWidth(1, 132);
-    m_listDst->setColumnWidth(2, 132);
-    m_listDst->header()->setSectionsClickable(false);
-    m_listDst->header()->setStretchLastSection(true);
-    m_listDst->setRootIsDecorated(false);
-    m_listDst->setItemsExpandable(false);
-    m_listDst->setUniformRowHeights(true);
-    m_listDst->setAllColumnsShowFocus(true);
-    m_listDst->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_listDst->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_listDst->setAccessibleName(QStringLiteral("DST table"));
-    // The picked year stays visible while another control has the focus.
-    QPalette palette = m_listDst->palette();
-    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
-        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
-    m_listDst->setPalette(palette);
-
-    // Wide enough for the three columns and tall enough for ten years.
-    auto* probe = new QTreeWidgetItem(m_listDst, {QStringLiteral(" 2000 "), QStringLiteral("Jan 01, 00:00")});
-    const int probed = m_listDst->sizeHintForRow(0);
-    const int rowHeight = probed > 0 ? probed : m_listDst->fontMetrics().height() + 2;
-    delete probe;
-    const int frame = 2 * m_listDst->frameWidth();
-    m_listDst->setMinimumWidth(qMax(du.w(149), 66 + 132 + 132 + frame + 4));
-    m_listDst->setFixedHeight(m_listDst->header()->sizeHint().height() + 10 * rowHeight + frame + 2);
-}
-
 void CMainDlg::connectCommands() {
     connect(m_comboCity, &QComboBox::currentIndexChanged, this, [this] { ShowDstTable(); });
     connect(m_btnSend, &QPushButton::clicked, this, [this] { OnSend(); });
@@ -269,6 +181,7 @@ void CMainDlg::connectCommands() {
     connect(m_btnSync, &QPushButton::clicked, this, [this] { OnSync(); });
     connect(m_btnOption, &QPushButton::clicked, this, [this] { OnOption(); });
     connect(m_btnCheck, &QPushButton::clicked, this, [this] { OnCheck(); });
+    connect(m_listDisplay, &DisplayListView::written, this, [this](const WriteResult& result) { checkWrite(result); });
     connect(&m_syncTimer, &SyncTimer::timeout, this, [this] { OnTimer(1); });
 }
 
@@ -302,51 +215,16 @@ QString CMainDlg::selectedCity() const {
 }
 
 void CMainDlg::ShowDstTable() {
-    m_listDst->clear();
     const std::vector<DstRow> rows = dstTableRows(m_profile, selectedCity().toStdString(), m_clock.localYear());
-    if (rows.empty()) {
-        m_listDst->setEnabled(false);
-        return;
-    }
-    m_listDst->setEnabled(true);
-    for (const DstRow& row : rows) {
-        auto* item = new QTreeWidgetItem(m_listDst, {QString::fromStdString(row.year), QString::fromStdString(row.start),
-                                                     QString::fromStdString(row.end)});
-        item->setTextAlignment(0, Qt::AlignCenter);
-    }
-    m_listDst->sortItems(0, Qt::AscendingOrder);
-    m_listDst->setFocus();
+    m_listDst->showRows(rows);
+    if (!rows.empty()) m_listDst->setFocus();
 }
 
 void CMainDlg::OnAddToDisplay() {
     // With no city selected there is nothing to add; an empty entry would end
     // the stored list at the next start.
     const QString name = selectedCity();
-    if (name.isEmpty()) return;
-    m_listDisplay->addItem(name);
-    checkWrite(appendToStoredDisplay(m_profile, name.toStdString()));
-}
-
-void CMainDlg::displayKeyAction(int key) {
-    const DisplayKey action = key == Qt::Key_Up ? DisplayKey::Up : key == Qt::Key_Down ? DisplayKey::Down : DisplayKey::Delete;
-    DisplayListState state{listEntries(*m_listDisplay), selectedRow(*m_listDisplay)};
-    const DisplayKeyOutcome outcome = applyDisplayKey(state, action);
-    if (outcome.changed) showListState(*m_listDisplay, state);
-    if (outcome.rewrite) checkWrite(rewriteStoredDisplay(m_profile, outcome.position, action));
-}
-
-void CMainDlg::queueDisplayDelete() {
-    QCoreApplication::postEvent(m_listDisplay, new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier));
-}
-
-bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_listDisplay && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        // The action runs first; the key then goes on to the list, which
-        // moves the selection onto the moved entry.
-        if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Delete) displayKeyAction(key);
-    }
-    return QDialog::eventFilter(watched, event);
+    if (!name.isEmpty()) m_listDisplay->append(name);
 }
 
 void CMainDlg::keyPressEvent(QKeyEvent* event) {

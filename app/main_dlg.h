@@ -24,16 +24,16 @@ class QComboBox;
 class QLabel;
 class QToolButton;
 class QFileSystemWatcher;
-class QListWidget;
 class QTimer;
 class QPushButton;
-class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace quorlane {
 
 class CCityDlg;
 class CProgressDlg;
+class DisplayListView;
+class DstTableView;
 class PreviewPanel;
 class SettingsPathLine;
 class Clock;
@@ -80,8 +80,8 @@ public:
 
     // The controls, named as the commands know them; tests reach them too.
     CProgressDlg* m_wndProgress = nullptr;
-    QListWidget* m_listDisplay = nullptr;
-    QTreeWidget* m_listDst = nullptr;
+    DisplayListView* m_listDisplay = nullptr;
+    DstTableView* m_listDst = nullptr;
     QComboBox* m_comboCity = nullptr;
     CMSComm m_comm;
     QIcon m_hIcon;
@@ -99,23 +99,15 @@ public:
     SyncTimer m_syncTimer;  // timer id 1
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void createControls();
-    void setUpDstTable();
     void connectCommands();
     void OnInitDialog();
     // The text of the city box's selected entry (empty when none is selected,
     // whatever the text field holds).
     QString selectedCity() const;
-    // Up, Down or Delete on the Display list (on each key-down, before the
-    // list's own handling).
-    void displayKeyAction(int key);
-    // Queues a Delete key-down for the Display list, handled after the
-    // current command returns.
-    void queueDisplayDelete();
     // Shows a box naming the file and the reason when a settings write failed.
     // Returns whether the write succeeded.
     bool checkWrite(const WriteResult& result);

@@ -3,7 +3,6 @@
 // Display list in step.
 
 #include <QComboBox>
-#include <QListWidget>
 #include <QTreeWidget>
 #include <algorithm>
 #include <string>
@@ -13,10 +12,10 @@
 #include "city_list.h"
 #include "city_record.h"
 #include "clock.h"
+#include "display_list_view.h"
 #include "dst_rule.h"
 #include "dst_table.h"
 #include "main_dlg.h"
-#include "name_case.h"
 #include "profile.h"
 #include "prompter.h"
 #include "year_dst_dlg.h"
@@ -126,13 +125,7 @@ void CMainDlg::OnDeleteCity() {
     const QString name = m_comboCity->itemText(index);
     if (!checkWrite(removeCityName(m_profile, text(name)))) return;
 
-    for (int row = 0; row < m_listDisplay->count(); ++row) {
-        if (sameName(text(m_listDisplay->item(row)->text()), text(name))) {
-            m_listDisplay->setCurrentRow(row);
-            queueDisplayDelete();
-            break;
-        }
-    }
+    m_listDisplay->queueDeleteOf(text(name));
 
     m_comboCity->removeItem(index);
     m_comboCity->setCurrentIndex(m_comboCity->count() > 0 ? 0 : -1);

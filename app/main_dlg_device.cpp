@@ -2,12 +2,12 @@
 // Each holds the port for its whole run, result box included; a sync timer
 // tick that comes meanwhile is kept and run once the command has ended.
 
-#include <QListWidget>
 #include <QScopeGuard>
 #include <utility>
 
 #include "device_commands.h"
 #include "device_settings.h"
+#include "display_list_view.h"
 #include "main_dlg.h"
 #include "option_dlg.h"
 #include "profile.h"
@@ -35,12 +35,6 @@ private:
     QWidget* m_owner;
 };
 
-std::vector<std::string> displayEntries(const QListWidget& list) {
-    std::vector<std::string> names;
-    for (int i = 0; i < list.count(); ++i) names.push_back(list.item(i)->text().toStdString());
-    return names;
-}
-
 }  // namespace
 
 bool CMainDlg::runDeviceCommand(TickAfter tick, const std::function<void()>& command) {
@@ -64,7 +58,7 @@ void CMainDlg::withDevice(const std::function<void(DeviceContext&)>& use) {
 
 void CMainDlg::OnSend() {
     runDeviceCommand(TickAfter::Run, [this] {
-        withDevice([this](DeviceContext& ctx) { sendCities(ctx, displayEntries(*m_listDisplay)); });
+        withDevice([this](DeviceContext& ctx) { sendCities(ctx, m_listDisplay->entries()); });
     });
 }
 

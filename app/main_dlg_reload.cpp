@@ -13,6 +13,7 @@
 
 #include "city_box.h"
 #include "city_list.h"
+#include "display_list_view.h"
 #include "main_dlg.h"
 #include "name_case.h"
 #include "preview_panel.h"

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "display_list_view.h"
+#include "dst_table_view.h"
 #include "fixed_clock.h"
 #include "device_fakes.h"
 #include "main_dlg.h"
