@@ -14,6 +14,17 @@ int selectedRow(const QListWidget& list) {
     return selected.isEmpty() ? -1 : list.row(selected.first());
 }
 
+// Where the entry `shown` at `row` before a refill stands now: the same row
+// when it still holds it, else its first place, else -1.
+int rowOf(const QListWidget& list, const QString& shown, int row) {
+    if (shown.isEmpty()) return -1;
+    if (row < list.count() && list.item(row)->text() == shown) return row;
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.item(i)->text() == shown) return i;
+    }
+    return -1;
+}
+
 }  // namespace
 
 DisplayListView::DisplayListView(Profile& profile, QWidget* parent) : QListWidget(parent), m_profile(profile) {
@@ -27,6 +38,15 @@ std::vector<std::string> DisplayListView::entries() const {
     names.reserve(count());
     for (int i = 0; i < count(); ++i) names.push_back(item(i)->text().toStdString());
     return names;
+}
+
+void DisplayListView::fill(const std::vector<std::string>& names, FillSelection selection) {
+    const int row = currentRow();
+    const QString shown =
+        selection == FillSelection::Kept && row >= 0 && item(row)->isSelected() ? item(row)->text() : QString();
+    clear();
+    for (const std::string& name : names) addItem(QString::fromStdString(name));
+    select(selection == FillSelection::First ? (count() > 0 ? 0 : -1) : rowOf(*this, shown, row));
 }
 
 void DisplayListView::append(const QString& name) {

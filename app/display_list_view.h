@@ -14,12 +14,18 @@ class QKeyEvent;
 
 namespace quorlane {
 
+// Where a list filled again puts its selection: on its first entry, or on the
+// entry selected before where it still stands.
+enum class FillSelection { First, Kept };
+
 class DisplayListView : public QListWidget {
     Q_OBJECT
 public:
     DisplayListView(Profile& profile, QWidget* parent);
 
     std::vector<std::string> entries() const;
+    // Shows `names` (as read from [City] Display); writes nothing.
+    void fill(const std::vector<std::string>& names, FillSelection selection);
     // ">>": appends `name`; the selection does not change.
     void append(const QString& name);
     // Removes the first entry naming `city` as the Delete key does, once the

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "city_box.h"
 #include "city_list.h"
@@ -18,6 +19,7 @@
 #include "display_list_view.h"
 #include "dst_table.h"
 #include "dst_table_view.h"
+#include "name_case.h"
 #include "profile.h"
 #include "preview_panel.h"
 #include "progress_dlg.h"
@@ -34,6 +36,20 @@ namespace quorlane {
 namespace {
 
 const QString kCaption = QStringLiteral("Quorlane");
+
+// Fills the box with `names`, sorted, and selects `wanted` (an exact match
+// first, then one in another letter case), else its first city.
+void fillCityBox(QComboBox& box, const std::vector<std::string>& names, const QString& wanted) {
+    box.blockSignals(true);
+    box.clear();
+    for (const std::string& name : names) insertCitySorted(box, QString::fromStdString(name));
+    int index = box.findText(wanted, Qt::MatchExactly);
+    for (int i = 0; index < 0 && i < box.count(); ++i) {
+        if (sameName(box.itemText(i).toStdString(), wanted.toStdString())) index = i;
+    }
+    box.setCurrentIndex(index >= 0 ? index : (box.count() > 0 ? 0 : -1));
+    box.blockSignals(false);
+}
 
 QPushButton* iconButton(const QString& iconPath, const QString& name, QWidget* parent) {
     auto* button = new QPushButton(parent);
@@ -187,14 +203,7 @@ void CMainDlg::connectCommands() {
 
 void CMainDlg::OnInitDialog() {
     setWindowIcon(m_hIcon);
-
-    for (const std::string& name : cityNames(m_profile)) insertCitySorted(*m_comboCity, QString::fromStdString(name));
-    m_comboCity->setCurrentIndex(m_comboCity->count() > 0 ? 0 : -1);
-
-    for (const std::string& name : displayNames(m_profile)) m_listDisplay->addItem(QString::fromStdString(name));
-    if (m_listDisplay->count() > 0) m_listDisplay->setCurrentRow(0);
-
-    ShowDstTable();
+    fillFromFile(FillSelection::First);
 
     m_wndProgress = new CProgressDlg(this);
     m_wndProgress->hide();
@@ -207,6 +216,12 @@ void CMainDlg::OnInitDialog() {
     }
 
     m_comboCity->setFocus();
+}
+
+void CMainDlg::fillFromFile(FillSelection selection) {
+    fillCityBox(*m_comboCity, cityNames(m_profile), selection == FillSelection::Kept ? selectedCity() : QString());
+    m_listDisplay->fill(displayNames(m_profile), selection);
+    ShowDstTable();
 }
 
 QString CMainDlg::selectedCity() const {

@@ -43,6 +43,7 @@ class SerialPort;
 class Waiter;
 struct DeviceContext;
 struct WriteResult;
+enum class FillSelection;
 
 class CMainDlg : public QDialog {
     Q_OBJECT
@@ -105,6 +106,8 @@ private:
     void createControls();
     void connectCommands();
     void OnInitDialog();
+    // The city box, the Display list and the DST table from the settings file.
+    void fillFromFile(FillSelection selection);
     // The text of the city box's selected entry (empty when none is selected,
     // whatever the text field holds).
     QString selectedCity() const;
