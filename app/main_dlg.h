@@ -1,9 +1,8 @@
 #pragma once
 // The main window: the city box, the DST table, the Display list and every
 // command. Handlers stay thin: read settings, call a core function, write
-// settings, update a widget. Split over main_dlg.cpp (start-up, Display list,
-// DST table), main_dlg_city.cpp (Add, Edit, Delete, per-year editor) and
-// main_dlg_device.cpp (Send, Sync, timer, Option).
+// settings, update a widget. The commands are spread over main_dlg*.cpp, a
+// file per kind; main_dlg_layout.cpp makes the controls.
 
 #include <QDialog>
 #include <QIcon>
@@ -14,31 +13,25 @@
 #include <string>
 #include <vector>
 
+#include "main_dlg_layout.h"
 #include "ms_comm.h"
+#include "port_list.h"
 #include "profile.h"
 #include "prompter.h"
-#include "port_list.h"
 #include "sync_timer.h"
 
 class QComboBox;
-class QLabel;
-class QToolButton;
 class QFileSystemWatcher;
 class QTimer;
-class QPushButton;
 class QTreeWidgetItem;
 
 namespace quorlane {
 
 class CCityDlg;
 class CProgressDlg;
+class Clock;
 class DisplayListView;
 class DstTableView;
-class PreviewPanel;
-class SettingsPathLine;
-class Clock;
-class Profile;
-class Prompter;
 class SerialPort;
 class Waiter;
 struct DeviceContext;
@@ -86,24 +79,15 @@ public:
     QComboBox* m_comboCity = nullptr;
     CMSComm m_comm;
     QIcon m_hIcon;
-    QPushButton* m_btnAdd = nullptr;
-    QPushButton* m_btnEdit = nullptr;
-    QPushButton* m_btnDelete = nullptr;
-    QPushButton* m_btnAddToDisplay = nullptr;
-    QPushButton* m_btnSend = nullptr;
-    QPushButton* m_btnSync = nullptr;
-    QPushButton* m_btnOption = nullptr;
-    QPushButton* m_btnCheck = nullptr;
-    PreviewPanel* m_preview = nullptr;  // what the clock shows now
-    SettingsPathLine* m_lineSettings = nullptr;  // the settings file in use
-    PortLister m_listPorts = listSerialPorts;    // the ports Option offers; tests give their own
-    SyncTimer m_syncTimer;  // timer id 1
+    PortLister m_listPorts = listSerialPorts;  // the ports Option offers; tests give their own
+    SyncTimer m_syncTimer;                     // timer id 1
+    // The buttons, the preview and the settings file's line.
+    const MainDlgControls& controls() const { return m_controls; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void createControls();
     void connectCommands();
     void OnInitDialog();
     // The city box, the Display list and the DST table from the settings file.
@@ -143,11 +127,6 @@ private:
     // Stores the city the editor returned at the end of [City] Name, with its
     // record and ten year entries, and selects it in the city box.
     void storeEditedCity(const CCityDlg& dlg);
-    void setUpReload();
-    void setUpEncoding();
-    void showEncoding();
-    void watchSettingsFile();
-    void reloadFromFile();
     // The year entries and Zone key of a city the editor gave `zone`.
     void storeZone(const std::string& name, const std::string& zone);
 
@@ -161,10 +140,17 @@ private:
     // The options dialog and what its OK does.
     void runOptionDialog();
 
+    void setUpReload();
+    void watchSettingsFile();
+    void reloadFromFile();
+    void setUpEncoding();
+    void showEncoding();
+
     Profile& m_profile;
     const Clock& m_clock;
     Prompter& m_prompter;
     Waiter& m_waiter;
+    MainDlgControls m_controls;
     bool m_deviceBusy = false;   // a device command holds the port
     bool m_syncPending = false;  // a timer tick came while the port was held
     QFileSystemWatcher* m_watcher = nullptr;
@@ -175,8 +161,6 @@ private:
         Prompter::Icon icon;
     };
     std::vector<KeptBox> m_keptBoxes;
-    QLabel* m_labelEncoding = nullptr;      // what the file's text is read as, beside its path
-    QToolButton* m_btnEncoding = nullptr;   // the code page chosen for it
     std::uint64_t m_seenOutsideChanges = 0;
 };
 

@@ -66,7 +66,7 @@ void CMainDlg::followOutsideChanges() {
 void CMainDlg::reloadFromFile() {
     QWidget* focus = QApplication::focusWidget();
     fillFromFile(FillSelection::Kept);
-    m_preview->refresh();
+    m_controls.preview->refresh();
     showEncoding();
     if (focus) focus->setFocus();
 }

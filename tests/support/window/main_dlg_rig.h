@@ -57,6 +57,9 @@ public:
     VirtualWaiter waiter;
     std::unique_ptr<CMainDlg> dlg;
 
+    // The window's buttons, preview and settings file line.
+    const MainDlgControls& controls() const { return dlg->controls(); }
+
     // The stored value, "?" when missing.
     std::string get(const std::string& section, const std::string& key) const;
 
