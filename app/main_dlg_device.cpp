@@ -2,13 +2,12 @@
 // Each holds the port for its whole run, result box included; a sync timer
 // tick that comes meanwhile is kept and run once the command has ended.
 
-#include <QListWidget>
 #include <QScopeGuard>
-#include <optional>
 #include <utility>
 
 #include "device_commands.h"
 #include "device_settings.h"
+#include "display_list_view.h"
 #include "main_dlg.h"
 #include "option_dlg.h"
 #include "profile.h"
@@ -36,70 +35,58 @@ private:
     QWidget* m_owner;
 };
 
-std::vector<std::string> displayEntries(const QListWidget& list) {
-    std::vector<std::string> names;
-    for (int i = 0; i < list.count(); ++i) names.push_back(list.item(i)->text().toStdString());
-    return names;
-}
-
 }  // namespace
 
-void CMainDlg::OnSend() {
-    if (m_deviceBusy) return;
+bool CMainDlg::runDeviceCommand(TickAfter tick, const std::function<void()>& command) {
+    if (m_deviceBusy) return false;
     {
         m_deviceBusy = true;
         const auto release = qScopeGuard([this] { m_deviceBusy = false; });
-        BoxResults results(m_prompter, this);
-        DeviceContext ctx{m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results};
-        sendCities(ctx, displayEntries(*m_listDisplay));
+        command();
     }
-    if (std::exchange(m_syncPending, false)) OnTimer(kSyncTimerId);
+    const bool ticked = std::exchange(m_syncPending, false);
+    if (ticked && (tick == TickAfter::Run || (tick == TickAfter::RunIfTimerOn && m_syncTimer.isActive())))
+        OnTimer(kSyncTimerId);
+    return true;
+}
+
+void CMainDlg::withDevice(const std::function<void(DeviceContext&)>& use) {
+    BoxResults results(m_prompter, this);
+    DeviceContext ctx{m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results};
+    use(ctx);
+}
+
+void CMainDlg::OnSend() {
+    runDeviceCommand(TickAfter::Run, [this] {
+        withDevice([this](DeviceContext& ctx) { sendCities(ctx, m_listDisplay->entries()); });
+    });
 }
 
 bool CMainDlg::SyncClock() {
-    BoxResults results(m_prompter, this);
-    DeviceContext ctx{m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results};
-    return quorlane::SyncClock(ctx) == Outcome::Success;
+    bool synced = false;
+    withDevice([&synced](DeviceContext& ctx) { synced = quorlane::SyncClock(ctx) == Outcome::Success; });
+    return synced;
 }
 
 void CMainDlg::OnSync() {
-    if (m_deviceBusy) return;
-    {
-        m_deviceBusy = true;
-        const auto release = qScopeGuard([this] { m_deviceBusy = false; });
+    runDeviceCommand(TickAfter::Run, [this] {
         if (SyncClock())
             m_prompter.message(this, QString::fromLatin1(kSyncCaption), QString::fromLatin1(kSyncFinished),
                                Prompter::Icon::Information);
-    }
-    if (std::exchange(m_syncPending, false)) OnTimer(kSyncTimerId);
+    });
 }
 
 void CMainDlg::OnTimer(int id) {
     if (id != kSyncTimerId) return;
-    if (m_deviceBusy) {
-        m_syncPending = true;
-        return;
-    }
-    m_deviceBusy = true;
-    const auto release = qScopeGuard([this] { m_deviceBusy = false; });
-    SyncClock();
     // A tick during our own timed sync (or its port error box) is not owed
     // another run: the time was just sent, or the operator is just being told
     // why it could not be. This also keeps such boxes to one at a time.
-    m_syncPending = false;
+    if (!runDeviceCommand(TickAfter::Drop, [this] { SyncClock(); })) m_syncPending = true;
 }
 
-void CMainDlg::OnOption() {
-    if (m_deviceBusy) return;
-    {
-        m_deviceBusy = true;
-        const auto release = qScopeGuard([this] { m_deviceBusy = false; });
-        runOptionDialog();
-    }
-    // A tick that came while the dialog was open runs now, however it closed
-    // (OK, Cancel, a failed write), unless automatic sync was just switched off.
-    if (std::exchange(m_syncPending, false) && m_syncTimer.isActive()) OnTimer(kSyncTimerId);
-}
+// A tick that came while the dialog was open runs once it closes (OK, Cancel,
+// a failed write), unless automatic sync was just switched off.
+void CMainDlg::OnOption() { runDeviceCommand(TickAfter::RunIfTimerOn, [this] { runOptionDialog(); }); }
 
 void CMainDlg::runOptionDialog() {
     COptionDlg dlg(m_prompter, m_profile, this, m_listPorts);
@@ -128,9 +115,7 @@ void CMainDlg::runOptionDialog() {
     if (dlg.m_bAutoSync != 0) m_syncTimer.start(dlg.m_nPeriod * kMsPerMinute);
     if (!stored) return;
 
-    BoxResults results(m_prompter, this);
-    DeviceContext ctx{m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results};
-    sendFormatIfChanged(ctx, dlg.m_nFormat);
+    withDevice([&dlg](DeviceContext& ctx) { sendFormatIfChanged(ctx, dlg.m_nFormat); });
 }
 
 }  // namespace quorlane

@@ -165,7 +165,7 @@ private slots:
     void previewShowsTheDisplayListInTheClockFormat() {
         MainDlgRig w(july2026("[City]\nName=Paris,Kolkata\nDisplay=Paris,Kolkata\n"
                               "[Paris]\nAttr=+010010100\n2026=0329020010250300\n[Kolkata]\nAttr=+053000000\n"));
-        WallView* wall = w.dlg->m_preview->wall();
+        WallView* wall = w.controls().preview->wall();
         QCOMPARE(wall->slotList().size(), std::size_t(2));
         const WallSlot& paris = wall->slotList()[0];
         QCOMPARE(paris.slot, 1);
@@ -183,7 +183,7 @@ private slots:
         QVERIFY(w.profile.WriteProfileInt("Display", "Format", 1));
         QVERIFY(w.profile.WriteProfileString("City", "Display", "Kolkata"));
         w.clock.advance(std::chrono::minutes{1});
-        w.dlg->m_preview->refresh();
+        w.controls().preview->refresh();
         QCOMPARE(wall->slotList().size(), std::size_t(1));
         QCOMPARE(wall->slotList()[0].time, QString("17:31"));
         QVERIFY(wall->slotList()[0].period.isEmpty());
