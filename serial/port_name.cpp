@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 namespace quorlane {
 
@@ -121,6 +123,20 @@ ParsedPortName parseNetworkPortName(std::string_view name) {
     parsed.problem = portProblem(port, parsed.address.port);
     if (parsed.problem.empty()) parsed.address.host = std::string(host);
     return parsed;
+}
+
+std::string portIdentity(std::string_view name) {
+    if (isNetworkPortName(name)) {
+        const ParsedPortName parsed = parseNetworkPortName(name);
+        if (!parsed.problem.empty()) return std::string(name);
+        NetworkAddress address = parsed.address;
+        address.host = lowered(address.host);
+        return "//" + address.hostPort();
+    }
+    if (name.empty()) return {};
+    std::error_code ec;
+    const std::filesystem::path device = std::filesystem::weakly_canonical(std::filesystem::path(name), ec);
+    return ec ? std::string(name) : device.string();
 }
 
 }  // namespace quorlane

@@ -33,4 +33,10 @@ struct ParsedPortName {
 };
 ParsedPortName parseNetworkPortName(std::string_view name);
 
+// The same text for every name of one port, to tell which clocks share a
+// line: a device with its links followed (a /dev/serial/by-id name is the
+// device it points at), an address as its host in lower case and its port
+// (whichever protocol names it). A name that is neither stays as it is.
+std::string portIdentity(std::string_view name);
+
 }  // namespace quorlane

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"<ID01><Z01>07,+,0100,*, ,0100,03250100,10280100\r\n"}, {"<ID01>ACK\r\n"}},
         LogicCase{"TimeSetNeverAnswered", {}, {"<T0703143235959>\r\n"}, {""}},
         LogicCase{"NoiseWithoutHeaderNotAnswered", {}, {"hello\r\n"}, {""}},
-        LogicCase{"IdFilterAnswersOwnNumberOnly", with([](EmulatorOptions& o) { o.id = 7; }),
+        LogicCase{"IdFilterAnswersOwnNumberOnly", with([](EmulatorOptions& o) { o.ids = {7}; }),
                   {"<ID01><H2>\r\n<ID07><H2>\r\n<ID:7><H2>\r\n"}, {"", "<ID07>ACK\r\n", ""}},
         LogicCase{"EveryHeaderAnsweredWithoutFilter", {}, {"<ID:7><H2>\r\n"}, {"<ID:7>ACK\r\n"}},
         LogicCase{"DropIgnoresFirstMessages", with([](EmulatorOptions& o) { o.drop = 2; }),

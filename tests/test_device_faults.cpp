@@ -187,7 +187,7 @@ TEST(DeviceFaults, EmulatorFaultsEndWithTheRightResult) {
         {"ignore one", with([](auto& o) { o.ignore = {2}; }), {"send"}, kExitNotAcknowledged,
          "Error occur between sending!\n", 12},
         // A different device number never acknowledges.
-        {"other device", with([](auto& o) { o.id = 5; }), {"send"}, kExitNotAcknowledged,
+        {"other device", with([](auto& o) { o.ids = {5}; }), {"send"}, kExitNotAcknowledged,
          "Error occur between sending!\n", 2},
     };
     for (const EmulatorCase& c : cases) {

@@ -161,7 +161,7 @@ TEST_F(SerialPtyTest, SendingWithoutWaitingReturnsTrueFromASilentEmulator) {
 }
 
 TEST_F(SerialPtyTest, ChatteringEmulatorIsCutOff) {
-    PtyDevice device(EmulatorOptions{.id = 7, .chatter = true});  // answers nothing to <ID01>
+    PtyDevice device(EmulatorOptions{.ids = {7}, .chatter = true});  // answers nothing to <ID01>
     open(device.path(), "Delay=100\nCharDelay=50\n");  // every pause finds more noise
     EXPECT_FALSE(send());
     EXPECT_EQ(device.messages().size(), 1u);

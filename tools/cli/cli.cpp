@@ -1,46 +1,28 @@
 // The run of quorlane-cli: the options for the whole run, then the command
-// from commandTable(), on the settings file chosen.
+// from commandTable(), on the settings file chosen or on each of the clocks
+// named.
 
 #include "cli.h"
 
 #include <ostream>
-#include <system_error>
 
+#include "cli_clocks.h"
 #include "cli_command.h"
 #include "cli_help.h"
 #include "cli_options.h"
-#include "profile.h"
+#include "clock_list.h"
 #include "terminal_text.h"
 
 namespace quorlane {
 namespace {
 
-// A settings file named on the command line must exist; any file must be
-// readable (a missing per-user file reads as all defaults).
-std::string settingsProblem(const SettingsLocation& location) {
-    std::error_code ec;
-    if (location.source == SettingsLocation::Source::Named && !std::filesystem::exists(location.path, ec) && !ec)
-        return location.path.string() + ": no such file";
-    const std::string problem = settingsFileProblem(location);
-    return problem.empty() ? problem : problem + "\n" + kOtherSettingsFileHint;
-}
-
-// One clock: `command` on the settings file at `location`.
-int runOnSettingsFile(const SettingsLocation& location, const GlobalOptions& options, const Command& command,
-                      const Arguments& arguments, CliEnv& env, const TerminalText& terminal) {
-    Profile profile(location.path);
-    location.prepare(profile);
-    profile.setCodePage(options.codePage);
-    // The whole command reads one state of the file.
-    Profile::View view(profile);
-    ClockContext context{env, terminal, profile, options.device};
-    return std::get<ClockHandler>(command.handler)(context, arguments);
-}
-
 int runCliIn(const std::vector<std::string>& args, CliEnv& env, const TerminalText& terminal) {
     const std::optional<GlobalOptions> options = parseGlobalOptions(args, env.err);
     if (!options) return kExitUsage;
-    const SettingsLocation location = chooseSettingsFile(options->settings, env.settingsPlaces);
+    const ClockChoice choice = chooseClocks(*options, env.settingsPlaces);
+    // The help names the first clock's file (the one chosen when none is named).
+    const SettingsLocation location =
+        choice.clocks.empty() ? chooseSettingsFile(std::nullopt, env.settingsPlaces) : choice.clocks.front().location;
     if (options->help) {
         env.out << fullHelp(location, options->codePage);
         return kExitOk;
@@ -57,9 +39,12 @@ int runCliIn(const std::vector<std::string>& args, CliEnv& env, const TerminalTe
     const std::string& name = options->words.front();
     const std::vector<std::string> words(options->words.begin() + 1, options->words.end());
     const Command* command = findCommand(name);
-    // A command that needs no settings file runs even when the file cannot be read.
+    // A command that needs no settings file runs even when the file cannot be
+    // read; of several clocks, one that cannot be read fails alone.
     if (!command || command->needsSettingsFile()) {
-        if (std::string problem = settingsProblem(location); !problem.empty()) {
+        std::string problem = choice.problem;
+        if (problem.empty() && !options->severalClocks()) problem = settingsProblem(location);
+        if (!problem.empty()) {
             env.err << "quorlane-cli: " << problem << '\n';
             return kExitUsage;
         }
@@ -69,17 +54,25 @@ int runCliIn(const std::vector<std::string>& args, CliEnv& env, const TerminalTe
     if (!arguments) return usageError(env.err, "wrong arguments for '" + name + "'");
     if (!command->needsSettingsFile())
         return std::get<PlainHandler>(command->handler)(RunContext{env, *options, location}, *arguments);
-    return runOnSettingsFile(location, *options, *command, *arguments, env, terminal);
+    if (!options->severalClocks())
+        return runOnSettingsFile(location, "", std::get<ClockHandler>(command->handler), *arguments, *options, env,
+                                 terminal);
+    ClocksContext clocks{env, terminal, *options, choice.clocks};
+    return runOnClocks(clocks, *command, *arguments);
 }
 
 }  // namespace
+
+CliEnv withStreams(const CliEnv& env, std::ostream& out, std::ostream& err) {
+    return {out, err, env.settingsPlaces, env.clock, env.makePort, env.waiter, env.listPorts, env.terminalCodeset};
+}
 
 int runCli(const std::vector<std::string>& args, CliEnv& env) {
     const TerminalText terminal(env.terminalCodeset);
     if (terminal.isUtf8()) return runCliIn(args, env, terminal);
     // Everything printed goes out in the terminal's encoding.
     TerminalStream out(env.out, terminal), err(env.err, terminal);
-    CliEnv converted{out, err, env.settingsPlaces, env.clock, env.makePort, env.waiter, env.listPorts, env.terminalCodeset};
+    CliEnv converted = withStreams(env, out, err);
     return runCliIn(args, converted, terminal);
 }
 

@@ -45,6 +45,9 @@ struct CliEnv {
 
 int runCli(const std::vector<std::string>& args, CliEnv& env);
 
+// `env` with its output going to other streams (the terminal's encoding, a clock's prefix).
+CliEnv withStreams(const CliEnv& env, std::ostream& out, std::ostream& err);
+
 // The usage text of one command, or of all when `command` is empty.
 std::string cliHelp(const std::string& command);
 

@@ -14,6 +14,7 @@ namespace quorlane {
 
 class Profile;
 class TerminalText;
+struct ClockFile;
 struct CliEnv;
 struct GlobalOptions;
 struct SettingsLocation;
@@ -65,8 +66,18 @@ struct RunContext {
     const SettingsLocation& location;  // the settings file the help names
 };
 
+// What a command that works on several clocks at once has (sync: one
+// time-set message per port; ports: one list for all).
+struct ClocksContext {
+    CliEnv& env;
+    const TerminalText& terminal;
+    const GlobalOptions& options;
+    const std::vector<ClockFile>& clocks;  // in the order the run names them
+};
+
 using ClockHandler = int (*)(ClockContext&, const Arguments&);
 using PlainHandler = int (*)(const RunContext&, const Arguments&);
+using ClocksHandler = int (*)(ClocksContext&, const Arguments&);
 
 struct Command {
     std::string name;
@@ -76,6 +87,9 @@ struct Command {
     // Words past the arguments are ignored rather than refused (help only:
     // scripts have always been able to write `help send now`).
     bool ignoresExtraWords = false;
+    // How a run on several clocks runs it: null runs it on each clock in
+    // turn. (A command that needs no settings file runs once.)
+    ClocksHandler severalClocks = nullptr;
 
     bool needsSettingsFile() const { return std::holds_alternative<ClockHandler>(handler); }
 };

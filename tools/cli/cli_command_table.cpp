@@ -16,12 +16,12 @@ const std::vector<Command>& commandTable() {
         {"apply-rule", {A::word("CITY")}, applyRuleHelp(), applyRuleCommand},
         {"messages", {}, messagesHelp(), messagesCommand},
         {"send", {}, sendHelp(), sendCommand},
-        {"sync", {A::flag("--require-synced")}, syncHelp(), syncCommand},
+        {"sync", {A::flag("--require-synced")}, syncHelp(), syncCommand, false, syncClocks},
         {"format", {A::word("12|24")}, formatHelp(), formatCommand},
         {"zone", {A::word("CITY"), A::word("ZONE")}, zoneHelp(), zoneCommand},
         {"preview", {A::flagWithValue("--at", "YYYY-MM-DDTHH:MM:SSZ")}, previewHelp(), previewCommand},
         {"check", {A::flag("--take")}, checkHelp(), checkCommand},
-        {"ports", {}, portsHelp(), portsCommand},
+        {"ports", {}, portsHelp(), portsCommand, false, portsClocks},
         {"help", {A::optionalWord("COMMAND")}, helpHelp(), helpCommand, true},
     };
     return table;

@@ -6,6 +6,7 @@ namespace quorlane {
 
 struct Arguments;
 struct ClockContext;
+struct ClocksContext;
 
 // cli_city_commands.cpp: the city lists and what Send would transmit.
 int citiesCommand(ClockContext& context, const Arguments& arguments);
@@ -26,5 +27,10 @@ int previewCommand(ClockContext& context, const Arguments& arguments);
 
 // cli_ports.cpp
 int portsCommand(ClockContext& context, const Arguments& arguments);
+
+// How several clocks run these: sync once per port (cli_sync_clocks.cpp),
+// ports once for all (cli_ports.cpp).
+int syncClocks(ClocksContext& context, const Arguments& arguments);
+int portsClocks(ClocksContext& context, const Arguments& arguments);
 
 }  // namespace quorlane

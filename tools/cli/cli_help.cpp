@@ -13,10 +13,17 @@ namespace quorlane {
 namespace {
 
 const char* const kUsageHead =
-    "Usage: quorlane-cli [--settings FILE] [--device PATH] [--codepage N] COMMAND [ARGUMENTS]\n"
+    "Usage: quorlane-cli [--settings FILE]... [--clocks FOLDER] [--device PATH] [--codepage N]\n"
+    "                    COMMAND [ARGUMENTS]\n"
     "\n"
     "Prepares and loads the multi-city clock without a window, from the same settings\n"
     "file as the window (see the end of this help; --settings FILE names another).\n"
+    "Several clocks: one settings file is one clock, named by its file name without\n"
+    ".ini. --settings may be given more than once, and --clocks FOLDER takes every\n"
+    "*.ini file in FOLDER, sorted by name. The command then runs on each clock in\n"
+    "turn, and every line it prints starts with the clock's name (\"studio: \").\n"
+    "sync sends one time-set message per port, for all the clocks on that line;\n"
+    "help and ports run once.\n"
     "--device PATH uses that serial device for this run instead of the configured port.\n"
     "--codepage N reads a settings file that is not UTF-8 in Windows code page N\n"
     "(1250, 1251, 1252, 932, 936, 949, 950, ...), whatever the file names or the\n"
@@ -31,6 +38,8 @@ const char* const kUsageTail =
     "be read or written); 3 the port could not be opened or failed; 4 sync\n"
     "--require-synced found this computer's clock not synchronised (or could not tell);\n"
     "130 or 143 send, sync or format was cancelled by SIGINT (Ctrl-C) or SIGTERM.\n"
+    "With several clocks the status is the highest of theirs; a clock cancelled by a\n"
+    "signal ends the run there, with its status.\n"
     "\n"
     "Keeping the clock's time right from a timer:\n"
     "  cron (every hour):\n"
@@ -122,7 +131,10 @@ std::string syncHelp() {
                        "  time) and sends the time so that it has arrived as that second begins.\n"
                        "  Warns when this computer's clock is not synchronised (NTP);\n"
                        "  with --require-synced it then sends nothing and exits with status 4, as it\n"
-                       "  does when the clock's state cannot be told.\n") +
+                       "  does when the clock's state cannot be told.\n"
+                       "  With several clocks, one message goes to each port: every clock on that line\n"
+                       "  takes it (clocks sharing an RS-485 line differ only by device number). Its\n"
+                       "  lines start with the names of all the clocks it served.\n") +
            kCancelHelp;
 }
 
@@ -160,7 +172,8 @@ std::string portsHelp() {
            "  ([Ports] COMn, or /dev/ttyS(n-1) by default; - for none), description, maker,\n"
            "  serial number, and why this user may not open it (empty when they may).\n"
            "  To use a port as Com n, put COMn=DEVICE under [Ports], or pick the port\n"
-           "  in the window's Option.\n";
+           "  in the window's Option. With several clocks the list is given once, the\n"
+           "  second column naming each clock's number: studio:COM1,hall:COM1.\n";
 }
 
 std::string helpHelp() { return "  Shows this help, or the help of one command.\n"; }

@@ -22,7 +22,12 @@ bool takeHelp(GlobalOptions& options, const std::string&, std::ostream&) {
 }
 
 bool takeSettings(GlobalOptions& options, const std::string& value, std::ostream&) {
-    options.settings = value;
+    options.settings.emplace_back(value);
+    return true;
+}
+
+bool takeClocks(GlobalOptions& options, const std::string& value, std::ostream&) {
+    options.clockFolders.emplace_back(value);
     return true;
 }
 
@@ -41,6 +46,7 @@ const GlobalOption kGlobalOptions[] = {
     {"--help", false, takeHelp},
     {"-h", false, takeHelp},
     {"--settings", true, takeSettings},
+    {"--clocks", true, takeClocks},
     {"--device", true, takeDevice},
     {"--codepage", true, takeCodePage},
 };

@@ -1,7 +1,7 @@
 #pragma once
-// The options that hold for the whole run (--settings, --device, --codepage,
-// --help). They may stand anywhere among the words; what is left is the
-// command and its arguments.
+// The options that hold for the whole run (--settings, --clocks, --device,
+// --codepage, --help). They may stand anywhere among the words; what is left
+// is the command and its arguments.
 
 #include <filesystem>
 #include <iosfwd>
@@ -12,12 +12,16 @@
 namespace quorlane {
 
 struct GlobalOptions {
-    std::optional<std::filesystem::path> settings;  // --settings FILE
-    std::string device;                              // --device PATH
-    int codePage = 0;                                // --codepage N
-    bool help = false;                               // --help or -h
+    std::vector<std::filesystem::path> settings;      // each --settings FILE, in the order given
+    std::vector<std::filesystem::path> clockFolders;  // each --clocks FOLDER, in the order given
+    std::string device;                               // --device PATH
+    int codePage = 0;                                 // --codepage N
+    bool help = false;                                // --help or -h
     std::string badOption;            // the first unknown or incomplete option before the command
     std::vector<std::string> words;  // the command and its arguments
+
+    // Whether the run is on several clocks: --settings more than once, or --clocks.
+    bool severalClocks() const { return settings.size() > 1 || !clockFolders.empty(); }
 };
 
 // The options in `args`, or nothing after saying on `err` why a value cannot

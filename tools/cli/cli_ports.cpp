@@ -1,21 +1,36 @@
 #include "cli_ports.h"
 
+#include <functional>
+#include <memory>
 #include <ostream>
 
 #include "cli.h"
+#include "cli_clocks.h"
 #include "cli_command.h"
 #include "cli_commands.h"
+#include "cli_options.h"
+#include "clock_list.h"
+#include "prefix_stream.h"
 #include "profile.h"
 
 namespace quorlane {
 
 namespace {
 
-std::string comNames(const std::vector<int>& numbers) {
-    if (numbers.empty()) return "-";
+std::string comNames(const std::vector<int>& numbers, const std::string& clock = {}) {
     std::string text;
-    for (int n : numbers) text += (text.empty() ? "COM" : ",COM") + std::to_string(n);
+    for (int n : numbers) text += (text.empty() ? "" : ",") + clock + "COM" + std::to_string(n);
     return text;
+}
+
+// One line per port; `naming` gives the second column.
+void printPorts(const std::vector<SerialPortDescription>& ports,
+                const std::function<std::string(const SerialPortDescription&)>& naming, std::ostream& out) {
+    for (const SerialPortDescription& port : ports) {
+        const std::string names = naming(port);
+        out << port.device << '\t' << (names.empty() ? "-" : names) << '\t' << port.description << '\t'
+            << port.manufacturer << '\t' << port.serialNumber << '\t' << port.accessProblem << '\n';
+    }
 }
 
 }  // namespace
@@ -24,14 +39,40 @@ int listPortsCommand(const Profile& profile, const PortLister& listPorts, std::o
     const std::vector<SerialPortDescription> ports = listPorts();
     if (ports.empty()) err << "No serial ports found. A device that is not listed can still be named under [Ports] in "
                            << profile.path().string() << ".\n";
-    for (const SerialPortDescription& port : ports)
-        out << port.device << '\t' << comNames(comNumbersNaming(profile, port)) << '\t' << port.description << '\t'
-            << port.manufacturer << '\t' << port.serialNumber << '\t' << port.accessProblem << '\n';
+    printPorts(ports, [&](const SerialPortDescription& port) { return comNames(comNumbersNaming(profile, port)); }, out);
     return 0;
 }
 
 int portsCommand(ClockContext& context, const Arguments&) {
     return listPortsCommand(context.profile, context.env.listPorts, context.env.out, context.env.err);
+}
+
+int portsClocks(ClocksContext& context, const Arguments&) {
+    int status = kExitOk;
+    std::vector<std::pair<std::string, std::unique_ptr<Profile>>> readable;
+    for (const ClockFile& clock : context.clocks) {
+        if (const std::string problem = settingsProblem(clock.location); !problem.empty()) {
+            PrefixStream(context.env.err, clockPrefix(clock.name)) << "quorlane-cli: " << problem << '\n';
+            status = worseStatus(status, kExitUsage);
+            continue;
+        }
+        auto profile = std::make_unique<Profile>(clock.location.path);
+        profile->setCodePage(context.options.codePage);
+        readable.emplace_back(clock.name, std::move(profile));
+    }
+    const std::vector<SerialPortDescription> ports = context.env.listPorts();
+    if (ports.empty())
+        context.env.err << "No serial ports found. A device that is not listed can still be named under [Ports] in "
+                           "a clock's settings file.\n";
+    printPorts(ports, [&](const SerialPortDescription& port) {
+        std::string names;
+        for (const auto& [clock, profile] : readable) {
+            const std::string named = comNames(comNumbersNaming(*profile, port), clock + ":");
+            if (!named.empty()) names += (names.empty() ? "" : ",") + named;
+        }
+        return names;
+    }, context.env.out);
+    return status;
 }
 
 }  // namespace quorlane

@@ -62,16 +62,18 @@ std::string DeviceLogic::replyTo(const std::string& message)
     if (m_count == 1 || message != m_previous)
         ++m_distinct;
     m_previous = message;
+    m_lastTaken.clear();
     const bool ignored =
         std::find(m_options.ignore.begin(), m_options.ignore.end(), m_distinct) != m_options.ignore.end();
-    if (m_count <= m_options.drop || m_options.silent || ignored)
+    if (m_count <= m_options.drop || ignored)
         return {};
     if (m_options.closeAfter >= 0 && m_count > m_options.closeAfter)
         return {};  // the cable is already out
+    m_lastTaken = m_memory.take(message);
     const int device = headerDevice(message);
-    if (device == -2)
+    if (device == -2 || m_options.silent)
         return {};  // the time-set message is never answered
-    if (m_options.id >= 0 && device != m_options.id)
+    if (!m_options.ids.empty() && !m_memory.hasDevice(device))
         return {};
     std::string reply = m_options.garbage ? std::string(kGarbage) : std::string();
     reply += message.substr(0, 6);
@@ -89,15 +91,15 @@ PtyDevice::PtyDevice(EmulatorOptions options) : PtyDevice(std::move(options), Ti
 
 PtyDevice::PtyDevice(EmulatorOptions options, MessageHandler onMessage, LineHandler onLineDifference)
     : PtyDevice(std::move(options),
-                onMessage ? TimedMessageHandler([onMessage](const std::string& message, const std::string& reply,
-                                                            const Arrival&) { onMessage(message, reply); })
+                onMessage ? TimedMessageHandler([onMessage](const Received& r) { onMessage(r.message, r.reply); })
                           : TimedMessageHandler{},
                 std::move(onLineDifference))
 {
 }
 
 PtyDevice::PtyDevice(EmulatorOptions options, TimedMessageHandler onMessage, LineHandler onLineDifference)
-    : m_options(std::move(options)), m_onMessage(std::move(onMessage)), m_onLineDifference(std::move(onLineDifference))
+    : m_options(std::move(options)), m_onMessage(std::move(onMessage)), m_onLineDifference(std::move(onLineDifference)),
+      m_memory(m_options.ids)
 {
     char name[256] = {};
     if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
@@ -137,6 +139,12 @@ std::vector<Arrival> PtyDevice::arrivals() const
 {
     std::lock_guard lock(m_mutex);
     return m_arrivals;
+}
+
+LineMemory PtyDevice::memory() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_memory;
 }
 
 void PtyDevice::hangUp()
@@ -193,18 +201,20 @@ void PtyDevice::checkLine()
 
 void PtyDevice::answer(DeviceLogic& logic, const std::string& message, const Arrival& arrival)
 {
+    const std::string reply = logic.replyTo(message);
     {
+        // One step: whoever sees the message also sees what the clocks made of it.
         std::lock_guard lock(m_mutex);
         m_messages.push_back(message);
         m_arrivals.push_back(arrival);
+        m_memory = logic.memory();
     }
-    const std::string reply = logic.replyTo(message);
     if (!reply.empty() && m_options.delayMs > 0)
         m_late.push_back({Clock::now() + std::chrono::milliseconds(m_options.delayMs), reply});
     else if (!reply.empty())
         writeAll(reply);
     if (m_onMessage)
-        m_onMessage(message, reply, arrival);
+        m_onMessage(Received{message, reply, arrival, logic.lastTaken()});
     if (logic.shouldClose())
         m_closeWhenAnswered = true;
 }

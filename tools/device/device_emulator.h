@@ -15,12 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include "line_memory.h"
 #include "line_timing.h"
 
 namespace quorlane {
 
 struct EmulatorOptions {
-    int id = -1;          // answer only this device number; -1 answers every number
+    // The clocks on the line by device number, each answering and holding its
+    // own messages; other numbers are ignored. Empty: every number answers.
+    std::vector<int> ids{};
     int delayMs = 0;      // answer each message this long after it arrived, each on its own time
     bool silent = false;  // never answer
     bool garbage = false; // noise before the acknowledgement
@@ -34,6 +37,11 @@ struct EmulatorOptions {
     int baud = 9600;      // the speed the program should set; with 1 stop bit and no handshaking
 };
 
+enum class MessageKind { ClearMemory, CityYear, TimeSet, Format, Unrecognised };
+// What a message (without its CR LF) is; a message of a kind with a device
+// header has two digits in it.
+MessageKind messageKind(std::string_view message);
+
 // Plain-words description of one message (without its CR LF), e.g.
 // "clear memory (device 01)".
 std::string decodeMessage(std::string_view message);
@@ -42,20 +50,28 @@ std::string decodeMessage(std::string_view message);
 // (\r, \n, \x1b).
 std::string escapeBytes(std::string_view bytes);
 
-// Splits a byte stream into CR LF terminated messages and decides the replies.
+// Splits a byte stream into CR LF terminated messages, keeps what the clocks
+// on the line take and decides the replies.
 class DeviceLogic {
 public:
-    explicit DeviceLogic(EmulatorOptions options) : m_options(options) {}
+    explicit DeviceLogic(EmulatorOptions options) : m_options(options), m_memory(m_options.ids) {}
     // Takes received bytes; returns the complete messages they finished.
     std::vector<std::string> feed(std::string_view bytes);
     // The reply to one message ("" for none), counting it against drop/closeAfter.
+    // A message the fault options let through is taken into the memory of
+    // the clock it is for (a silent clock takes what it never answers).
     std::string replyTo(const std::string& message);
     // Whether the device should hang up now.
     bool shouldClose() const;
     const EmulatorOptions& options() const { return m_options; }
+    const LineMemory& memory() const { return m_memory; }
+    // What became of the message replyTo() saw last, in words; "" when no clock took it.
+    const std::string& lastTaken() const { return m_lastTaken; }
 
 private:
     EmulatorOptions m_options;
+    LineMemory m_memory;
+    std::string m_lastTaken;
     std::string m_pending;
     int m_count = 0;         // messages received
     int m_distinct = 0;      // messages received, repetitions counted once
@@ -71,9 +87,14 @@ public:
     // Called on the serving thread for each line setting that differs from
     // what the options expect, once per difference.
     using LineHandler = std::function<void(const std::string& difference)>;
-    // The same as MessageHandler, with when the message had arrived over the modelled line.
-    using TimedMessageHandler =
-        std::function<void(const std::string& message, const std::string& reply, const Arrival& arrival)>;
+    // One message as the line's clocks took it.
+    struct Received {
+        std::string message;  // without CR LF
+        std::string reply;    // "" for none
+        Arrival arrival;      // when it had arrived over the modelled line
+        std::string taken;    // what the clocks made of it (DeviceLogic::lastTaken())
+    };
+    using TimedMessageHandler = std::function<void(const Received& received)>;
 
     explicit PtyDevice(EmulatorOptions options = {});
     PtyDevice(EmulatorOptions options, MessageHandler onMessage, LineHandler onLineDifference = {});
@@ -92,6 +113,8 @@ public:
     std::vector<std::string> lineDifferences() const;
     // When each message had arrived over the line (line_timing.h), in the order of messages().
     std::vector<Arrival> arrivals() const;
+    // What the clocks on the line hold now.
+    LineMemory memory() const;
     // Closes the device side at once, like a pulled cable.
     void hangUp();
     // Whether the device side is closed (hangUp, or the close-after count reached).
@@ -127,6 +150,7 @@ private:
     std::vector<std::string> m_messages;
     std::vector<std::string> m_lineDifferences;
     std::vector<Arrival> m_arrivals;
+    LineMemory m_memory;
     std::deque<LateReply> m_late;  // serving thread only
     bool m_closeWhenAnswered = false;
     std::thread m_thread;

@@ -1,6 +1,7 @@
 // quorlane-device: a clock on a pseudo-terminal. Prints the port path first,
 // then every message it receives, decoded, with its raw bytes and the reply.
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "device_emulator.h"
 
@@ -32,7 +34,10 @@ constexpr const char* kUsage =
     "modelled at the speed the port set (a pseudo-terminal itself has none), so the\n"
     "message has arrived when its last byte would have crossed a real line.\n"
     "\n"
-    "  --id N           answer only device number N (default: every number)\n"
+    "  --id N[,N...]    the clocks on the line, by device number (0 to 99): each\n"
+    "                   answers and keeps its own messages, other numbers are\n"
+    "                   ignored, and the time-set message sets them all, as clocks\n"
+    "                   sharing an RS-485 line do (default: every number answers)\n"
     "  --delay MS       answer each message MS milliseconds after it arrived (each on\n"
     "                   its own time, so a late answer never holds back the next)\n"
     "  --silent         never answer\n"
@@ -58,6 +63,22 @@ std::optional<int> parseCount(const char* text)
     return static_cast<int>(value);
 }
 
+// "1,2,5": device numbers 0 to 99, each once, added to `ids`; false when the text is not such a list.
+bool parseIds(const std::string& text, std::vector<int>& ids)
+{
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', at), text.size());
+        const std::string item = text.substr(at, comma - at);
+        const std::optional<int> id = item.empty() ? std::nullopt : parseCount(item.c_str());
+        if (!id || *id > 99 || std::find(ids.begin(), ids.end(), *id) != ids.end())
+            return false;
+        ids.push_back(*id);
+        at = comma + 1;
+    }
+    return true;
+}
+
 // Fills `options` from the arguments; returns an exit code to stop with, or -1 to run.
 int parseArguments(int argc, char** argv, quorlane::EmulatorOptions& options)
 {
@@ -70,9 +91,17 @@ int parseArguments(int argc, char** argv, quorlane::EmulatorOptions& options)
         if (arg == "--silent") { options.silent = true; continue; }
         if (arg == "--garbage") { options.garbage = true; continue; }
         if (arg == "--chatter") { options.chatter = true; continue; }
+        if (arg == "--id") {
+            if (i + 1 == argc || !parseIds(argv[i + 1], options.ids)) {
+                std::cerr << "quorlane-device: --id needs device numbers from 0 to 99, each once, separated by "
+                             "commas (e.g. --id 1,2,5)\n";
+                return 2;
+            }
+            ++i;
+            continue;
+        }
         int ignored = 0;
-        int* target = arg == "--id" ? &options.id
-                    : arg == "--delay" ? &options.delayMs
+        int* target = arg == "--delay" ? &options.delayMs
                     : arg == "--drop" ? &options.drop
                     : arg == "--close-after" ? &options.closeAfter
                     : arg == "--baud" ? &options.baud
@@ -84,9 +113,9 @@ int parseArguments(int argc, char** argv, quorlane::EmulatorOptions& options)
         }
         const std::optional<int> value = i + 1 < argc ? parseCount(argv[i + 1]) : std::nullopt;
         const int least = target == &ignored || target == &options.baud ? 1 : 0;
-        if (!value || *value < least || (target == &options.id && *value > 99)) {
+        if (!value || *value < least) {
             std::cerr << "quorlane-device: " << arg << " needs a number"
-                      << (target == &options.id ? " from 0 to 99" : least ? " of one or more" : " of zero or more") << "\n";
+                      << (least ? " of one or more" : " of zero or more") << "\n";
             return 2;
         }
         *target = *value;
@@ -109,15 +138,17 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, onSignal);
 
     std::mutex outputMutex;
-    auto print = [&](const std::string& message, const std::string& reply, const quorlane::Arrival& arrival) {
+    auto print = [&](const quorlane::PtyDevice::Received& r) {
         std::lock_guard lock(outputMutex);
-        std::cout << quorlane::decodeMessage(message) << "\n"
-                  << "  raw:   " << quorlane::escapeBytes(message + "\r\n") << "\n"
-                  << "  reply: " << (reply.empty() ? "(none)" : quorlane::escapeBytes(reply));
-        if (!reply.empty() && options.delayMs > 0)
+        std::cout << quorlane::decodeMessage(r.message) << "\n"
+                  << "  raw:   " << quorlane::escapeBytes(r.message + "\r\n") << "\n"
+                  << "  reply: " << (r.reply.empty() ? "(none)" : quorlane::escapeBytes(r.reply));
+        if (!r.reply.empty() && options.delayMs > 0)
             std::cout << " (in " << options.delayMs << " ms)";
         std::cout << "\n";
-        if (const std::string timing = quorlane::describeArrival(message, arrival); !timing.empty())
+        if (!r.taken.empty())
+            std::cout << "  clock: " << r.taken << "\n";
+        if (const std::string timing = quorlane::describeArrival(r.message, r.arrival); !timing.empty())
             std::cout << "  time:  " << timing << "\n";
         std::cout << std::flush;
     };
@@ -131,6 +162,9 @@ int main(int argc, char** argv)
         {
             std::lock_guard lock(outputMutex);
             std::cout << device.path() << std::endl;
+            if (!options.ids.empty())
+                std::cout << (options.ids.size() == 1 ? "device " : "devices ") << quorlane::deviceNumbers(options.ids)
+                          << " on this line" << std::endl;
         }
         while (!g_interrupted && !device.closed())
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -129,16 +129,28 @@ std::string escapeBytes(std::string_view bytes)
     return out;
 }
 
-std::string decodeMessage(std::string_view m)
+MessageKind messageKind(std::string_view m)
 {
     if (m.size() == 10 && hasDeviceHeader(m) && m.substr(6) == "<Z*>")
-        return "clear memory (" + device(m) + ")";
+        return MessageKind::ClearMemory;
     if (isCityYear(m))
-        return decodeCityYear(m);
+        return MessageKind::CityYear;
     if (m.size() == 16 && m.substr(0, 2) == "<T" && allDigits(m.substr(2, 13)) && m[15] == '>')
-        return decodeTimeSet(m);
+        return MessageKind::TimeSet;
     if (m.size() == 10 && hasDeviceHeader(m) && m.substr(6, 2) == "<H" && m[9] == '>')
-        return decodeFormat(m);
+        return MessageKind::Format;
+    return MessageKind::Unrecognised;
+}
+
+std::string decodeMessage(std::string_view m)
+{
+    switch (messageKind(m)) {
+    case MessageKind::ClearMemory: return "clear memory (" + device(m) + ")";
+    case MessageKind::CityYear: return decodeCityYear(m);
+    case MessageKind::TimeSet: return decodeTimeSet(m);
+    case MessageKind::Format: return decodeFormat(m);
+    case MessageKind::Unrecognised: break;
+    }
     return "unrecognised message: " + escapeBytes(m);
 }
 
