@@ -16,3 +16,8 @@ target_compile_definitions(test_cli_ports PRIVATE QUORLANE_CLI_PATH="$<TARGET_FI
 add_dependencies(test_cli_ports quorlane-cli)
 
 quorlane_gtest(test_cli_table quorlane_cli_core)
+
+# Several clocks: the real program against emulated clocks on pseudo-terminals.
+quorlane_gtest(test_cli_clocks quorlane_cli_core quorlane_device_core)
+target_compile_definitions(test_cli_clocks PRIVATE QUORLANE_CLI_PATH="$<TARGET_FILE:quorlane-cli>")
+add_dependencies(test_cli_clocks quorlane-cli)

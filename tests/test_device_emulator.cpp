@@ -57,6 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
         LogicCase{"IdFilterAnswersOwnNumberOnly", with([](EmulatorOptions& o) { o.ids = {7}; }),
                   {"<ID01><H2>\r\n<ID07><H2>\r\n<ID:7><H2>\r\n"}, {"", "<ID07>ACK\r\n", ""}},
         LogicCase{"EveryHeaderAnsweredWithoutFilter", {}, {"<ID:7><H2>\r\n"}, {"<ID:7>ACK\r\n"}},
+        LogicCase{"SeveralClocksAnswerEachTheirOwnNumber", with([](EmulatorOptions& o) { o.ids = {1, 2, 5}; }),
+                  {"<ID01><Z*>\r\n<ID02><H1>\r\n<ID05><Z*>\r\n<ID07><Z*>\r\n<ID:7><H2>\r\n<T0703143235959>\r\n"},
+                  {"<ID01>ACK\r\n", "<ID02>ACK\r\n", "<ID05>ACK\r\n", "", "", ""}},
         LogicCase{"DropIgnoresFirstMessages", with([](EmulatorOptions& o) { o.drop = 2; }),
                   {"<ID01><Z*>\r\n<ID01><Z*>\r\n<ID01><Z*>\r\n"}, {"", "", "<ID01>ACK\r\n"}},
         LogicCase{"SilentNeverAnswers", with([](EmulatorOptions& o) { o.silent = true; }),
@@ -85,6 +88,80 @@ TEST(DeviceLogic, CloseAfterZeroHangsUpAtOnce)
     o.closeAfter = 0;
     EXPECT_TRUE(DeviceLogic(o).shouldClose());
     EXPECT_FALSE(DeviceLogic({}).shouldClose());
+}
+
+// Clocks 01, 02 and 05 on one line: what each message does to which memory.
+TEST(LineMemory, EachClockKeepsItsOwnMessagesAndAllTakeTheTime)
+{
+    const std::string year07 = "07,+,0100,*, ,0100,03250100,10280100";
+    const std::pair<std::string, std::string> steps[] = {
+        {"<ID02><Z*>", "device 02 cleared its memory"},
+        {"<ID02><Z01>" + year07, "device 02 holds 1 slot, 1 city year"},
+        {"<ID02><Z01>08,+,0100,*, ,0100,03300100,10260100", "device 02 holds 1 slot, 2 city years"},
+        {"<ID02><Z01>" + year07, "device 02 holds 1 slot, 2 city years"},  // a repetition replaces its year
+        {"<ID05><Z03>" + year07, "device 05 holds 1 slot, 1 city year"},
+        {"<ID02><Z03>" + year07, "device 02 holds 2 slots, 3 city years"},
+        {"<ID01><H2>", "device 01 shows the 24 hour format"},
+        {"<ID01><H0>", "device 01 keeps its format"},
+        {"<ID07><Z*>", "no clock on this line is device 07: ignored"},
+        {"<ID07><Z01>" + year07, "no clock on this line is device 07: ignored"},
+        {"<T0703143235959>", "devices 01, 02 and 05 set the time"},
+        {"<ID01><Z01>07", ""},
+        {"hello", ""},
+    };
+    LineMemory line({5, 1, 2});
+    for (const auto& [message, taken] : steps)
+        EXPECT_EQ(line.take(message), taken) << message;
+
+    EXPECT_EQ(line.ids(), (std::vector<int>{1, 2, 5}));
+    EXPECT_EQ(line.clock(7), nullptr);
+    const ClockMemory& two = *line.clock(2);
+    EXPECT_EQ(two.clears, 1);
+    EXPECT_EQ(two.cityYears.at(1).at(7), year07);
+    EXPECT_EQ(two.cityYears.at(1).size(), 2u);
+    EXPECT_EQ(two.format, 0);
+    EXPECT_EQ(line.clock(1)->format, 2);
+    EXPECT_EQ(line.clock(1)->cityYearCount(), 0);
+    for (int id : {1, 2, 5})
+        EXPECT_EQ(line.clock(id)->timeSet, "<T0703143235959>") << id;
+
+    EXPECT_EQ(line.take("<ID02><Z*>"), "device 02 cleared its memory");
+    EXPECT_EQ(line.clock(2)->cityYearCount(), 0);
+    EXPECT_EQ(line.clock(2)->clears, 2);
+    EXPECT_EQ(line.clock(5)->cityYearCount(), 1);  // another clock's clear leaves it be
+}
+
+TEST(LineMemory, WithoutNumbersEveryNumberIsAClock)
+{
+    LineMemory line;
+    EXPECT_EQ(line.take("<T0703143235959>"), "every clock on the line set its time");
+    EXPECT_TRUE(line.ids().empty());
+    EXPECT_EQ(line.take("<ID42><H1>"), "device 42 shows the 12 hour format");
+    EXPECT_EQ(line.take("<ID07><Z*>"), "device 07 cleared its memory");
+    EXPECT_EQ(line.ids(), (std::vector<int>{7, 42}));
+    EXPECT_EQ(deviceNumbers({7}), "07");
+    EXPECT_EQ(deviceNumbers({1, 2}), "01 and 02");
+}
+
+// What the fault options keep from a clock also stays out of its memory; a
+// silent clock takes what it never answers.
+TEST(DeviceLogic, ClocksTakeWhatReachesThem)
+{
+    EmulatorOptions o;
+    o.ids = {1};
+    o.drop = 1;
+    o.ignore = {3};
+    DeviceLogic logic(o);
+    for (const char* message : {"<ID01><H1>", "<ID01><H2>", "<ID01><Z*>"}) logic.replyTo(message);
+    EXPECT_EQ(logic.memory().clock(1)->format, 2);
+    EXPECT_EQ(logic.memory().clock(1)->clears, 0);
+    EXPECT_EQ(logic.lastTaken(), "");
+
+    EmulatorOptions quiet;
+    quiet.silent = true;
+    DeviceLogic silent(quiet);
+    EXPECT_EQ(silent.replyTo("<ID03><H1>"), "");
+    EXPECT_EQ(silent.lastTaken(), "device 03 shows the 12 hour format");
 }
 
 struct DecodeCase {
@@ -233,6 +310,24 @@ TEST(PtyDevice, AcknowledgesOverThePseudoTerminal)
     ASSERT_TRUE(port.send("<ID01><Z*>\r\n"));
     EXPECT_EQ(port.readUntil("\r\n"), "<ID01>ACK\r\n");
     EXPECT_EQ(device.messages(), std::vector<std::string>{"<ID01><Z*>"});
+}
+
+TEST(PtyDevice, SeveralClocksOnTheLineEachHoldTheirOwn)
+{
+    PtyDevice device(EmulatorOptions{.ids = {1, 2, 5}});
+    PortSide port(device.path());
+    ASSERT_TRUE(port.isOpen());
+    ASSERT_TRUE(port.send("<ID07><Z*>\r\n<ID02><H2>\r\n"));
+    EXPECT_EQ(port.readUntil("\r\n"), "<ID02>ACK\r\n");
+    ASSERT_TRUE(port.send("<T0703143235959>\r\n<ID05><H1>\r\n"));
+    EXPECT_EQ(port.readUntil("\r\n"), "<ID05>ACK\r\n");
+    const LineMemory memory = device.memory();
+    EXPECT_EQ(memory.ids(), (std::vector<int>{1, 2, 5}));
+    EXPECT_EQ(memory.clock(2)->format, 2);
+    EXPECT_EQ(memory.clock(5)->format, 1);
+    EXPECT_EQ(memory.clock(1)->format, 0);
+    for (int id : {1, 2, 5})
+        EXPECT_EQ(memory.clock(id)->timeSet, "<T0703143235959>") << id;
 }
 
 TEST(PtyDevice, KeepsServingWhenThePortIsClosedAndReopened)

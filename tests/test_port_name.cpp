@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ms_comm.h"
 #include "port_list.h"
 #include "port_name.h"
@@ -24,6 +26,35 @@ TEST(PortName, UrlsAreNetworkNamesAndPathsAreNot) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(isNetworkPortName(c.name), c.network);
     }
+}
+
+// Two clocks share a line when their names of it come to the same port.
+TEST(PortName, NamesOfOnePortShareTheirIdentity) {
+    test::TempSettings dir;
+    const std::filesystem::path device = dir.dir() / "ttyUSB0", link = dir.dir() / "usb-FTDI-if00-port0";
+    std::filesystem::create_directories(device);  // stands for the device node
+    std::filesystem::create_symlink(device, link);
+    struct Case {
+        std::string a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {device.string(), link.string(), true},
+        {device.string(), (dir.dir() / "." / "ttyUSB0").string(), true},
+        {device.string(), (dir.dir() / "ttyUSB1").string(), false},
+        {"rfc2217://Box.local:2001", "rfc2217://box.LOCAL:2001", true},
+        {"rfc2217://box:2001", "tcp://box:2001", true},
+        {"rfc2217://box:2001", "rfc2217://box:2002", false},
+        {"rfc2217://[::1]:2001", "tcp://[::1]:2001", true},
+        {"rfc2217://box:2001", "/dev/ttyS0", false},
+        {"ftp://box", "ftp://box", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a + " " + c.b);
+        EXPECT_EQ(portIdentity(c.a) == portIdentity(c.b), c.same);
+    }
+    EXPECT_EQ(portIdentity("rfc2217://Box:2001"), "//box:2001");
+    EXPECT_EQ(portIdentity(""), "");
 }
 
 TEST(PortName, AddressesAreParsed) {
