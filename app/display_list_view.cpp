@@ -27,7 +27,7 @@ int rowOf(const QListWidget& list, const QString& shown, int row) {
 
 }  // namespace
 
-DisplayListView::DisplayListView(Profile& profile, QWidget* parent) : QListWidget(parent), m_profile(profile) {
+DisplayListView::DisplayListView(Profile& profile, QWidget* parent) : QListWidget(parent), m_profile(&profile) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);
     setAccessibleName(QStringLiteral("Display"));
@@ -51,7 +51,7 @@ void DisplayListView::fill(const std::vector<std::string>& names, FillSelection 
 
 void DisplayListView::append(const QString& name) {
     addItem(name);
-    emit written(appendToStoredDisplay(m_profile, name.toStdString()));
+    emit written(appendToStoredDisplay(*m_profile, name.toStdString()));
 }
 
 void DisplayListView::queueDeleteOf(const std::string& city) {
@@ -78,7 +78,7 @@ void DisplayListView::keyAction(DisplayKey key) {
     DisplayListState state{entries(), selectedRow(*this)};
     const DisplayKeyOutcome outcome = applyDisplayKey(state, key);
     if (outcome.changed) showState(state);
-    if (outcome.rewrite) emit written(rewriteStoredDisplay(m_profile, outcome.position, key));
+    if (outcome.rewrite) emit written(rewriteStoredDisplay(*m_profile, outcome.position, key));
 }
 
 void DisplayListView::showState(const DisplayListState& state) {

@@ -22,6 +22,8 @@ class DisplayListView : public QListWidget {
     Q_OBJECT
 public:
     DisplayListView(Profile& profile, QWidget* parent);
+    // Writes to `profile` from now on (the window opened another settings file).
+    void setProfile(Profile& profile) { m_profile = &profile; }
 
     std::vector<std::string> entries() const;
     // Shows `names` (as read from [City] Display); writes nothing.
@@ -48,7 +50,7 @@ private:
     // Selects `row`, or nothing when it is -1.
     void select(int row);
 
-    Profile& m_profile;
+    Profile* m_profile;
 };
 
 }  // namespace quorlane

@@ -18,10 +18,8 @@ CMainApp::CMainApp(int& argc, char** argv)
     // The desktop entry and the window share the program's name and icon.
     QApplication::setDesktopFileName(QStringLiteral("quorlane"));
     // Each turn of the event loop reads one state of the file: one reread
-    // per turn, not one per read.
+    // per turn, not one per read (the window's other files do the same).
     m_profile.setRereadEveryRead(false);
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &m_app,
-                     [this] { m_profile.reread(); });
 }
 
 int CMainApp::InitInstance() {
@@ -30,6 +28,8 @@ int CMainApp::InitInstance() {
         return 2;
     }
     CMainDlg dlg(m_profile, m_clock, m_prompter, m_port, m_waiter);
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &dlg,
+                     [&dlg] { dlg.profile().reread(); });
     QApplication::setWindowIcon(dlg.m_hIcon);
     dlg.show();
     // Said over the window, before any change is tried.

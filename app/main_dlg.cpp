@@ -48,7 +48,8 @@ CMainDlg::CMainDlg(Profile& profile, const Clock& clock, Prompter& prompter, Ser
                    QWidget* parent)
     : QDialog(parent),
       m_comm(port, profile),
-      m_profile(profile),
+      m_profile(&profile),
+      m_startProfile(profile),
       m_clock(clock),
       m_prompter(prompter),
       m_waiter(waiter) {
@@ -59,7 +60,7 @@ CMainDlg::CMainDlg(Profile& profile, const Clock& clock, Prompter& prompter, Ser
     // maximise box; no minimise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    const MainDlgLayout layout = layOutMainDlg(*this, m_profile, m_clock);
+    const MainDlgLayout layout = layOutMainDlg(*this, *m_profile, m_clock);
     m_comboCity = layout.cityBox;
     m_listDst = layout.dstTable;
     m_listDisplay = layout.displayList;
@@ -73,6 +74,7 @@ CMainDlg::CMainDlg(Profile& profile, const Clock& clock, Prompter& prompter, Ser
     resize(initial.expandedTo(minimumSizeHint()));
     setUpReload();
     setUpEncoding();
+    setUpOpen();
 }
 
 CMainDlg::~CMainDlg() { m_syncTimer.stop(); }
@@ -101,18 +103,21 @@ void CMainDlg::OnInitDialog() {
     m_wndProgress->hide();
     connect(m_wndProgress, &CProgressDlg::cancelRequested, this, [this] { m_waiter.requestCancel(); });
 
-    if (const AutoSyncSettings autoSync = AutoSyncSettings::read(m_profile); autoSync.on) {
+    startSyncTimer();
+    m_comboCity->setFocus();
+}
+
+void CMainDlg::startSyncTimer() {
+    if (const AutoSyncSettings autoSync = AutoSyncSettings::read(*m_profile); autoSync.on) {
         // A hand-edited period above what the options dialog accepts is taken
         // as the largest it accepts, not wrapped around in 32 bits.
         m_syncTimer.start(SyncTimer::intervalForPeriod(autoSync.periodMinutes));
     }
-
-    m_comboCity->setFocus();
 }
 
 void CMainDlg::fillFromFile(FillSelection selection) {
-    fillCityBox(*m_comboCity, cityNames(m_profile), selection == FillSelection::Kept ? selectedCity() : QString());
-    m_listDisplay->fill(displayNames(m_profile), selection);
+    fillCityBox(*m_comboCity, cityNames(*m_profile), selection == FillSelection::Kept ? selectedCity() : QString());
+    m_listDisplay->fill(displayNames(*m_profile), selection);
     ShowDstTable();
 }
 
@@ -122,7 +127,7 @@ QString CMainDlg::selectedCity() const {
 }
 
 void CMainDlg::ShowDstTable() {
-    const std::vector<DstRow> rows = dstTableRows(m_profile, selectedCity().toStdString(), m_clock.localYear());
+    const std::vector<DstRow> rows = dstTableRows(*m_profile, selectedCity().toStdString(), m_clock.localYear());
     m_listDst->showRows(rows);
     if (!rows.empty()) m_listDst->setFocus();
 }
@@ -170,7 +175,7 @@ void CMainDlg::tell(const QString& caption, const QString& text, Prompter::Icon 
 
 CMainDlg::FileChange::FileChange(CMainDlg& dlg) : m_dlg(dlg) {
     ++m_dlg.m_fileChanges;
-    m_change.emplace(m_dlg.m_profile);
+    m_change.emplace(*m_dlg.m_profile);
     m_taken = m_dlg.checkWrite(m_change->result());
 }
 

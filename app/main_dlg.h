@@ -8,7 +8,9 @@
 #include <QIcon>
 #include <QString>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "port_list.h"
 #include "profile.h"
 #include "prompter.h"
+#include "recent_files.h"
 #include "sync_timer.h"
 
 class QComboBox;
@@ -43,10 +46,14 @@ class CMainDlg : public QDialog {
 public:
     // Everything below the application object comes in from outside, so tests
     // give a temporary settings file, a pinned clock, a recording prompter, a
-    // fake port and a virtual-time waiter.
+    // fake port and a virtual-time waiter. `profile` is the file the window
+    // starts with; another one it opens, it owns.
     CMainDlg(Profile& profile, const Clock& clock, Prompter& prompter, SerialPort& port, Waiter& waiter,
              QWidget* parent = nullptr);
     ~CMainDlg() override;
+
+    // The settings file in use: the one the window started with, or the one it opened since.
+    Profile& profile() const { return *m_profile; }
 
     // Commands (the window's buttons, keys and timer lead here).
     void ShowDstTable();
@@ -71,6 +78,15 @@ public:
     // Reads and writes a settings file that is not UTF-8 in `codePage` from
     // now on (0: the one its names suggest), stored as [File] CodePage.
     void OnEncoding(int codePage);
+    // Open...: another clock's settings file, chosen in a file dialog.
+    void OnOpen();
+    // Reads, shows, watches and syncs `file` from now on, as the window does
+    // the file it starts with, and puts it first among the files opened
+    // last. Refused (with a box) while a device command runs or when the file
+    // cannot be read; returns whether `file` is now in use.
+    bool openSettingsFile(const std::filesystem::path& file);
+    // Keeps the files opened last in `listFile` instead of the user's state folder (tests).
+    void useRecentFiles(std::filesystem::path listFile) { m_recent = RecentFiles(std::move(listFile)); }
 
     // The controls, named as the commands know them; tests reach them too.
     CProgressDlg* m_wndProgress = nullptr;
@@ -145,8 +161,21 @@ private:
     void reloadFromFile();
     void setUpEncoding();
     void showEncoding();
+    void setUpOpen();
+    // The Open... button's menu: the files opened last, the one in use checked.
+    void fillRecentMenu();
+    // Whether another file may be opened now; says why not when it may not.
+    bool mayOpen();
+    // Puts `next` in use everywhere the window reads the settings file;
+    // `owned` is it when the window opened it (the file left is let go).
+    void useSettingsFile(Profile& next, std::unique_ptr<Profile> owned);
+    // The sync timer as the file's [Auto] says.
+    void startSyncTimer();
 
-    Profile& m_profile;
+    Profile* m_profile;  // in use: m_startProfile or *m_openedProfile
+    Profile& m_startProfile;
+    std::unique_ptr<Profile> m_openedProfile;
+    RecentFiles m_recent{RecentFiles::defaultListFile()};
     const Clock& m_clock;
     Prompter& m_prompter;
     Waiter& m_waiter;

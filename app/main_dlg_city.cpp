@@ -51,7 +51,7 @@ bool listsExactly(const std::vector<std::string>& names, const std::string& name
 void CMainDlg::OnAddCity() {
     CCityDlg dlg(this);
     dlg.m_nZoneYear = m_clock.localYear();
-    if (!runCityEditor(m_prompter, this, m_profile, dlg)) return;
+    if (!runCityEditor(m_prompter, this, *m_profile, dlg)) return;
     // The duplicate test and the writes see one state of the file, which no
     // other program changes meanwhile.
     FileChange change(*this);
@@ -67,11 +67,11 @@ void CMainDlg::OnEditCity() {
     const QString oldName = m_comboCity->itemText(m_comboCity->currentIndex());
     const std::string old = text(oldName);
     CCityDlg dlg(this);
-    const StoredCity stored = readCity(m_profile, old);
+    const StoredCity stored = readCity(*m_profile, old);
     presetCityDlg(dlg, oldName, Attr::parse(stored.attr), Rule::parseForEditor(stored.ruleForEditor()));
     dlg.m_strZone = QString::fromStdString(stored.zone);
     dlg.m_nZoneYear = m_clock.localYear();
-    if (!runCityEditor(m_prompter, this, m_profile, dlg)) return;
+    if (!runCityEditor(m_prompter, this, *m_profile, dlg)) return;
 
     FileChange change(*this);
     if (!change) return;
@@ -80,23 +80,23 @@ void CMainDlg::OnEditCity() {
     if (!isDuplicateName(old, name) && nameTaken(name)) return;
 
     OnDeleteCity();
-    if (listsExactly(cityNames(m_profile), old)) return;  // the delete failed and was reported
+    if (listsExactly(cityNames(*m_profile), old)) return;  // the delete failed and was reported
 
     storeEditedCity(dlg);
 }
 
 bool CMainDlg::nameTaken(const std::string& name) {
-    if (!isDuplicateName(cityNameList(m_profile), name)) return false;
+    if (!isDuplicateName(cityNameList(*m_profile), name)) return false;
     tell(QStringLiteral("Warning"), QStringLiteral("City Already Exist"), Prompter::Icon::Warning);
     return true;
 }
 
 void CMainDlg::storeEditedCity(const CCityDlg& dlg) {
     const std::string name = text(dlg.m_strName);
-    if (!checkWrite(appendCityName(m_profile, name))) return;
+    if (!checkWrite(appendCityName(*m_profile, name))) return;
     // The name is listed now, so the box shows it even if a later write fails.
-    if (checkWrite(writeCityRecord(m_profile, name, attrOf(dlg), ruleOf(dlg))) &&
-        checkWrite(ApplyDstRule(m_profile, m_clock, name)))
+    if (checkWrite(writeCityRecord(*m_profile, name, attrOf(dlg), ruleOf(dlg))) &&
+        checkWrite(ApplyDstRule(*m_profile, m_clock, name)))
         storeZone(name, text(dlg.m_strZone));
     m_comboCity->setCurrentIndex(insertCitySorted(*m_comboCity, dlg.m_strName));
     ShowDstTable();
@@ -107,7 +107,7 @@ void CMainDlg::storeEditedCity(const CCityDlg& dlg) {
 // the operator is told so.
 void CMainDlg::storeZone(const std::string& name, const std::string& zone) {
     if (zone.empty() || zoneKnown(zone)) {
-        checkWrite(followZone(m_profile, m_clock, name, zone));
+        checkWrite(followZone(*m_profile, m_clock, name, zone));
         return;
     }
     tell(QStringLiteral("Quorlane"),
@@ -123,7 +123,7 @@ void CMainDlg::OnDeleteCity() {
     const int index = m_comboCity->currentIndex();
     if (index < 0) return;
     const QString name = m_comboCity->itemText(index);
-    if (!checkWrite(removeCityName(m_profile, text(name)))) return;
+    if (!checkWrite(removeCityName(*m_profile, text(name)))) return;
 
     m_listDisplay->queueDeleteOf(text(name));
 
@@ -140,10 +140,10 @@ void CMainDlg::OnDstListDblClk(QTreeWidgetItem* item) {
     const int year = leadingNumber(rowYearKey(text(rowText)));
 
     CYearDstDlg dlg(QStringLiteral("DST for year") + rowText, this);
-    presetYearDstDlg(dlg, YearEntry::parse(readYearEntry(m_profile, city, year)), leadingNumber(text(rowText)));
+    presetYearDstDlg(dlg, YearEntry::parse(readYearEntry(*m_profile, city, year)), leadingNumber(text(rowText)));
     if (!m_prompter.runDialog(dlg)) return;
 
-    checkWrite(writeYearEntry(m_profile, city, year, yearEntryOf(dlg).format()));
+    checkWrite(writeYearEntry(*m_profile, city, year, yearEntryOf(dlg).format()));
     ShowDstTable();
 }
 

@@ -52,7 +52,7 @@ bool CMainDlg::runDeviceCommand(TickAfter tick, const std::function<void()>& com
 
 void CMainDlg::withDevice(const std::function<void(DeviceContext&)>& use) {
     BoxResults results(m_prompter, this);
-    DeviceContext ctx{m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results};
+    DeviceContext ctx{*m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results};
     use(ctx);
 }
 
@@ -89,8 +89,8 @@ void CMainDlg::OnTimer(int id) {
 void CMainDlg::OnOption() { runDeviceCommand(TickAfter::RunIfTimerOn, [this] { runOptionDialog(); }); }
 
 void CMainDlg::runOptionDialog() {
-    COptionDlg dlg(m_prompter, m_profile, this, m_listPorts);
-    const OptionSettings inFile = OptionSettings::read(m_profile);
+    COptionDlg dlg(m_prompter, *m_profile, this, m_listPorts);
+    const OptionSettings inFile = OptionSettings::read(*m_profile);
     dlg.m_nFormat = inFile.format;
     dlg.m_bAutoSync = inFile.autoSync;
     dlg.m_nPeriod = SyncTimer::intervalForPeriod(inFile.period) / kMsPerMinute;
@@ -109,8 +109,8 @@ void CMainDlg::runOptionDialog() {
     chosen.com = static_cast<int>(dlg.m_nCom);
     chosen.baud = static_cast<int>(dlg.m_nBaud);
     chosen.id = static_cast<int>(dlg.m_nID);
-    const bool stored = bool(change) && checkWrite(chosen.write(m_profile)) &&
-                        (!dlg.portChanged() || checkWrite(writePortDevice(m_profile, chosen.com, dlg.m_strPort)));
+    const bool stored = bool(change) && checkWrite(chosen.write(*m_profile)) &&
+                        (!dlg.portChanged() || checkWrite(writePortDevice(*m_profile, chosen.com, dlg.m_strPort)));
     change.release();  // not held while the device is talked to
     if (dlg.m_bAutoSync != 0) m_syncTimer.start(dlg.m_nPeriod * kMsPerMinute);
     if (!stored) return;

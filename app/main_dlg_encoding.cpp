@@ -45,16 +45,16 @@ void CMainDlg::showEncoding() {
     QLabel* label = m_controls.encodingLabel;
     QToolButton* button = m_controls.encodingButton;
     if (!label) return;
-    const FileEncoding encoding = m_profile.encoding();
+    const FileEncoding encoding = m_profile->encoding();
     label->setText(QStringLiteral("(%1)").arg(QString::fromStdString(encoding.describe())));
-    const int stored = readStoredCodePage(m_profile);
+    const int stored = readStoredCodePage(*m_profile);
     const int chosen = stored != kUtf8CodePage && TextCodec::forCodePage(stored) ? stored : kDetect;
     for (QAction* action : button->menu()->actions()) {
         if (action->isCheckable()) action->setChecked(action->data().toInt() == chosen);
     }
     // A code page named for this run wins over the file; a file holding UTF-8
     // text is read as UTF-8 whatever is chosen.
-    const bool named = m_profile.namedCodePage() != 0;
+    const bool named = m_profile->namedCodePage() != 0;
     button->setEnabled(!named && !encoding.utf8Text);
     button->setToolTip(named ? QStringLiteral("The code page was named with --codepage for this run.")
                        : encoding.utf8Text
@@ -64,12 +64,12 @@ void CMainDlg::showEncoding() {
 }
 
 void CMainDlg::OnEncoding(int codePage) {
-    if (!checkWrite(writeStoredCodePage(m_profile, codePage))) {
+    if (!checkWrite(writeStoredCodePage(*m_profile, codePage))) {
         showEncoding();
         return;
     }
     // The names are read again in the code page now chosen (or detected afresh).
-    m_profile.reread(Profile::Reread::Afresh);
+    m_profile->reread(Profile::Reread::Afresh);
     reloadFromFile();
     showEncoding();
 }

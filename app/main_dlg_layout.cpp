@@ -163,8 +163,19 @@ void addEncodingControls(MainDlgControls& controls) {
     button->setPopupMode(QToolButton::InstantPopup);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    controls.settingsLine->layout()->addWidget(button);
+    controls.settingsLine->addWidget(button);
     controls.encodingButton = button;
+}
+
+void addOpenButton(MainDlgControls& controls) {
+    auto* button = new QToolButton(controls.settingsLine);
+    button->setText(QStringLiteral("Open..."));
+    button->setToolTip(QStringLiteral("Open another clock's settings file; the arrow offers the files opened last"));
+    button->setAccessibleName(QStringLiteral("Open settings file"));
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    button->setAutoRaise(true);
+    controls.settingsLine->addWidget(button);
+    controls.openButton = button;
 }
 
 }  // namespace quorlane

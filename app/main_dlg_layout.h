@@ -33,6 +33,7 @@ struct MainDlgControls {
     SettingsPathLine* settingsLine = nullptr;  // the settings file in use
     QLabel* encodingLabel = nullptr;           // what the file's text is read as, beside its path
     QToolButton* encodingButton = nullptr;     // the code page chosen for it
+    QToolButton* openButton = nullptr;         // Open...: another clock's settings file; its menu the files opened last
 };
 
 // What layOutMainDlg made: the three lists CMainDlg names, and the rest.
@@ -50,5 +51,8 @@ MainDlgLayout layOutMainDlg(QDialog& dlg, Profile& profile, const Clock& clock);
 // once the window has its first size: counted in it, the button (taller than
 // the line) would make the window open taller than it always has.
 void addEncodingControls(MainDlgControls& controls);
+
+// Puts the Open... button at the end of the settings line (for the same reason, as late).
+void addOpenButton(MainDlgControls& controls);
 
 }  // namespace quorlane

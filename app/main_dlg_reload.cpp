@@ -33,7 +33,7 @@ void CMainDlg::setUpReload() {
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_reloadTimer, qOverload<>(&QTimer::start));
     connect(m_watcher, &QFileSystemWatcher::fileChanged, m_reloadTimer, qOverload<>(&QTimer::start));
     connect(m_reloadTimer, &QTimer::timeout, this, [this] { followOutsideChanges(); });
-    m_seenOutsideChanges = m_profile.outsideChanges();
+    m_seenOutsideChanges = m_profile->outsideChanges();
     watchSettingsFile();
 }
 
@@ -42,7 +42,7 @@ void CMainDlg::setUpReload() {
 // write it in place. Either may appear later (the folder on the first write).
 void CMainDlg::watchSettingsFile() {
     if (!m_watcher) return;
-    const std::filesystem::path file = followLinks(m_profile.path());
+    const std::filesystem::path file = followLinks(m_profile->path());
     const QString folder = qtext(file.has_parent_path() ? file.parent_path().string() : std::string("."));
     const QString path = qtext(file.string());
     if (!m_watcher->directories().contains(folder) && QFileInfo::exists(folder)) m_watcher->addPath(folder);
@@ -56,10 +56,10 @@ void CMainDlg::followOutsideChanges() {
         m_reloadTimer->start();
         return;
     }
-    m_profile.reread();
-    (void)m_profile.encoding();  // reads the file if it changed
-    if (m_profile.outsideChanges() == m_seenOutsideChanges) return;
-    m_seenOutsideChanges = m_profile.outsideChanges();
+    m_profile->reread();
+    (void)m_profile->encoding();  // reads the file if it changed
+    if (m_profile->outsideChanges() == m_seenOutsideChanges) return;
+    m_seenOutsideChanges = m_profile->outsideChanges();
     reloadFromFile();
 }
 

@@ -16,7 +16,7 @@ namespace quorlane {
 
 void CMainDlg::OnCheck() {
     const int startYear = m_clock.localYear();
-    const std::vector<CityCheck> checks = checkCities(m_profile, startYear);
+    const std::vector<CityCheck> checks = checkCities(*m_profile, startYear);
     const bool attention = std::any_of(checks.begin(), checks.end(), [](const CityCheck& c) { return c.needsAttention(); });
     if (!attention) {
         m_prompter.message(this, QStringLiteral("Check"), checkSummary(checks, startYear), Prompter::Icon::Information);
@@ -27,7 +27,7 @@ void CMainDlg::OnCheck() {
     FileChange change(*this);
     if (!change) return;
     for (const CityCheck& c : checks) {
-        if (c.canTake() && !checkWrite(takeCityCheck(m_profile, c))) break;
+        if (c.canTake() && !checkWrite(takeCityCheck(*m_profile, c))) break;
     }
     ShowDstTable();
     m_controls.preview->refresh();

@@ -52,7 +52,7 @@ WallSlot wallSlot(const PreviewLine& line, bool twentyFour) {
 }  // namespace
 
 PreviewPanel::PreviewPanel(const Profile& profile, const Clock& clock, QWidget* parent)
-    : QGroupBox(QStringLiteral("Clock Preview"), parent), m_profile(profile), m_clock(clock) {
+    : QGroupBox(QStringLiteral("Clock Preview"), parent), m_profile(&profile), m_clock(clock) {
     m_hostClock = new QLabel(this);
     m_hostClock->setObjectName(QStringLiteral("hostClock"));
     m_hostClock->setToolTip(QStringLiteral("The state of this computer's clock, from which Sync sets the wall"));
@@ -87,11 +87,16 @@ QSize PreviewPanel::minimumSizeHint() const {
     return {WallView::kMinTileWidth + 4 * WallView::kSpacing, oneRow + m_hostClock->sizeHint().height() + 40};
 }
 
+void PreviewPanel::setProfile(const Profile& profile) {
+    m_profile = &profile;
+    refresh();
+}
+
 void PreviewPanel::refresh() {
-    const bool twentyFour = clockShows24Hour(m_profile);
-    std::vector<PreviewLine> lines = previewDisplay(m_profile, m_clock.nowUtc(), m_clock.localYear());
-    previewMissingDst(m_profile, m_clock.localYear(), lines);
-    previewWrongYears(m_profile, m_clock.localYear(), lines);
+    const bool twentyFour = clockShows24Hour(*m_profile);
+    std::vector<PreviewLine> lines = previewDisplay(*m_profile, m_clock.nowUtc(), m_clock.localYear());
+    previewMissingDst(*m_profile, m_clock.localYear(), lines);
+    previewWrongYears(*m_profile, m_clock.localYear(), lines);
     std::vector<WallSlot> tiles;
     tiles.reserve(lines.size());
     for (const PreviewLine& line : lines) tiles.push_back(wallSlot(line, twentyFour));

@@ -23,6 +23,8 @@ public:
 
     // Reads the Display list, the cities, the format and the host clock again.
     void refresh();
+    // Shows what `profile` holds from now on (the window opened another settings file).
+    void setProfile(const Profile& profile);
     WallView* wall() const { return m_wall; }
     QLabel* hostClockLabel() const { return m_hostClock; }
 
@@ -37,7 +39,7 @@ private:
     // Fits the wall to the scroll area's viewport.
     void arrangeWall();
 
-    const Profile& m_profile;
+    const Profile* m_profile;
     const Clock& m_clock;
     QLabel* m_hostClock = nullptr;
     QScrollArea* m_scroll = nullptr;

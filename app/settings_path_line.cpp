@@ -61,4 +61,6 @@ QLabel* SettingsPathLine::addLabel(const QString& text) {
     return label;
 }
 
+void SettingsPathLine::addWidget(QWidget* widget) { m_layout->addWidget(widget); }
+
 }  // namespace quorlane

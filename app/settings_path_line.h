@@ -19,6 +19,8 @@ public:
 
     // A label after the path (and after the labels added before it).
     QLabel* addLabel(const QString& text = {});
+    // A control after those added before it.
+    void addWidget(QWidget* widget);
 
 private:
     QHBoxLayout* m_layout = nullptr;

@@ -26,14 +26,14 @@ std::string portDeviceName(const Profile& profile, int com) {
 #endif
 }
 
-CMSComm::CMSComm(SerialPort& port, const Profile& profile) : m_port(port), m_profile(profile) {}
+CMSComm::CMSComm(SerialPort& port, const Profile& profile) : m_port(port), m_profile(&profile) {}
 
 void CMSComm::SetCommPort(int com) { m_com = com; }
 
 void CMSComm::SetSettings(std::string settings) { m_settings = std::move(settings); }
 
 std::string CMSComm::devicePath() const {
-    return m_override.empty() ? portDeviceName(m_profile, m_com) : m_override;
+    return m_override.empty() ? portDeviceName(*m_profile, m_com) : m_override;
 }
 
 void CMSComm::SetPortOpen(bool open) {

@@ -18,6 +18,8 @@ std::string portDeviceName(const Profile& profile, int com);
 class CMSComm {
 public:
     CMSComm(SerialPort& port, const Profile& profile);
+    // Takes the port's device from `profile` from now on (another clock's settings).
+    void setProfile(const Profile& profile) { m_profile = &profile; }
 
     void SetCommPort(int com);
     int GetCommPort() const { return m_com; }
@@ -44,7 +46,7 @@ private:
     void requireOpen() const;  // throws PortError when the port is closed
 
     SerialPort& m_port;
-    const Profile& m_profile;
+    const Profile* m_profile;
     int m_com = 1;
     std::string m_settings = "9600,N,8,1";
     std::string m_override;

@@ -84,6 +84,7 @@ public:
     // Whether every read outside a View rereads the file (the default). Off,
     // reads reread only after reread(), e.g. once per event-loop turn.
     void setRereadEveryRead(bool every) { m_rereadEveryRead = every; }
+    bool rereadsEveryRead() const { return m_rereadEveryRead; }
     // How often a reread found the file changed by someone else.
     std::uint64_t outsideChanges() const { return m_cache.outsideChanges(); }
 

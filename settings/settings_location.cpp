@@ -31,8 +31,8 @@ std::string readProblem(const fs::path& path) {
     return n < 0 ? std::strerror(error) : std::string();
 }
 
-// Creates the folders the file will live in that do not exist yet. New ones
-// are private to the user, as the desktop's configuration folders are.
+}  // namespace
+
 WriteResult createFolderFor(const fs::path& file) {
     const fs::path folder = file.parent_path();
     if (folder.empty()) return {};
@@ -49,8 +49,6 @@ WriteResult createFolderFor(const fs::path& file) {
     }
     return {};
 }
-
-}  // namespace
 
 fs::path toFilesystemPath(const QString& path) {
 #ifdef _WIN32

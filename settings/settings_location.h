@@ -45,6 +45,10 @@ SettingsLocation chooseSettingsFile(const std::optional<std::filesystem::path>& 
 // (the platform's own configuration folder on Windows).
 std::filesystem::path perUserSettingsFile();
 
+// Creates the folders `file` will live in that do not exist yet; new ones are
+// private to the user, as the desktop's configuration folders are.
+WriteResult createFolderFor(const std::filesystem::path& file);
+
 // Why the chosen file cannot serve as it stands, as "path: reason", or empty:
 // it exists but cannot be read, or it is missing and so is the folder it would
 // be created in (the per-user folder excepted: it is made on the first write).

@@ -1,6 +1,7 @@
 #include "prompter.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace quorlane {
@@ -17,5 +18,13 @@ void WidgetPrompter::message(QWidget* parent, const QString& caption, const QStr
 }
 
 bool WidgetPrompter::runDialog(QDialog& dialog) { return dialog.exec() == QDialog::Accepted; }
+
+QString WidgetPrompter::fileToOpen(QWidget* parent, const FileQuestion& question) {
+    QFileDialog dialog(parent, question.caption, question.folder, question.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles().value(0);
+}
 
 }  // namespace quorlane

@@ -1,6 +1,7 @@
 #pragma once
-// Message boxes and modal dialogs are opened through a prompter handed to each
-// window, so tests can observe text, caption and icon and answer them.
+// Message boxes, modal dialogs and the choice of a file are opened through a
+// prompter handed to each window, so tests can observe text, caption and icon
+// and answer them.
 
 #include <QString>
 
@@ -12,18 +13,27 @@ namespace quorlane {
 class Prompter {
 public:
     enum class Icon { Information, Warning, Critical };
+    // What a file dialog asks for.
+    struct FileQuestion {
+        QString caption;
+        QString folder;  // where it opens
+        QString filter;  // "Settings files (*.ini);;All files (*)"
+    };
     virtual ~Prompter() = default;
     // A box with an OK button.
     virtual void message(QWidget* parent, const QString& caption, const QString& text, Icon icon) = 0;
     // Runs `dialog` modally; true when it ended with OK (Accepted).
     virtual bool runDialog(QDialog& dialog) = 0;
+    // Asks for an existing file to open; its path, or empty when cancelled.
+    virtual QString fileToOpen(QWidget* parent, const FileQuestion& question) = 0;
 };
 
-// The real one: QMessageBox and QDialog::exec().
+// The real one: QMessageBox, QDialog::exec() and QFileDialog.
 class WidgetPrompter final : public Prompter {
 public:
     void message(QWidget* parent, const QString& caption, const QString& text, Icon icon) override;
     bool runDialog(QDialog& dialog) override;
+    QString fileToOpen(QWidget* parent, const FileQuestion& question) override;
 };
 
 }  // namespace quorlane

@@ -25,6 +25,14 @@ bool RecordingPrompter::runDialog(QDialog& dialog) {
     return dialog.result() == QDialog::Accepted;
 }
 
+QString RecordingPrompter::fileToOpen(QWidget*, const FileQuestion& question) {
+    fileQuestions.push_back(question);
+    if (fileAnswers.empty()) return {};
+    QString answer = std::move(fileAnswers.front());
+    fileAnswers.pop_front();
+    return answer;
+}
+
 QStringList RecordingPrompter::texts() const {
     QStringList out;
     for (const Box& b : boxes) out << b.text;

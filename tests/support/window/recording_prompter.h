@@ -34,8 +34,14 @@ public:
     bool showDialogs = true;
     int dialogsRun = 0;
 
+    // Each file dialog is recorded and answered by the next of fileAnswers;
+    // with none left it is cancelled.
+    std::vector<FileQuestion> fileQuestions;
+    std::deque<QString> fileAnswers;
+
     void message(QWidget* parent, const QString& caption, const QString& text, Icon icon) override;
     bool runDialog(QDialog& dialog) override;
+    QString fileToOpen(QWidget* parent, const FileQuestion& question) override;
 
     QStringList texts() const;
     // "caption: text", a box a line.

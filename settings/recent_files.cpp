@@ -1,0 +1,76 @@
+#include "recent_files.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "settings_location.h"
+
+namespace quorlane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string contentOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> lines(const std::string& bytes) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+        out.push_back(bytes.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+fs::path perUserStateFolder() {
+#ifdef _WIN32
+    return toFilesystemPath(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                                .filePath(QStringLiteral("quorlane")));
+#else
+    // Taken as bytes, so a folder named in any encoding serves.
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/') return fs::path(state) / "quorlane";
+    const char* home = std::getenv("HOME");
+    const fs::path base = home && home[0] == '/' ? fs::path(home) : toFilesystemPath(QDir::homePath());
+    return base / ".local" / "state" / "quorlane";
+#endif
+}
+
+fs::path RecentFiles::defaultListFile() { return perUserStateFolder() / "recent"; }
+
+std::vector<fs::path> RecentFiles::read() const {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!fs::is_regular_file(m_listFile, ec)) return files;
+    for (const std::string& line : lines(contentOf(m_listFile))) {
+        const fs::path file(line);
+        if (file.is_absolute() && std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+    }
+    if (files.size() > kKept) files.resize(kKept);
+    return files;
+}
+
+WriteResult RecentFiles::add(const fs::path& settingsFile) const {
+    if (!settingsFile.is_absolute() || settingsFile.string().find_first_of("\r\n") != std::string::npos) return {};
+    std::vector<fs::path> files = read();
+    files.erase(std::remove(files.begin(), files.end(), settingsFile), files.end());
+    files.insert(files.begin(), settingsFile);
+    if (files.size() > kKept) files.resize(kKept);
+    std::string bytes;
+    for (const fs::path& file : files) bytes += file.string() + "\n";
+    if (WriteResult made = createFolderFor(m_listFile); !made) return made;
+    return writeFileAtomically(m_listFile, bytes);
+}
+
+}  // namespace quorlane
