@@ -124,7 +124,7 @@ private slots:
         const SettingsLocation location{dir.path(), SettingsLocation::Source::BesideProgram};
         Window window(location);
         window.dlg->reportSettingsProblem(settingsFileProblem(location));
-        QCOMPARE(window.boxTexts(), QStringList{startupReport(dir.path().string() + ": cannot be read (Is a directory)")});
+        QCOMPARE(window.boxTexts(), QStringList{startupReport(dir.path().string() + ": it is a folder, not a settings file")});
         QCOMPARE(window.prompter.boxes[0].icon, Prompter::Icon::Warning);
 
         window.addCity("Paris");
