@@ -3,6 +3,7 @@
 // Display list in step.
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QTreeWidget>
 #include <algorithm>
@@ -62,7 +63,7 @@ void CMainDlg::OnAddCity() {
         tell(QStringLiteral("Warning"), QStringLiteral("City Already Exist"), Prompter::Icon::Warning);
         return;
     }
-    storeEditedCity(dlg);
+    storeEditedCity(dlg, change);
 }
 
 // An accepted edit deletes the city and adds it again under the edited name:
@@ -92,34 +93,38 @@ void CMainDlg::OnEditCity() {
     OnDeleteCity();
     if (listsExactly(cityNames(m_profile), old)) return;  // the delete failed and was reported
 
-    storeEditedCity(dlg);
+    if (!storeEditedCity(dlg, change)) {
+        // Nothing of the edit was stored: the city keeps its Display entry,
+        // and the window shows the file as it is.
+        QCoreApplication::removePostedEvents(m_listDisplay, QEvent::KeyPress);
+        reloadFromFile();
+    }
 }
 
-void CMainDlg::storeEditedCity(const CCityDlg& dlg) {
+bool CMainDlg::storeEditedCity(const CCityDlg& dlg, FileChange& change) {
     const std::string name = text(dlg.m_strName);
-    if (!checkWrite(appendCityName(m_profile, name))) return;
-    // The name is listed now, so the box shows it even if a later write fails.
-    if (checkWrite(writeCityRecord(m_profile, name, attrOf(dlg), ruleOf(dlg))) &&
-        checkWrite(ApplyDstRule(m_profile, m_clock, name)))
-        storeZone(name, text(dlg.m_strZone));
+    const bool stored = checkWrite(appendCityName(m_profile, name)) &&
+                        checkWrite(writeCityRecord(m_profile, name, attrOf(dlg), ruleOf(dlg))) &&
+                        checkWrite(ApplyDstRule(m_profile, m_clock, name)) && storeZone(name, text(dlg.m_strZone)) &&
+                        change.commit();
+    if (!stored) return false;
     m_comboCity->setCurrentIndex(insertCitySorted(*m_comboCity, dlg.m_strName));
     ShowDstTable();
+    return true;
 }
 
 // A zone this computer does not know (the file came from another one) is no
 // failed write: the city keeps naming it, its dates come from its rule, and
 // the operator is told so.
-void CMainDlg::storeZone(const std::string& name, const std::string& zone) {
-    if (zone.empty() || zoneKnown(zone)) {
-        checkWrite(followZone(m_profile, m_clock, name, zone));
-        return;
-    }
+bool CMainDlg::storeZone(const std::string& name, const std::string& zone) {
+    if (zone.empty() || zoneKnown(zone)) return checkWrite(followZone(m_profile, m_clock, name, zone));
     tell(QStringLiteral("Quorlane"),
          QStringLiteral("%1 follows the time zone \"%2\", which this computer does not know, so its DST "
                         "dates were computed from its rule instead.\n\nThe city keeps the zone: where it "
                         "is known, Check takes the zone's dates again.")
              .arg(QString::fromStdString(name), QString::fromStdString(zone)),
          Prompter::Icon::Warning);
+    return true;
 }
 
 // The city's section stays in the file; only the lists forget it.

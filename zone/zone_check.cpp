@@ -38,7 +38,8 @@ WriteResult takeZoneDates(Profile& profile, const ZoneCityCheck& check) {
     if (check.attrDiffers) {
         if (WriteResult r = writeCityAttr(profile, check.city, check.zone.attr()); !r) return r;
     }
-    return writeZoneYears(profile, check.city, check.zone);
+    if (WriteResult r = writeZoneYears(profile, check.city, check.zone); !r) return r;
+    return change.commit();
 }
 
 }  // namespace quorlane

@@ -216,6 +216,8 @@ public:
     int run() {
         // The whole command reads one state of the file.
         Profile::View view(m_profile);
+        if (const std::string problem = m_profile.encodingProblem(); !problem.empty())
+            m_env.err << "quorlane-cli: warning: " << problem << '\n';
         const std::string& cmd = m_options.words[0];
         std::size_t argc = m_options.words.size() - 1;
         if (cmd == "cities" && argc == 0) return cities();
