@@ -98,6 +98,7 @@ void CMainDlg::OnEditCity() {
         // and the window shows the file as it is.
         QCoreApplication::removePostedEvents(m_listDisplay, QEvent::KeyPress);
         reloadFromFile();
+        m_comboCity->setCurrentIndex(m_comboCity->findText(oldName));
     }
 }
 

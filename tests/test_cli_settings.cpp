@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -92,16 +93,21 @@ TEST(CliSettings, WithoutAHomeFolderSaysHowToNameAFile) {
     EXPECT_EQ(lastLine(run(places, {"--help"}).out),
               "Settings file in use: none (no home folder; name one with --settings FILE)");
     const std::string named = (dir.dir() / "named.ini").string();
-    EXPECT_EQ(run(places, {"--settings", named, "zone", "Paris", "Europe/Paris"}).status, kExitOk);
+    std::ofstream(named) << kParis;
+    EXPECT_EQ(run(places, {"--settings", named, "zone", "Rome", "Europe/Rome"}).status, kExitOk);
 }
 
 // 400 cities taken from time zones, each out of date (Attr and year entries).
 std::string zoneCities(int count) {
+    // The zones of this machine's database, as its zone.tab lists them.
     std::vector<std::string> zones;
-    for (const std::chrono::time_zone& zone : std::chrono::get_tzdb().zones) {
-        const std::string_view name = zone.name();
-        if (name.starts_with("Europe/") || name.starts_with("America/") || name.starts_with("Asia/"))
-            zones.emplace_back(name);
+    std::ifstream table("/usr/share/zoneinfo/zone.tab");
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string country, place, name;
+        fields >> country >> place >> name;
+        if (name.starts_with("Europe/") || name.starts_with("America/") || name.starts_with("Asia/")) zones.push_back(name);
     }
     std::string names, sections;
     for (int i = 0; i < count; ++i) {
@@ -174,10 +180,19 @@ TEST(CliSettings, CheckTakeWritesOnceAndAZoneCommandMeanwhileSucceeds) {
     EXPECT_EQ(zone, kExitOk);
     EXPECT_TRUE(take == kExitOk || take == 1) << take;
     // Both are in the file: nothing is left to take, and Extra is listed.
-    const InProcess again = run({dir.dir(), dir.path()}, {"--settings", dir.path().string(), "check", "--take"});
-    EXPECT_EQ(again.out.find("Took"), std::string::npos) << again.out;
-    EXPECT_NE(run({dir.dir(), dir.path()}, {"--settings", dir.path().string(), "cities"}).out.find("Extra\t+010010100"),
-              std::string::npos);
+    const auto output = [&](const std::string& command) {
+        std::string text;
+        FILE* pipe = ::popen((std::string(QUORLANE_CLI_PATH) + " --settings '" + dir.path().string() + "' " + command +
+                              " 2>/dev/null").c_str(),
+                             "r");
+        char buffer[4096];
+        while (pipe && std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+        if (pipe) ::pclose(pipe);
+        return text;
+    };
+    const std::string again = output("check --take");
+    EXPECT_EQ(again.find("Took"), std::string::npos) << again;
+    EXPECT_NE(output("cities").find("Extra\t+010010100"), std::string::npos);
 }
 
 // As nobody: a file it may read but not write, in a folder it may not write.
