@@ -124,13 +124,25 @@ std::string nonAsciiLines(std::string_view bytes) {
 bool beyondAscii(UChar32 c) { return c >= 0x80 || c < 0; }
 
 // Words are runs of non-ASCII characters and ASCII letters; only words that
-// hold a non-ASCII character tell code pages apart.
-std::vector<std::vector<UChar32>> words(const std::string& text) {
-    std::vector<std::vector<UChar32>> result(1);
+// hold a non-ASCII character tell code pages apart. All in one array, each
+// word ending where `ends` says (a sample may hold thousands).
+struct Words {
+    std::vector<UChar32> chars;
+    std::vector<std::size_t> ends;
+};
+
+Words words(const std::string& text) {
+    Words result;
+    result.chars.reserve(text.size());
+    std::size_t begin = 0;
     bool telling = false;
     const auto endWord = [&] {
-        if (!telling) result.back().clear();
-        else if (!result.back().empty()) result.emplace_back();
+        if (telling && result.chars.size() > begin) {
+            result.ends.push_back(result.chars.size());
+            begin = result.chars.size();
+        } else {
+            result.chars.resize(begin);
+        }
         telling = false;
     };
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
@@ -139,16 +151,15 @@ std::vector<std::vector<UChar32>> words(const std::string& text) {
         UChar32 c = 0;
         U8_NEXT(s, i, length, c);
         const bool asciiLetter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (c >= 0x80 && u_getCombiningClass(c) != 0 && !result.back().empty()) continue;  // part of the letter before
+        if (c >= 0x80 && u_getCombiningClass(c) != 0 && result.chars.size() > begin) continue;  // part of the letter before
         if (beyondAscii(c) || asciiLetter) {
-            result.back().push_back(c);
+            result.chars.push_back(c);
             telling = telling || beyondAscii(c);
         } else {
             endWord();
         }
     }
     endWord();
-    if (result.back().empty()) result.pop_back();
     return result;
 }
 
@@ -160,21 +171,26 @@ struct Judgement {
     double likelihood = -1e300;  // of that language's letters beyond ASCII, drawn alike, giving these
 };
 
-Judgement judge(const std::vector<std::vector<UChar32>>& decodedWords, std::size_t candidate) {
+Judgement judge(const Words& decodedWords, std::size_t candidate) {
     Judgement j;
     const auto& languages = lettersOf(candidate);
     double total = 0;
     std::size_t characters = 0;
     std::vector<std::size_t> explained(languages.size(), 0);
     std::vector<double> likelihood(languages.size(), 0.0);
-    for (const auto& word : decodedWords) {
+    std::size_t begin = 0;
+    for (const std::size_t end : decodedWords.ends) {
+        const UChar32* word = decodedWords.chars.data() + begin;
+        const std::size_t size = end - begin;
+        begin = end;
         std::size_t best = 0, beyond = 0;
-        for (UChar32 c : word) beyond += beyondAscii(c) ? 1 : 0;
+        for (std::size_t k = 0; k < size; ++k) beyond += beyondAscii(word[k]) ? 1 : 0;
         for (std::size_t l = 0; l < languages.size(); ++l) {
             const Letters& letters = *languages[l];
             std::size_t known = 0;
             bool afterLower = false;
-            for (UChar32 c : word) {
+            for (std::size_t k = 0; k < size; ++k) {
+                const UChar32 c = word[k];
                 // A capital after a small letter is no way to write a name
                 // (Greek "ή" read as Cyrillic "Ю" in "БиЮнб").
                 const bool misplaced = afterLower && c >= 0 && u_isUUppercase(c);
