@@ -158,9 +158,8 @@ private:
     void showEncoding();
     void watchSettingsFile();
     void reloadFromFile();
-    // The year entries and Zone key of a city the editor gave `zone`; false
-    // when a write failed.
-    bool storeZone(const std::string& name, const std::string& zone);
+    // The year entries and Zone key of a city the editor gave `zone`.
+    void storeZone(const std::string& name, const std::string& zone);
 
     Profile& m_profile;
     const Clock& m_clock;

@@ -104,11 +104,12 @@ void CMainDlg::OnEditCity() {
 
 bool CMainDlg::storeEditedCity(const CCityDlg& dlg, FileChange& change) {
     const std::string name = text(dlg.m_strName);
-    const bool stored = checkWrite(appendCityName(m_profile, name)) &&
-                        checkWrite(writeCityRecord(m_profile, name, attrOf(dlg), ruleOf(dlg))) &&
-                        checkWrite(ApplyDstRule(m_profile, m_clock, name)) && storeZone(name, text(dlg.m_strZone)) &&
-                        change.commit();
-    if (!stored) return false;
+    const bool written = checkWrite(appendCityName(m_profile, name)) &&
+                         checkWrite(writeCityRecord(m_profile, name, attrOf(dlg), ruleOf(dlg))) &&
+                         checkWrite(ApplyDstRule(m_profile, m_clock, name));
+    // A zone that cannot be taken is said; the city keeps its rule's dates.
+    if (written) storeZone(name, text(dlg.m_strZone));
+    if (!written || !change.commit()) return false;
     m_comboCity->setCurrentIndex(insertCitySorted(*m_comboCity, dlg.m_strName));
     ShowDstTable();
     return true;
@@ -117,15 +118,17 @@ bool CMainDlg::storeEditedCity(const CCityDlg& dlg, FileChange& change) {
 // A zone this computer does not know (the file came from another one) is no
 // failed write: the city keeps naming it, its dates come from its rule, and
 // the operator is told so.
-bool CMainDlg::storeZone(const std::string& name, const std::string& zone) {
-    if (zone.empty() || zoneKnown(zone)) return checkWrite(followZone(m_profile, m_clock, name, zone));
+void CMainDlg::storeZone(const std::string& name, const std::string& zone) {
+    if (zone.empty() || zoneKnown(zone)) {
+        checkWrite(followZone(m_profile, m_clock, name, zone));
+        return;
+    }
     tell(QStringLiteral("Quorlane"),
          QStringLiteral("%1 follows the time zone \"%2\", which this computer does not know, so its DST "
                         "dates were computed from its rule instead.\n\nThe city keeps the zone: where it "
                         "is known, Check takes the zone's dates again.")
              .arg(QString::fromStdString(name), QString::fromStdString(zone)),
          Prompter::Icon::Warning);
-    return true;
 }
 
 // The city's section stays in the file; only the lists forget it.

@@ -134,6 +134,23 @@ std::vector<std::string> textLines(const std::string& bytes, const quorlane::Tex
 void checkOnlyKeysChanged(const std::string& before, const std::string& after, std::vector<Written> keys,
                           const quorlane::TextCodec& codec) {
     std::vector<std::string> a = textLines(before, codec), b = textLines(after, codec);
+    // Where the write named the file's code page too, that went in at its own
+    // place (its section at the end, say): those lines, their section's header
+    // and blank lines are set aside, on both sides alike.
+    const auto codePageLines = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> found;
+        for (const std::string& line : lines)
+            if (isKeyLine(line, "CodePage")) found.push_back(line);
+        return found;
+    };
+    if (codePageLines(a) != codePageLines(b)) {
+        for (auto* lines : {&a, &b}) {
+            std::vector<std::string> kept;
+            for (const std::string& line : *lines)
+                if (!isKeyLine(line, "CodePage") && !isHeaderOf(line, "File") && !trimmed(line).empty()) kept.push_back(line);
+            *lines = std::move(kept);
+        }
+    }
     std::size_t prefix = 0;
     while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
     std::size_t suffix = 0;
