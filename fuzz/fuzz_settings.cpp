@@ -128,49 +128,48 @@ std::vector<std::string> textLines(const std::string& bytes, const quorlane::Tex
     return lines;
 }
 
-// Lines outside the common beginning and end of both files must be the
-// written keys' lines plus, for a new section, its header and one blank
-// separator.
+// Walking both files line by line, what differs must be a written key's
+// line (its old line gone, its new one in place or added), the header of a
+// section made for one, or the blank line before such a section. The file
+// may also have been told its code page ([File] CodePage).
 void checkOnlyKeysChanged(const std::string& before, const std::string& after, std::vector<Written> keys,
                           const quorlane::TextCodec& codec) {
-    std::vector<std::string> a = textLines(before, codec), b = textLines(after, codec);
-    // Where the write named the file's code page too, that went in at its own
-    // place (its section at the end, say): those lines, their section's header
-    // and blank lines are set aside, on both sides alike.
-    const auto codePageLines = [](const std::vector<std::string>& lines) {
-        std::vector<std::string> found;
-        for (const std::string& line : lines)
-            if (isKeyLine(line, "CodePage")) found.push_back(line);
-        return found;
-    };
-    if (codePageLines(a) != codePageLines(b)) {
-        for (auto* lines : {&a, &b}) {
-            std::vector<std::string> kept;
-            for (const std::string& line : *lines)
-                if (!isKeyLine(line, "CodePage") && !isHeaderOf(line, "File") && !trimmed(line).empty()) kept.push_back(line);
-            *lines = std::move(kept);
+    const std::vector<std::string> a = textLines(before, codec), b = textLines(after, codec);
+    keys.push_back({"File", "CodePage"});
+    std::size_t i = 0, j = 0, removed = 0, keyLines = 0, headers = 0, blanks = 0;
+    while (i < a.size() || j < b.size()) {
+        const auto sameKey = [&] {
+            for (const Written& w : keys)
+                if (isKeyLine(a[i], w.key) && isKeyLine(b[j], w.key)) return true;
+            return false;
+        };
+        if (i < a.size() && j < b.size() && a[i] == b[j]) {
+            ++i;
+            ++j;
+        } else if (i < a.size() && j < b.size() && sameKey()) {
+            // A value written in place.
+            ++removed;
+            ++keyLines;
+            ++i;
+            ++j;
+        } else if (j < b.size() && isWrittenLine(b[j], keys)) {
+            ++keyLines;
+            ++j;
+        } else if (j < b.size() && isWrittenHeader(b[j], keys)) {
+            ++headers;
+            ++j;
+        } else if (j < b.size() && trimmed(b[j]).empty()) {
+            ++blanks;
+            ++j;
+        } else if (i < a.size() && isWrittenLine(a[i], keys)) {
+            ++removed;
+            ++i;
+        } else {
+            fail(i < a.size() ? "a line other than a written key's changed"
+                              : "a line that is neither a written key nor its section appeared");
         }
     }
-    std::size_t prefix = 0;
-    while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
-    std::size_t suffix = 0;
-    while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
-           a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
-        ++suffix;
-    // The file may also have been told its code page.
-    keys.push_back({"File", "CodePage"});
-    const std::size_t removed = a.size() - prefix - suffix, added = b.size() - prefix - suffix;
-    for (std::size_t i = prefix; i < prefix + removed; ++i) {
-        if (!isWrittenLine(a[i], keys)) fail("a line other than a written key's changed");
-    }
-    std::size_t keyLines = 0, headers = 0, blanks = 0;
-    for (std::size_t i = prefix; i < prefix + added; ++i) {
-        if (isWrittenLine(b[i], keys)) ++keyLines;
-        else if (isWrittenHeader(b[i], keys)) ++headers;
-        else if (trimmed(b[i]).empty()) ++blanks;
-        else fail("a line that is neither a written key nor its section appeared");
-    }
-    if (removed > keys.size() || keyLines > keys.size() + removed || headers > keys.size() || blanks > headers)
+    if (removed > keys.size() || keyLines > keys.size() || headers > keys.size() || blanks > headers)
         fail("unexpected lines added");
 }
 
