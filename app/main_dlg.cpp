@@ -174,9 +174,15 @@ CMainDlg::FileChange::FileChange(CMainDlg& dlg) : m_dlg(dlg) {
     m_taken = m_dlg.checkWrite(m_change->result());
 }
 
+bool CMainDlg::FileChange::commit() {
+    if (!m_taken || m_change->failed()) return false;
+    return m_dlg.checkWrite(m_change->commit());
+}
+
 void CMainDlg::FileChange::release() {
     if (m_released) return;
     m_released = true;
+    if (m_taken) commit();
     m_change.reset();
     if (--m_dlg.m_fileChanges > 0) return;
     for (const KeptBox& box : std::exchange(m_dlg.m_keptBoxes, {})) m_dlg.m_prompter.message(&m_dlg, box.caption, box.text, box.icon);

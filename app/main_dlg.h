@@ -113,7 +113,12 @@ private:
         FileChange& operator=(const FileChange&) = delete;
         // Whether the lock was taken (when not, the box saying why is kept).
         explicit operator bool() const { return m_taken; }
-        // Ends the change early (before talking to the device, say), then shows the boxes.
+        // Stores the command's writes in one go; a box says why when they
+        // could not be (and none was stored). False also after a write that
+        // failed, whose box is already kept.
+        bool commit();
+        // Ends the change early (before talking to the device, say), storing
+        // what was not yet, then shows the boxes.
         void release();
 
     private:
@@ -125,8 +130,9 @@ private:
     // Whether another city already has `name` (any letter case); says so when it has.
     bool nameTaken(const std::string& name);
     // Stores the city the editor returned at the end of [City] Name, with its
-    // record and ten year entries, and selects it in the city box.
-    void storeEditedCity(const CCityDlg& dlg);
+    // record and ten year entries, and once they are stored selects it in the
+    // city box. Returns whether they were stored.
+    bool storeEditedCity(const CCityDlg& dlg, FileChange& change);
     // The year entries and Zone key of a city the editor gave `zone`.
     void storeZone(const std::string& name, const std::string& zone);
 

@@ -110,7 +110,8 @@ void CMainDlg::runOptionDialog() {
     chosen.baud = static_cast<int>(dlg.m_nBaud);
     chosen.id = static_cast<int>(dlg.m_nID);
     const bool stored = bool(change) && checkWrite(chosen.write(m_profile)) &&
-                        (!dlg.portChanged() || checkWrite(writePortDevice(m_profile, chosen.com, dlg.m_strPort)));
+                        (!dlg.portChanged() || checkWrite(writePortDevice(m_profile, chosen.com, dlg.m_strPort))) &&
+                        change.commit();
     change.release();  // not held while the device is talked to
     if (dlg.m_bAutoSync != 0) m_syncTimer.start(dlg.m_nPeriod * kMsPerMinute);
     if (!stored) return;

@@ -33,6 +33,8 @@ int runOnSettingsFile(const SettingsLocation& location, const GlobalOptions& opt
     profile.setCodePage(options.codePage);
     // The whole command reads one state of the file.
     Profile::View view(profile);
+    if (const std::string problem = profile.encodingProblem(); !problem.empty())
+        env.err << "quorlane-cli: warning: " << problem << '\n';
     ClockContext context{env, terminal, profile, options.device};
     return std::get<ClockHandler>(command.handler)(context, arguments);
 }

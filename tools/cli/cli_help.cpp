@@ -13,14 +13,16 @@ namespace quorlane {
 namespace {
 
 const char* const kUsageHead =
-    "Usage: quorlane-cli [--settings FILE] [--device PATH] [--codepage N] COMMAND [ARGUMENTS]\n"
+    "Usage: quorlane-cli [--settings FILE] [--device PORT] [--codepage N] COMMAND [ARGUMENTS]\n"
     "\n"
     "Prepares and loads the multi-city clock without a window, from the same settings\n"
     "file as the window (see the end of this help; --settings FILE names another).\n"
-    "--device PATH uses that serial device for this run instead of the configured port.\n"
-    "--codepage N reads a settings file that is not UTF-8 in Windows code page N\n"
-    "(1250, 1251, 1252, 932, 936, 949, 950, ...), whatever the file names or the\n"
-    "detection finds; names written go into the file in that code page too.\n"
+    "--device PORT uses that port for this run instead of the configured one: a serial\n"
+    "device (/dev/ttyUSB0), or a network serial server as rfc2217://HOST:PORT or\n"
+    "tcp://HOST:PORT.\n"
+    "--codepage N reads the settings file in Windows code page N (874, 1250 to 1258,\n"
+    "932, 936, 949, 950, or 65001 for UTF-8), whatever the file names or its bytes\n"
+    "suggest; names written go into the file in that code page too.\n"
     "\n"
     "Commands:\n";
 
