@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "history_file.h"
+#include "history_place.h"
 #include "ms_comm.h"
 #include "profile.h"
 #include "prompter.h"
@@ -76,6 +78,9 @@ public:
     // Reads and writes a settings file that is not UTF-8 in `codePage` from
     // now on (0: the one its names suggest), stored as [File] CodePage.
     void OnEncoding(int codePage);
+    // Where device commands are recorded: the user's history file, unless
+    // `history` is given (tests).
+    void useHistory(HistoryLog& history) { m_history = &history; }
 
     // The controls, named as the commands know them; tests reach them too.
     CProgressDlg* m_wndProgress = nullptr;
@@ -105,6 +110,8 @@ private:
     void createControls();
     // The options dialog and what its OK does; OnOption runs what it deferred.
     void runOptionDialog();
+    // SyncClock, saying where it came from in the history.
+    bool syncClockFrom(const char* origin);
     void setUpDstTable();
     void connectCommands();
     void OnInitDialog();
@@ -159,6 +166,8 @@ private:
     const Clock& m_clock;
     Prompter& m_prompter;
     Waiter& m_waiter;
+    HistoryFile m_historyFile{defaultHistoryFile()};
+    HistoryLog* m_history = &m_historyFile;
     bool m_deviceBusy = false;   // a device command holds the port
     bool m_syncPending = false;  // a timer tick came while the port was held
     QFileSystemWatcher* m_watcher = nullptr;

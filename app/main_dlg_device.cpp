@@ -30,6 +30,9 @@ public:
         m_prompter.message(m_owner, QString::fromStdString(message.caption), QString::fromStdString(message.text),
                            message.error ? Prompter::Icon::Critical : Prompter::Icon::Information);
     }
+    void showWarning(const std::string& text) override {
+        m_prompter.message(m_owner, QStringLiteral("History"), QString::fromStdString(text), Prompter::Icon::Warning);
+    }
 
 private:
     Prompter& m_prompter;
@@ -50,15 +53,17 @@ void CMainDlg::OnSend() {
         m_deviceBusy = true;
         const auto release = qScopeGuard([this] { m_deviceBusy = false; });
         BoxResults results(m_prompter, this);
-        DeviceContext ctx{m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results};
+        DeviceContext ctx{m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results, *m_history, kFromWindow};
         sendCities(ctx, displayEntries(*m_listDisplay));
     }
     if (std::exchange(m_syncPending, false)) OnTimer(kSyncTimerId);
 }
 
-bool CMainDlg::SyncClock() {
+bool CMainDlg::SyncClock() { return syncClockFrom(kFromWindow); }
+
+bool CMainDlg::syncClockFrom(const char* origin) {
     BoxResults results(m_prompter, this);
-    DeviceContext ctx{m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results};
+    DeviceContext ctx{m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results, *m_history, origin};
     return quorlane::SyncClock(ctx) == Outcome::Success;
 }
 
@@ -82,7 +87,7 @@ void CMainDlg::OnTimer(int id) {
     }
     m_deviceBusy = true;
     const auto release = qScopeGuard([this] { m_deviceBusy = false; });
-    SyncClock();
+    syncClockFrom(kFromWindowTimer);
     // A tick during our own timed sync (or its port error box) is not owed
     // another run: the time was just sent, or the operator is just being told
     // why it could not be. This also keeps such boxes to one at a time.
@@ -129,7 +134,7 @@ void CMainDlg::runOptionDialog() {
     if (!stored) return;
 
     BoxResults results(m_prompter, this);
-    DeviceContext ctx{m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results};
+    DeviceContext ctx{m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results, *m_history, kFromWindow};
     sendFormatIfChanged(ctx, dlg.m_nFormat);
 }
 

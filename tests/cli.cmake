@@ -16,3 +16,6 @@ target_compile_definitions(test_cli_ports PRIVATE QUORLANE_CLI_PATH="$<TARGET_FI
 add_dependencies(test_cli_ports quorlane-cli)
 
 quorlane_gtest(test_cli_table quorlane_cli_core)
+
+# upkeep, history and the journal's priorities, in-process.
+quorlane_gtest(test_cli_upkeep quorlane_cli_core)

@@ -37,7 +37,9 @@ std::string tookText(const CityCheck& c) {
 
 }  // namespace
 
-int runCheck(Profile& profile, const Clock& clock, bool take, std::ostream& out, std::ostream& err) {
+int runCheck(Profile& profile, const Clock& clock, bool take, std::ostream& out, std::ostream& err, CheckTally* tally) {
+    CheckTally ignored;
+    CheckTally& counted = tally ? *tally : ignored;
     // Taking builds on the file as checked: both under one lock.
     std::optional<Profile::Change> change;
     if (take && !change.emplace(profile)) {
@@ -57,8 +59,12 @@ int runCheck(Profile& profile, const Clock& clock, bool take, std::ostream& out,
                 return kExitWriteFailed;
             }
             out << tookText(c) << '\n';
+            ++counted.taken;
         }
-        if (!take || !c.takeMendsAll()) attention = true;
+        if (!take || !c.takeMendsAll()) {
+            attention = true;
+            counted.needOperator.push_back(c.city);
+        }
     }
     return attention ? kExitAttention : kExitFine;
 }

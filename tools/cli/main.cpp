@@ -5,6 +5,7 @@
 
 #include "cli.h"
 #include "clock.h"
+#include "journal_stream.h"
 #include "qt_serial_port.h"
 #include "waiter.h"
 
@@ -17,5 +18,6 @@ int main(int argc, char** argv) {
     quorlane::CliEnv env{std::cout, std::cerr, quorlane::SettingsPlaces::ofThisProgram(), clock,
                          [] { return std::make_unique<quorlane::QtSerialPort>(); }, waiter};
     env.terminalCodeset = nl_langinfo(CODESET);
+    env.stderrIsJournal = quorlane::stderrIsJournal();
     return quorlane::runCli(args, env);
 }
