@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -71,6 +72,8 @@ std::string bytesDigest(std::string_view bytes) {
     return "sha256:" + hash.toHex().toStdString();
 }
 
+std::string slotDigest(std::string_view bytes) { return bytesDigest(bytes).substr(7, 16); }
+
 std::string toJsonLine(const HistoryRecord& r) {
     QJsonObject o;
     o["time"] = text(formatUtcMillis(r.time));
@@ -85,6 +88,11 @@ std::string toJsonLine(const HistoryRecord& r) {
     o["messages"] = r.messages;
     o["digest"] = text(r.digest);
     if (r.firstYear != 0) o["firstYear"] = r.firstYear;
+    if (!r.slotDigests.empty()) {
+        QJsonArray list;
+        for (const std::string& slot : r.slotDigests) list.append(text(slot));
+        o["slots"] = list;
+    }
     if (r.timeSet) o["timeSet"] = text(formatUtcSeconds(*r.timeSet));
     o["hostClock"] = text(r.hostClock);
     if (r.hostClockMaxError) o["hostClockMaxErrorUs"] = qint64(r.hostClockMaxError->count());
@@ -115,6 +123,7 @@ std::optional<HistoryRecord> fromJsonLine(std::string_view line) {
     r.messages = o["messages"].toInt();
     r.digest = utf8(o["digest"].toString());
     r.firstYear = o["firstYear"].toInt();
+    for (const QJsonValue& slot : o["slots"].toArray()) r.slotDigests.push_back(utf8(slot.toString()));
     if (o.contains("timeSet")) {
         const std::optional<SysMillis> set = parseUtc(utf8(o["timeSet"].toString()));
         if (!set) return std::nullopt;

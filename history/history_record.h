@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorlane {
 
@@ -39,6 +40,9 @@ struct HistoryRecord {
     int acknowledged = 0; // messages the device acknowledged ...
     int messages = 0;     // ... of this many the command was to send
     std::string digest;   // "sha256:" and the hex digest of the messages written, each once
+    // send: for each Display slot sent, in order, slotDigest() of its messages
+    // when the clock acknowledged every one of them, else "" (not held).
+    std::vector<std::string> slotDigests;
     int firstYear = 0;    // send: the first of the ten years sent
     std::optional<std::chrono::sys_seconds> timeSet;  // sync: the second the clock was set to
     std::string hostClock = "unknown";  // "synchronised", "unsynchronised" or "unknown"
@@ -61,5 +65,8 @@ std::string formatUtcMillis(SysMillis time);
 
 // "sha256:" and the hex SHA-256 of `bytes`.
 std::string bytesDigest(std::string_view bytes);
+// A short digest of one slot's messages (16 hex digits of their SHA-256):
+// enough to tell whether they changed, small enough for every slot of every record.
+std::string slotDigest(std::string_view bytes);
 
 }  // namespace quorlane

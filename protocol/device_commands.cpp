@@ -148,13 +148,20 @@ Outcome cancelled(DeviceContext& ctx, Run& run, const char* caption) {
 // acknowledgements. Stops early when cancelled.
 void sendCity(DeviceContext& ctx, Run& run, const LinkTiming& timing, int base, int id, std::size_t position,
               const std::string& city, bool& success) {
+    std::string slotMessages;
+    int acknowledged = 0;
     for (int k = 0; k < kYearsSent && !cancelRequested(ctx); ++k) {
         // Read again for each message: the window follows changes made during a long Send.
         const CityValues values(ctx.profile, city, base);
         std::string message = buildCityYear(ctx.profile, values, base, id, static_cast<int>(position) + 1, city, k);
         run.step(sendStep(city, base + k));
-        success = run.send(timing, message, true) && success;
+        const bool answered = run.send(timing, message, true);
+        success = answered && success;
+        acknowledged += answered;
+        slotMessages += message;
     }
+    // The clock holds the slot only when it took all ten years.
+    run.record().slotDigests.push_back(acknowledged == kYearsSent ? slotDigest(slotMessages) : std::string());
 }
 
 }  // namespace

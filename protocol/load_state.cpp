@@ -21,6 +21,20 @@ std::string messagesDigest(const std::vector<std::string>& messages) {
     return bytes.empty() ? std::string() : bytesDigest(bytes);
 }
 
+std::vector<bool> heldSlots(const LoadState& state, const std::vector<std::string>& messagesNow) {
+    const std::size_t count = messagesNow.empty() ? 0 : (messagesNow.size() - 1) / std::size_t(kYearsSent);
+    std::vector<bool> held(count, false);
+    if (!state.lastSend) return held;
+    const std::vector<std::string>& slots = state.lastSend->slotDigests;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i >= slots.size() || slots[i].empty()) continue;
+        std::string bytes;
+        for (std::size_t k = 0; k < std::size_t(kYearsSent); ++k) bytes += messagesNow[1 + i * kYearsSent + k];
+        held[i] = slots[i] == slotDigest(bytes);
+    }
+    return held;
+}
+
 LoadState loadStateOf(const std::vector<HistoryRecord>& records, const ClockKey& clock,
                       const std::vector<std::string>& messagesNow, int yearNow) {
     LoadState state;

@@ -38,6 +38,11 @@ struct LoadState {
 LoadState loadStateOf(const std::vector<HistoryRecord>& records, const ClockKey& clock,
                       const std::vector<std::string>& messagesNow, int yearNow);
 
+// For each slot of `messagesNow` (what Send would transmit now: clear memory,
+// then ten messages a slot), whether the clock holds that slot as it would be
+// sent now: the last Send to this clock left it whole, with these messages.
+std::vector<bool> heldSlots(const LoadState& state, const std::vector<std::string>& messagesNow);
+
 // The digest Send's record carries for these messages, written in this order.
 std::string messagesDigest(const std::vector<std::string>& messages);
 

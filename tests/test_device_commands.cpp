@@ -430,6 +430,11 @@ TEST(History, AWholeSendRecordsWhatItLoaded) {
     EXPECT_EQ(r.digest, messagesDigest(twoCityMessages()));
     EXPECT_EQ(r.digest, messagesDigest(sendMessages(rig.profile, rig.clock, rig.display())));
     EXPECT_EQ(r.firstYear, 2007);
+    // Each slot whole, with its own ten messages.
+    const std::vector<std::string> all = twoCityMessages();
+    std::string rome, paris;
+    for (int k = 0; k < 10; ++k) rome += all[std::size_t(1 + k)], paris += all[std::size_t(11 + k)];
+    EXPECT_EQ(r.slotDigests, (std::vector<std::string>{slotDigest(rome), slotDigest(paris)}));
     EXPECT_EQ(r.time, kNow);
     EXPECT_EQ(r.origin, "window");
     EXPECT_EQ(r.clock.settings, std::filesystem::weakly_canonical(rig.dir.path()).string());
@@ -449,27 +454,29 @@ TEST(History, ASendThatFallsShortSaysWhichMessageAndWhy) {
         RecordOutcome outcome;
         int acknowledged;
         std::string why;
+        std::vector<bool> whole;  // the slots the clock took whole
     };
     const Case cases[] = {
         {"one unanswered", [](Rig& r) { r.port.script = FakePort::ignoring({1}); }, 2, RecordOutcome::Failed, 20,
-         "Send Rome Year 2007 not acknowledged"},
+         "Send Rome Year 2007 not acknowledged", {false, true}},
         {"two unanswered", [](Rig& r) { r.port.script = FakePort::ignoring({12, 3}); }, 2, RecordOutcome::Failed, 19,
-         "2 not acknowledged, the first: Send Rome Year 2009"},
+         "2 not acknowledged, the first: Send Rome Year 2009", {false, false}},
         {"silent", [](Rig& r) { r.port.script = FakePort::silent(); }, 2, RecordOutcome::Failed, 0,
-         "Clear Memory not acknowledged; no city was sent"},
+         "Clear Memory not acknowledged; no city was sent", {}},
         {"port", [](Rig& r) { r.port.failOpen = true; }, 2, RecordOutcome::Failed, 0,
-         portDeviceName(Profile("unused"), 1) + ": no such device"},
+         portDeviceName(Profile("unused"), 1) + ": no such device", {}},
         {"cancelled", [](Rig& r) { r.waiter.onWait = [&r](int) { if (r.port.written.size() == 5) r.waiter.requestCancel(); }; },
-         2, RecordOutcome::Cancelled, 5, "cancelled at Send Rome Year 2010"},
+         2, RecordOutcome::Cancelled, 5, "cancelled at Send Rome Year 2010", {false}},
         {"cancelled at once", [](Rig& r) { r.waiter.requestCancel(); }, 2, RecordOutcome::Cancelled, 0,
-         "cancelled before anything was sent"},
+         "cancelled before anything was sent", {}},
         {"refused", [](Rig&) {}, 100, RecordOutcome::Failed, 0,
          "The Display list holds 100 cities, but the clock has room for 99. Remove some from the Display list and "
-         "send again."},
+         "send again.", {}},
     };
     for (const Case& c : cases) {
         Rig rig(kTwoCities);
         c.arrange(rig);
+        SCOPED_TRACE(c.name);
         std::vector<std::string> display = rig.display();
         display.resize(c.cities, "Rome");
         sendCities(rig.ctx, display);
@@ -479,6 +486,9 @@ TEST(History, ASendThatFallsShortSaysWhichMessageAndWhy) {
         EXPECT_EQ(r.messages, int(1 + 10 * c.cities)) << c.name;
         EXPECT_EQ(r.why, c.why) << c.name;
         EXPECT_FALSE(r.completeSend()) << c.name;
+        std::vector<bool> whole;
+        for (const std::string& slot : r.slotDigests) whole.push_back(!slot.empty());
+        EXPECT_EQ(whole, c.whole) << c.name;
         // The digest is of what went out, each message once.
         std::string written;
         std::set<std::string> seen;

@@ -34,6 +34,7 @@ HistoryRecord sendRecord(int acknowledged = 41, int messages = 41) {
     r.messages = messages;
     r.digest = bytesDigest("<ID01><Z*>\r\n");
     r.firstYear = 2026;
+    r.slotDigests = {slotDigest("<ID01><Z01>..."), ""};
     r.hostClock = "synchronised";
     r.hostClockMaxError = 12ms;
     r.tzdata = "2025b";
@@ -51,6 +52,7 @@ void expectSame(const HistoryRecord& a, const HistoryRecord& b) {
     EXPECT_EQ(a.messages, b.messages);
     EXPECT_EQ(a.digest, b.digest);
     EXPECT_EQ(a.firstYear, b.firstYear);
+    EXPECT_EQ(a.slotDigests, b.slotDigests);
     EXPECT_EQ(a.timeSet, b.timeSet);
     EXPECT_EQ(a.hostClock, b.hostClock);
     EXPECT_EQ(a.hostClockMaxError, b.hostClockMaxError);
@@ -66,6 +68,7 @@ TEST(HistoryRecord, RoundTripsThroughOneJsonLine) {
     sync.messages = 1;
     sync.acknowledged = 0;
     sync.firstYear = 0;
+    sync.slotDigests.clear();
     sync.timeSet = floor<seconds>(kAt) + 1s;
     sync.hostClockMaxError.reset();
     HistoryRecord cancelled = sendRecord(12, 41);

@@ -121,3 +121,38 @@ TEST(LoadState, DigestIsOfTheMessagesInOrder) {
     EXPECT_EQ(messagesDigest({"abc"}).rfind("sha256:", 0), 0u);
     EXPECT_EQ(messagesDigest({"abc"}).size(), 7u + 64u);
 }
+
+TEST(LoadState, WhichSlotsTheClockHolds) {
+    // Clear memory, then two slots of ten messages each.
+    std::vector<std::string> now{"<ID01><Z*>\r\n"};
+    for (int slot = 1; slot <= 2; ++slot)
+        for (int k = 0; k < 10; ++k) now.push_back("slot " + std::to_string(slot) + " year " + std::to_string(k) + "\r\n");
+    const auto slotBytes = [&](const std::vector<std::string>& messages, std::size_t slot) {
+        std::string bytes;
+        for (std::size_t k = 0; k < 10; ++k) bytes += messages[1 + slot * 10 + k];
+        return bytes;
+    };
+    std::vector<std::string> changed = now;
+    changed[15] = "slot 2 year 4 moved\r\n";
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> digests;  // of the last Send
+        std::vector<bool> held;
+    };
+    const Case cases[] = {
+        {"both whole", {slotDigest(slotBytes(now, 0)), slotDigest(slotBytes(now, 1))}, {true, true}},
+        {"the second not acknowledged whole", {slotDigest(slotBytes(now, 0)), ""}, {true, false}},
+        {"cancelled before the second", {slotDigest(slotBytes(now, 0))}, {true, false}},
+        {"the second's dates changed since", {slotDigest(slotBytes(now, 0)), slotDigest(slotBytes(changed, 1))},
+         {true, false}},
+        {"nothing sent", {}, {false, false}},
+    };
+    for (const Case& c : cases) {
+        HistoryRecord send = record("send", RecordOutcome::Failed, now);
+        send.slotDigests = c.digests;
+        EXPECT_EQ(heldSlots(loadStateOf({send}, kStudio, now, 2026), now), c.held) << c.what;
+    }
+    EXPECT_EQ(heldSlots(loadStateOf({}, kStudio, now, 2026), now), (std::vector<bool>{false, false}));
+    EXPECT_TRUE(heldSlots(loadStateOf({}, kStudio, {}, 2026), {}).empty());
+}
