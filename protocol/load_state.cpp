@@ -73,6 +73,12 @@ std::string LoadState::reason() const {
     return {};
 }
 
+std::string LoadState::text() const {
+    if (matches()) return lastSendText(*lastSend);
+    if (verdict == Verdict::NeverLoaded) return reason() + " Send to load the clock.";
+    return reason() + " Send to load the clock again.";
+}
+
 std::string LoadState::shortReason() const {
     switch (verdict) {
     case Verdict::Matches: return {};

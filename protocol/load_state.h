@@ -31,6 +31,10 @@ struct LoadState {
     std::string reason() const;
     // The same in a few words ("the last Send was cancelled", "a new year").
     std::string shortReason() const;
+    // What the window shows of the clock's load: the last Send ("Loaded 13 Dec
+    // 2026 20:04 UTC, 41 of 41 acknowledged") when it matches, else why not and
+    // what to do ("... Send to load the clock again.").
+    std::string text() const;
 };
 
 // The load state of `clock` from `records` (oldest first), given the messages

@@ -156,3 +156,11 @@ TEST(LoadState, WhichSlotsTheClockHolds) {
     EXPECT_EQ(heldSlots(loadStateOf({}, kStudio, now, 2026), now), (std::vector<bool>{false, false}));
     EXPECT_TRUE(heldSlots(loadStateOf({}, kStudio, {}, 2026), {}).empty());
 }
+
+TEST(LoadState, WhatTheWindowShows) {
+    const HistoryRecord loaded = record("send", RecordOutcome::Acknowledged, kNow);
+    EXPECT_EQ(loadStateOf({loaded}, kStudio, kNow, 2026).text(), "Loaded 13 Dec 2026 20:00 UTC, 2 of 2 acknowledged");
+    EXPECT_EQ(loadStateOf({}, kStudio, kNow, 2026).text(), "No Send to this clock is recorded here. Send to load the clock.");
+    EXPECT_EQ(loadStateOf({loaded}, kStudio, kOther, 2026).text(),
+              "The DST dates, the Display list or a city changed since the last Send. Send to load the clock again.");
+}
