@@ -4,10 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "file_lock.h"
 
@@ -17,7 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// No record is shorter: below this many bytes a file cannot hold too many.
+// No record is shorter: below this many bytes a line a file cannot hold too
+// many, and is not read to count them.
 constexpr std::uintmax_t kSmallestRecordBytes = 128;
 
 WriteResult failure(const fs::path& path, int error) { return {path.string() + ": " + std::strerror(error)}; }
@@ -50,15 +50,25 @@ bool endsWithLineBreak(int fd, off_t size) {
 }
 
 std::string readWhole(const fs::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        if (fs::exists(path, ec)) error = path.string() + ": cannot be read (" + std::strerror(errno) + ")";
+    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0) {
+        if (errno != ENOENT) error = path.string() + ": cannot be read (" + std::strerror(errno) + ")";
         return {};
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return std::move(bytes).str();
+    struct stat st {};
+    std::string bytes;
+    if (::fstat(file.fd, &st) == 0 && st.st_size > 0) bytes.reserve(std::size_t(st.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = path.string() + ": cannot be read (" + std::strerror(errno) + ")";
+            return {};
+        }
+        if (n == 0) return bytes;
+        bytes.append(buffer, std::size_t(n));
+    }
 }
 
 }  // namespace
@@ -92,13 +102,13 @@ WriteResult HistoryFile::append(const HistoryRecord& record) {
 }
 
 WriteResult HistoryFile::trimIfLong(std::uintmax_t size) {
-    if (size <= m_keep * kSmallestRecordBytes) return {};
+    const std::size_t most = m_keep + m_keep / 4;
+    if (size <= most * kSmallestRecordBytes) return {};
     std::string error;
     const std::string bytes = readWhole(m_path, error);
     if (!error.empty()) return {error};
-    std::size_t lines = 0;
-    for (char c : bytes) lines += c == '\n';
-    if (lines <= m_keep + m_keep / 4) return {};
+    const auto lines = std::size_t(std::count(bytes.begin(), bytes.end(), '\n'));
+    if (lines <= most) return {};
     // The start of the newest m_keep lines.
     std::size_t drop = lines - m_keep, from = 0;
     while (drop > 0) {

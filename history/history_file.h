@@ -44,8 +44,8 @@ public:
     void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
 
 private:
-    // Rewrites the file with its newest `m_keep` records once it holds more
-    // than a quarter more; called with the lock held.
+    // Rewrites the file (`size` bytes) with its newest `m_keep` records once
+    // it holds more than a quarter more; called with the lock held.
     WriteResult trimIfLong(std::uintmax_t size);
 
     std::filesystem::path m_path;
