@@ -8,7 +8,7 @@
 #include "clock.h"
 #include "profile.h"
 #include "prompter.h"
-#include "qt_serial_port.h"
+#include "any_serial_port.h"
 #include "settings_location.h"
 #include "waiter.h"
 #include "window_args.h"
@@ -29,10 +29,10 @@ private:
     Profile m_profile;
     SystemClock m_clock;
     WidgetPrompter m_prompter;
-    QtSerialPort m_port;
     // Serves input while the link waits: the progress window's Cancel button
     // (every other window is blocked by it meanwhile).
     EventLoopWaiter m_waiter{EventLoopWaiter::UserInput::Served};
+    AnySerialPort m_port{m_waiter};
 };
 
 }  // namespace quorlane

@@ -1,49 +1,44 @@
 #pragma once
 // The main window: the city box, the DST table, the Display list and every
 // command. Handlers stay thin: read settings, call a core function, write
-// settings, update a widget. Split over main_dlg.cpp (start-up, Display list,
-// DST table), main_dlg_city.cpp (Add, Edit, Delete, per-year editor) and
-// main_dlg_device.cpp (Send, Sync, timer, Option).
+// settings, update a widget. The commands are spread over main_dlg*.cpp, a
+// file per kind; main_dlg_layout.cpp makes the controls.
 
 #include <QDialog>
 #include <QIcon>
 #include <QString>
 #include <cstdint>
-#include <string>
-
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "history_file.h"
 #include "history_place.h"
+#include "main_dlg_layout.h"
 #include "ms_comm.h"
+#include "port_list.h"
 #include "profile.h"
 #include "prompter.h"
-#include "port_list.h"
 #include "sync_timer.h"
 
 class QComboBox;
-class QLabel;
-class QToolButton;
 class QFileSystemWatcher;
-class QListWidget;
 class QTimer;
-class QPushButton;
-class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace quorlane {
 
 class CCityDlg;
 class CProgressDlg;
-class PreviewPanel;
-class SettingsPathLine;
 class Clock;
-class Profile;
-class Prompter;
+class DisplayListView;
+class DstTableView;
 class SerialPort;
 class Waiter;
+struct DeviceContext;
 struct WriteResult;
+enum class FillSelection;
 
 class CMainDlg : public QDialog {
     Q_OBJECT
@@ -78,52 +73,35 @@ public:
     // Reads and writes a settings file that is not UTF-8 in `codePage` from
     // now on (0: the one its names suggest), stored as [File] CodePage.
     void OnEncoding(int codePage);
-    // Where device commands are recorded: the user's history file, unless
-    // `history` is given (tests).
-    void useHistory(HistoryLog& history) { m_history = &history; }
+    // History...: the records of this settings file, newest first.
+    void OnHistory();
+    // Where device commands are recorded and the clock's load state is read
+    // from: the user's history file, unless `history` is given (tests).
+    void useHistory(HistoryLog& history);
 
     // The controls, named as the commands know them; tests reach them too.
     CProgressDlg* m_wndProgress = nullptr;
-    QListWidget* m_listDisplay = nullptr;
-    QTreeWidget* m_listDst = nullptr;
+    DisplayListView* m_listDisplay = nullptr;
+    DstTableView* m_listDst = nullptr;
     QComboBox* m_comboCity = nullptr;
     CMSComm m_comm;
     QIcon m_hIcon;
-    QPushButton* m_btnAdd = nullptr;
-    QPushButton* m_btnEdit = nullptr;
-    QPushButton* m_btnDelete = nullptr;
-    QPushButton* m_btnAddToDisplay = nullptr;
-    QPushButton* m_btnSend = nullptr;
-    QPushButton* m_btnSync = nullptr;
-    QPushButton* m_btnOption = nullptr;
-    QPushButton* m_btnCheck = nullptr;
-    PreviewPanel* m_preview = nullptr;  // what the clock shows now
-    SettingsPathLine* m_lineSettings = nullptr;  // the settings file in use
-    PortLister m_listPorts = listSerialPorts;    // the ports Option offers; tests give their own
-    SyncTimer m_syncTimer;  // timer id 1
+    PortLister m_listPorts = listSerialPorts;  // the ports Option offers; tests give their own
+    SyncTimer m_syncTimer;                     // timer id 1
+    // The buttons, the preview and the settings file's line.
+    const MainDlgControls& controls() const { return m_controls; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void createControls();
-    // The options dialog and what its OK does; OnOption runs what it deferred.
-    void runOptionDialog();
-    // SyncClock, saying where it came from in the history.
-    bool syncClockFrom(const char* origin);
-    void setUpDstTable();
     void connectCommands();
     void OnInitDialog();
+    // The city box, the Display list and the DST table from the settings file.
+    void fillFromFile(FillSelection selection);
     // The text of the city box's selected entry (empty when none is selected,
     // whatever the text field holds).
     QString selectedCity() const;
-    // Up, Down or Delete on the Display list (on each key-down, before the
-    // list's own handling).
-    void displayKeyAction(int key);
-    // Queues a Delete key-down for the Display list, handled after the
-    // current command returns.
-    void queueDisplayDelete();
     // Shows a box naming the file and the reason when a settings write failed.
     // Returns whether the write succeeded.
     bool checkWrite(const WriteResult& result);
@@ -151,16 +129,32 @@ private:
         bool m_taken = false;
         bool m_released = false;
     };
+    // Whether another city already has `name` (any letter case); says so when it has.
+    bool nameTaken(const std::string& name);
     // Stores the city the editor returned at the end of [City] Name, with its
     // record and ten year entries, and selects it in the city box.
     void storeEditedCity(const CCityDlg& dlg);
-    void setUpReload();
-    void setUpEncoding();
-    void showEncoding();
-    void watchSettingsFile();
-    void reloadFromFile();
     // The year entries and Zone key of a city the editor gave `zone`.
     void storeZone(const std::string& name, const std::string& zone);
+
+    // What becomes of a sync tick that comes while a device command runs.
+    enum class TickAfter { Run, RunIfTimerOn, Drop };
+    // Runs `command` holding the port, result box included; returns false,
+    // running nothing, when another command holds it.
+    bool runDeviceCommand(TickAfter tick, const std::function<void()>& command);
+    // Gives `use` the port, the progress window, this window's result boxes
+    // and the history, recording the command as coming from `origin`.
+    void withDevice(const char* origin, const std::function<void(DeviceContext&)>& use);
+    // SyncClock, recorded as coming from `origin`.
+    bool syncClockFrom(const char* origin);
+    // The options dialog and what its OK does.
+    void runOptionDialog();
+
+    void setUpReload();
+    void watchSettingsFile();
+    void reloadFromFile();
+    void setUpEncoding();
+    void showEncoding();
 
     Profile& m_profile;
     const Clock& m_clock;
@@ -168,6 +162,7 @@ private:
     Waiter& m_waiter;
     HistoryFile m_historyFile{defaultHistoryFile()};
     HistoryLog* m_history = &m_historyFile;
+    MainDlgControls m_controls;
     bool m_deviceBusy = false;   // a device command holds the port
     bool m_syncPending = false;  // a timer tick came while the port was held
     QFileSystemWatcher* m_watcher = nullptr;
@@ -178,8 +173,6 @@ private:
         Prompter::Icon icon;
     };
     std::vector<KeptBox> m_keptBoxes;
-    QLabel* m_labelEncoding = nullptr;      // what the file's text is read as, beside its path
-    QToolButton* m_btnEncoding = nullptr;   // the code page chosen for it
     std::uint64_t m_seenOutsideChanges = 0;
 };
 

@@ -3,7 +3,6 @@
 // Display list in step.
 
 #include <QComboBox>
-#include <QListWidget>
 #include <QTreeWidget>
 #include <algorithm>
 #include <string>
@@ -13,10 +12,10 @@
 #include "city_list.h"
 #include "city_record.h"
 #include "clock.h"
+#include "display_list_view.h"
 #include "dst_rule.h"
 #include "dst_table.h"
 #include "main_dlg.h"
-#include "name_case.h"
 #include "profile.h"
 #include "prompter.h"
 #include "year_dst_dlg.h"
@@ -56,12 +55,7 @@ void CMainDlg::OnAddCity() {
     // The duplicate test and the writes see one state of the file, which no
     // other program changes meanwhile.
     FileChange change(*this);
-    if (!change) return;
-    const std::string name = text(dlg.m_strName);
-    if (isDuplicateName(cityNameList(m_profile), name)) {
-        tell(QStringLiteral("Warning"), QStringLiteral("City Already Exist"), Prompter::Icon::Warning);
-        return;
-    }
+    if (!change || nameTaken(text(dlg.m_strName))) return;
     storeEditedCity(dlg);
 }
 
@@ -83,16 +77,18 @@ void CMainDlg::OnEditCity() {
     if (!change) return;
     const std::string name = text(dlg.m_strName);
     // A change of letter case alone names the same city and is not a duplicate.
-    const bool sameCity = isDuplicateName(old, name);
-    if (!sameCity && isDuplicateName(cityNameList(m_profile), name)) {
-        tell(QStringLiteral("Warning"), QStringLiteral("City Already Exist"), Prompter::Icon::Warning);
-        return;
-    }
+    if (!isDuplicateName(old, name) && nameTaken(name)) return;
 
     OnDeleteCity();
     if (listsExactly(cityNames(m_profile), old)) return;  // the delete failed and was reported
 
     storeEditedCity(dlg);
+}
+
+bool CMainDlg::nameTaken(const std::string& name) {
+    if (!isDuplicateName(cityNameList(m_profile), name)) return false;
+    tell(QStringLiteral("Warning"), QStringLiteral("City Already Exist"), Prompter::Icon::Warning);
+    return true;
 }
 
 void CMainDlg::storeEditedCity(const CCityDlg& dlg) {
@@ -129,13 +125,7 @@ void CMainDlg::OnDeleteCity() {
     const QString name = m_comboCity->itemText(index);
     if (!checkWrite(removeCityName(m_profile, text(name)))) return;
 
-    for (int row = 0; row < m_listDisplay->count(); ++row) {
-        if (sameName(text(m_listDisplay->item(row)->text()), text(name))) {
-            m_listDisplay->setCurrentRow(row);
-            queueDisplayDelete();
-            break;
-        }
-    }
+    m_listDisplay->queueDeleteOf(text(name));
 
     m_comboCity->removeItem(index);
     m_comboCity->setCurrentIndex(m_comboCity->count() > 0 ? 0 : -1);

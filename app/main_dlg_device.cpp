@@ -2,13 +2,16 @@
 // Each holds the port for its whole run, result box included; a sync timer
 // tick that comes meanwhile is kept and run once the command has ended.
 
-#include <QListWidget>
 #include <QScopeGuard>
-#include <optional>
 #include <utility>
 
+#include "command_history.h"
 #include "device_commands.h"
 #include "device_settings.h"
+#include "display_list_view.h"
+#include "history_dlg.h"
+#include "history_text.h"
+#include "load_state_line.h"
 #include "main_dlg.h"
 #include "option_dlg.h"
 #include "profile.h"
@@ -22,89 +25,81 @@ namespace {
 constexpr int kSyncTimerId = 1;
 constexpr std::uint32_t kMsPerMinute = 60000;
 
-// Result boxes of the device commands, owned by the main window.
+// Result boxes of the device commands, owned by the main window; a warning
+// (the history could not be written) goes to the line under the preview
+// rather than into a box at every timed sync.
 class BoxResults final : public ResultSink {
 public:
-    BoxResults(Prompter& prompter, QWidget* owner) : m_prompter(prompter), m_owner(owner) {}
+    BoxResults(Prompter& prompter, QWidget* owner, LoadStateLine& line)
+        : m_prompter(prompter), m_owner(owner), m_line(line) {}
     void showResult(const ResultMessage& message) override {
         m_prompter.message(m_owner, QString::fromStdString(message.caption), QString::fromStdString(message.text),
                            message.error ? Prompter::Icon::Critical : Prompter::Icon::Information);
     }
-    void showWarning(const std::string& text) override {
-        m_prompter.message(m_owner, QStringLiteral("History"), QString::fromStdString(text), Prompter::Icon::Warning);
-    }
+    void showWarning(const std::string& text) override { m_line.setHistoryProblem(QString::fromStdString(text)); }
 
 private:
     Prompter& m_prompter;
     QWidget* m_owner;
+    LoadStateLine& m_line;
 };
-
-std::vector<std::string> displayEntries(const QListWidget& list) {
-    std::vector<std::string> names;
-    for (int i = 0; i < list.count(); ++i) names.push_back(list.item(i)->text().toStdString());
-    return names;
-}
 
 }  // namespace
 
-void CMainDlg::OnSend() {
-    if (m_deviceBusy) return;
+bool CMainDlg::runDeviceCommand(TickAfter tick, const std::function<void()>& command) {
+    if (m_deviceBusy) return false;
     {
         m_deviceBusy = true;
         const auto release = qScopeGuard([this] { m_deviceBusy = false; });
-        BoxResults results(m_prompter, this);
-        DeviceContext ctx{m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results, *m_history, kFromWindow};
-        sendCities(ctx, displayEntries(*m_listDisplay));
+        m_controls.loadState->setHistoryProblem({});
+        command();
     }
-    if (std::exchange(m_syncPending, false)) OnTimer(kSyncTimerId);
+    m_controls.loadState->refresh();
+    const bool ticked = std::exchange(m_syncPending, false);
+    if (ticked && (tick == TickAfter::Run || (tick == TickAfter::RunIfTimerOn && m_syncTimer.isActive())))
+        OnTimer(kSyncTimerId);
+    return true;
+}
+
+void CMainDlg::withDevice(const char* origin, const std::function<void(DeviceContext&)>& use) {
+    BoxResults results(m_prompter, this, *m_controls.loadState);
+    DeviceContext ctx{m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results, *m_history, origin};
+    use(ctx);
+}
+
+void CMainDlg::OnSend() {
+    runDeviceCommand(TickAfter::Run, [this] {
+        withDevice(kFromWindow, [this](DeviceContext& ctx) { sendCities(ctx, m_listDisplay->entries()); });
+    });
 }
 
 bool CMainDlg::SyncClock() { return syncClockFrom(kFromWindow); }
 
 bool CMainDlg::syncClockFrom(const char* origin) {
-    BoxResults results(m_prompter, this);
-    DeviceContext ctx{m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results, *m_history, origin};
-    return quorlane::SyncClock(ctx) == Outcome::Success;
+    bool synced = false;
+    withDevice(origin, [&synced](DeviceContext& ctx) { synced = quorlane::SyncClock(ctx) == Outcome::Success; });
+    return synced;
 }
 
 void CMainDlg::OnSync() {
-    if (m_deviceBusy) return;
-    {
-        m_deviceBusy = true;
-        const auto release = qScopeGuard([this] { m_deviceBusy = false; });
+    runDeviceCommand(TickAfter::Run, [this] {
         if (SyncClock())
             m_prompter.message(this, QString::fromLatin1(kSyncCaption), QString::fromLatin1(kSyncFinished),
                                Prompter::Icon::Information);
-    }
-    if (std::exchange(m_syncPending, false)) OnTimer(kSyncTimerId);
+    });
 }
 
 void CMainDlg::OnTimer(int id) {
     if (id != kSyncTimerId) return;
-    if (m_deviceBusy) {
-        m_syncPending = true;
-        return;
-    }
-    m_deviceBusy = true;
-    const auto release = qScopeGuard([this] { m_deviceBusy = false; });
-    syncClockFrom(kFromWindowTimer);
     // A tick during our own timed sync (or its port error box) is not owed
     // another run: the time was just sent, or the operator is just being told
     // why it could not be. This also keeps such boxes to one at a time.
-    m_syncPending = false;
+    if (!runDeviceCommand(TickAfter::Drop, [this] { syncClockFrom(kFromWindowTimer); })) m_syncPending = true;
 }
 
-void CMainDlg::OnOption() {
-    if (m_deviceBusy) return;
-    {
-        m_deviceBusy = true;
-        const auto release = qScopeGuard([this] { m_deviceBusy = false; });
-        runOptionDialog();
-    }
-    // A tick that came while the dialog was open runs now, however it closed
-    // (OK, Cancel, a failed write), unless automatic sync was just switched off.
-    if (std::exchange(m_syncPending, false) && m_syncTimer.isActive()) OnTimer(kSyncTimerId);
-}
+// A tick that came while the dialog was open runs once it closes (OK, Cancel,
+// a failed write), unless automatic sync was just switched off.
+void CMainDlg::OnOption() { runDeviceCommand(TickAfter::RunIfTimerOn, [this] { runOptionDialog(); }); }
 
 void CMainDlg::runOptionDialog() {
     COptionDlg dlg(m_prompter, m_profile, this, m_listPorts);
@@ -133,9 +128,25 @@ void CMainDlg::runOptionDialog() {
     if (dlg.m_bAutoSync != 0) m_syncTimer.start(dlg.m_nPeriod * kMsPerMinute);
     if (!stored) return;
 
-    BoxResults results(m_prompter, this);
-    DeviceContext ctx{m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results, *m_history, kFromWindow};
-    sendFormatIfChanged(ctx, dlg.m_nFormat);
+    withDevice(kFromWindow, [&dlg](DeviceContext& ctx) { sendFormatIfChanged(ctx, dlg.m_nFormat); });
+}
+
+void CMainDlg::useHistory(HistoryLog& history) {
+    m_history = &history;
+    m_controls.loadState->setHistory(m_history);
+}
+
+void CMainDlg::OnHistory() {
+    const HistoryRead read = m_history->read();
+    const std::string settings = clockKeyOf(m_profile).settings;
+    std::vector<HistoryRecord> mine;
+    for (const HistoryRecord& r : read.records)
+        if (r.clock.settings == settings) mine.push_back(r);
+    QString note = QString::fromStdString(read.error);
+    if (read.skipped > 0) note = QString::fromStdString(skippedLinesText("the history", read.skipped));
+    if (mine.empty() && note.isEmpty()) note = QStringLiteral("No device command is recorded for this settings file yet.");
+    HistoryDlg dlg(mine, QString::fromStdString(settings), note, this);
+    m_prompter.runDialog(dlg);
 }
 
 }  // namespace quorlane

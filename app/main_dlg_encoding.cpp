@@ -5,14 +5,12 @@
 
 #include <QActionGroup>
 #include <QLabel>
-#include <QLayout>
 #include <QMenu>
 #include <QToolButton>
 
 #include "device_settings.h"
 #include "main_dlg.h"
 #include "profile.h"
-#include "settings_path_line.h"
 #include "text_codec.h"
 
 namespace quorlane {
@@ -24,14 +22,8 @@ constexpr int kDetect = 0;
 }  // namespace
 
 void CMainDlg::setUpEncoding() {
-    m_labelEncoding = m_lineSettings->addLabel();
-    m_labelEncoding->setAccessibleName(QStringLiteral("Encoding"));
-    m_btnEncoding = new QToolButton(m_lineSettings);
-    m_btnEncoding->setText(QStringLiteral("Encoding..."));
-    m_btnEncoding->setPopupMode(QToolButton::InstantPopup);
-    m_btnEncoding->setAutoRaise(true);
-    m_btnEncoding->setFocusPolicy(Qt::NoFocus);
-    auto* menu = new QMenu(m_btnEncoding);
+    addEncodingControls(m_controls);
+    auto* menu = new QMenu(m_controls.encodingButton);
     auto* group = new QActionGroup(menu);
     const auto add = [&](int page, const QString& text) {
         QAction* action = menu->addAction(text);
@@ -45,29 +37,30 @@ void CMainDlg::setUpEncoding() {
     for (int page : TextCodec::supportedCodePages()) {
         if (page != kUtf8CodePage) add(page, QString::fromStdString(TextCodec::describe(page)));
     }
-    m_btnEncoding->setMenu(menu);
-    m_lineSettings->layout()->addWidget(m_btnEncoding);
+    m_controls.encodingButton->setMenu(menu);
     showEncoding();
 }
 
 void CMainDlg::showEncoding() {
-    if (!m_labelEncoding) return;
+    QLabel* label = m_controls.encodingLabel;
+    QToolButton* button = m_controls.encodingButton;
+    if (!label) return;
     const FileEncoding encoding = m_profile.encoding();
-    m_labelEncoding->setText(QStringLiteral("(%1)").arg(QString::fromStdString(encoding.describe())));
+    label->setText(QStringLiteral("(%1)").arg(QString::fromStdString(encoding.describe())));
     const int stored = readStoredCodePage(m_profile);
     const int chosen = stored != kUtf8CodePage && TextCodec::forCodePage(stored) ? stored : kDetect;
-    for (QAction* action : m_btnEncoding->menu()->actions()) {
+    for (QAction* action : button->menu()->actions()) {
         if (action->isCheckable()) action->setChecked(action->data().toInt() == chosen);
     }
     // A code page named for this run wins over the file; a file holding UTF-8
     // text is read as UTF-8 whatever is chosen.
     const bool named = m_profile.namedCodePage() != 0;
-    m_btnEncoding->setEnabled(!named && !encoding.utf8Text);
-    m_btnEncoding->setToolTip(named ? QStringLiteral("The code page was named with --codepage for this run.")
-                              : encoding.utf8Text
-                                  ? QStringLiteral("The settings file holds UTF-8 text, so it is read and written as UTF-8.")
-                                  : QStringLiteral("The Windows code page the settings file is read and written in, kept "
-                                                   "in the file as [File] CodePage"));
+    button->setEnabled(!named && !encoding.utf8Text);
+    button->setToolTip(named ? QStringLiteral("The code page was named with --codepage for this run.")
+                       : encoding.utf8Text
+                           ? QStringLiteral("The settings file holds UTF-8 text, so it is read and written as UTF-8.")
+                           : QStringLiteral("The Windows code page the settings file is read and written in, kept "
+                                            "in the file as [File] CodePage"));
 }
 
 void CMainDlg::OnEncoding(int codePage) {

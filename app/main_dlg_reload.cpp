@@ -5,16 +5,12 @@
 // they cause no reload.
 
 #include <QApplication>
-#include <QComboBox>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QListWidget>
 #include <QTimer>
 
-#include "city_box.h"
-#include "city_list.h"
+#include "display_list_view.h"
 #include "main_dlg.h"
-#include "name_case.h"
 #include "preview_panel.h"
 #include "profile.h"
 
@@ -69,38 +65,8 @@ void CMainDlg::followOutsideChanges() {
 
 void CMainDlg::reloadFromFile() {
     QWidget* focus = QApplication::focusWidget();
-
-    const QString city = selectedCity();
-    m_comboCity->blockSignals(true);
-    m_comboCity->clear();
-    for (const std::string& name : cityNames(m_profile)) insertCitySorted(*m_comboCity, qtext(name));
-    int index = m_comboCity->findText(city, Qt::MatchExactly);
-    for (int i = 0; index < 0 && i < m_comboCity->count(); ++i) {
-        if (sameName(m_comboCity->itemText(i).toStdString(), city.toStdString())) index = i;
-    }
-    m_comboCity->setCurrentIndex(index >= 0 ? index : (m_comboCity->count() > 0 ? 0 : -1));
-    m_comboCity->blockSignals(false);
-
-    const int row = m_listDisplay->currentRow();
-    const QString shown = row >= 0 && m_listDisplay->item(row)->isSelected() ? m_listDisplay->item(row)->text() : QString();
-    m_listDisplay->clear();
-    for (const std::string& name : displayNames(m_profile)) m_listDisplay->addItem(qtext(name));
-    int keep = -1;
-    if (!shown.isEmpty()) {
-        if (row < m_listDisplay->count() && m_listDisplay->item(row)->text() == shown) keep = row;
-        for (int i = 0; keep < 0 && i < m_listDisplay->count(); ++i) {
-            if (m_listDisplay->item(i)->text() == shown) keep = i;
-        }
-    }
-    if (keep >= 0) {
-        m_listDisplay->setCurrentRow(keep);
-    } else {
-        m_listDisplay->setCurrentRow(-1);
-        m_listDisplay->clearSelection();
-    }
-
-    ShowDstTable();
-    m_preview->refresh();
+    fillFromFile(FillSelection::Kept);
+    m_controls.preview->refresh();
     showEncoding();
     if (focus) focus->setFocus();
 }

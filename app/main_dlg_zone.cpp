@@ -30,7 +30,7 @@ void CMainDlg::OnCheck() {
         if (c.canTake() && !checkWrite(takeCityCheck(m_profile, c))) break;
     }
     ShowDstTable();
-    m_preview->refresh();
+    m_controls.preview->refresh();
 }
 
 }  // namespace quorlane

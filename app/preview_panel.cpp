@@ -11,6 +11,7 @@
 #include "dst_coverage.h"
 #include "profile.h"
 #include "wall_view.h"
+#include "zone_check.h"
 
 namespace quorlane {
 
@@ -39,7 +40,21 @@ WallSlot wallSlot(const PreviewLine& line, bool twentyFour) {
         slot.toolTip += QLatin1Char('\n') + qs(missingDstText({line.name, line.missingDstYears})) +
                         QStringLiteral(" Check fills them.");
     }
+    if (!line.wrongYears.empty()) {
+        slot.wrong = qs(formatYearList(line.wrongYears));
+        slot.text += QStringLiteral("\twrong time in ") + slot.wrong;
+        slot.toolTip += QStringLiteral("\nThe clock will show a wrong time at some point in %1; Check says why.")
+                            .arg(slot.wrong);
+    }
     return slot;
+}
+
+// The clock does not hold this slot as Send would load it now.
+void markNotHeldSlot(WallSlot& slot) {
+    slot.notHeld = true;
+    slot.text += QStringLiteral("\tnot on the clock");
+    slot.toolTip += QStringLiteral("\nThe clock does not hold this slot as Send would load it now: Send to load the "
+                                   "clock again.");
 }
 
 }  // namespace
@@ -82,15 +97,26 @@ QSize PreviewPanel::minimumSizeHint() const {
 
 void PreviewPanel::refresh() {
     const bool twentyFour = clockShows24Hour(m_profile);
-    std::vector<PreviewLine> lines = previewDisplay(m_profile, m_clock.nowUtc());
+    std::vector<PreviewLine> lines = previewDisplay(m_profile, m_clock.nowUtc(), m_clock.localYear());
     previewMissingDst(m_profile, m_clock.localYear(), lines);
+    previewWrongYears(m_profile, m_clock.localYear(), lines);
     std::vector<WallSlot> tiles;
     tiles.reserve(lines.size());
-    for (const PreviewLine& line : lines) tiles.push_back(wallSlot(line, twentyFour));
+    for (const PreviewLine& line : lines) {
+        tiles.push_back(wallSlot(line, twentyFour));
+        const std::size_t index = tiles.size() - 1;
+        if (index < m_notHeld.size() && m_notHeld[index]) markNotHeldSlot(tiles.back());
+    }
     const bool countChanged = tiles.size() != m_wall->slotList().size();
     m_wall->setSlots(std::move(tiles));
     if (countChanged) arrangeWall();
     showHostClock();
+}
+
+void PreviewPanel::markNotHeld(const std::vector<bool>& notHeld) {
+    if (notHeld == m_notHeld) return;
+    m_notHeld = notHeld;
+    refresh();
 }
 
 void PreviewPanel::showHostClock() {

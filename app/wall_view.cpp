@@ -186,7 +186,7 @@ void WallView::paintTile(QPainter& painter, const WallSlot& slot, const QRect& r
                      QFontMetrics(nameFont).elidedText(slot.name, Qt::ElideRight, nameRect.width()));
 
     // The time in large digits, AM/PM beside them at half size.
-    const int stripHeight = slot.missing.isEmpty() ? 0 : int(h * 0.17);
+    const int stripHeight = slot.missing.isEmpty() && slot.wrong.isEmpty() && !slot.notHeld ? 0 : int(h * 0.17);
     const QRect digits(r.left() + pad, int(r.top() + h * 0.25), r.width() - 2 * pad, int(h * 0.42));
     const QFont timeFont = digitFont(font(), slot.time, slot.period, digits);
     const QFontMetrics tfm(timeFont);
@@ -204,7 +204,7 @@ void WallView::paintTile(QPainter& painter, const WallSlot& slot, const QRect& r
         painter.drawText(QPoint(x + timeWidth + tfm.averageCharWidth() / 3, baseline), slot.period);
     }
 
-    // The date, and the strip that says the DST dates run out.
+    // The date, and the strip that says the DST dates run out or the time will be wrong.
     const QFont dateFont = pixelFont(font(), h * 0.09, false);
     painter.setFont(dateFont);
     painter.setPen(kDim);
@@ -214,7 +214,11 @@ void WallView::paintTile(QPainter& painter, const WallSlot& slot, const QRect& r
         const QRect strip(r.left(), r.bottom() - stripHeight + 1, r.width(), stripHeight);
         painter.fillRect(strip, kWarning);
         const QRect text = strip.adjusted(pad / 2, 0, -pad / 2, 0);
-        const QString warning = QStringLiteral("No DST dates for %1").arg(slot.missing);
+        QStringList parts;
+        if (slot.notHeld) parts << QStringLiteral("Not on the clock");
+        if (!slot.missing.isEmpty()) parts << QStringLiteral("No DST dates for %1").arg(slot.missing);
+        if (!slot.wrong.isEmpty()) parts << QStringLiteral("Wrong time in %1").arg(slot.wrong);
+        const QString warning = parts.join(QStringLiteral("; "));
         QFont warnFont = pixelFont(font(), h * 0.085, true);
         while (QFontMetrics(warnFont).horizontalAdvance(warning) > text.width() && warnFont.pixelSize() > 9)
             warnFont.setPixelSize(warnFont.pixelSize() - 1);

@@ -24,17 +24,30 @@ LocalSeconds wallTime(int year, int month, int day, int hour, int minute) {
 
 }  // namespace
 
-bool insideDstPeriod(const YearEntry& e, int year, LocalSeconds standardTime, int advanceMinutes) {
-    const LocalSeconds start = wallTime(year, e.startMonth, e.startDay, e.startHour, e.startMinute);
-    const LocalSeconds endDaylight = wallTime(year, e.endMonth, e.endDay, e.endHour, e.endMinute);
-    const LocalSeconds end = endDaylight - minutes{advanceMinutes};
-    // Over the turn of the year is decided on the stored values, as Send marks
-    // it: an end moved into the previous year by the advance is not such a period.
-    if (start <= endDaylight) return start <= standardTime && standardTime < end;
-    return standardTime >= start || standardTime < end;
+bool marksOverNewYear(std::string_view text) {
+    // As the message is built: a missing or non-digit character reads as the default entry's.
+    char normalised[16];
+    for (std::size_t i = 0; i < 16; ++i)
+        normalised[i] = i < text.size() && text[i] >= '0' && text[i] <= '9' ? text[i] : kDefaultYearEntry[i];
+    return std::string_view(normalised, 8) > std::string_view(normalised + 8, 8);
 }
 
-ShownTime cityShownTime(const Profile& profile, std::string_view name, SysSeconds utc) {
+DstBounds dstBounds(const YearEntry& e, int year, int advanceMinutes) {
+    return {wallTime(year, e.startMonth, e.startDay, e.startHour, e.startMinute),
+            wallTime(year, e.endMonth, e.endDay, e.endHour, e.endMinute) - minutes{advanceMinutes}};
+}
+
+bool insideDstPeriod(const YearEntry& e, int year, LocalSeconds standardTime, int advanceMinutes, bool overNewYear) {
+    const DstBounds b = dstBounds(e, year, advanceMinutes);
+    if (!overNewYear) return b.start <= standardTime && standardTime < b.end;
+    return standardTime >= b.start || standardTime < b.end;
+}
+
+bool insideDstPeriod(const YearEntry& e, int year, LocalSeconds standardTime, int advanceMinutes) {
+    return insideDstPeriod(e, year, standardTime, advanceMinutes, marksOverNewYear(e.format()));
+}
+
+ShownTime cityShownTime(const Profile& profile, std::string_view name, SysSeconds utc, int sendYear) {
     const Attr attr = Attr::parse(readCityAttr(profile, name));
     const minutes adjust{(attr.sign == '-' ? -1 : 1) * (attr.adjustHours * 60 + attr.adjustMinutes)};
     const LocalSeconds standard{utc.time_since_epoch() + adjust};
@@ -42,8 +55,9 @@ ShownTime cityShownTime(const Profile& profile, std::string_view name, SysSecond
     if (attr.dstApplied == 0) return shown;
     const int year = int(year_month_day{floor<days>(standard)}.year());
     const YearEntry entry = YearEntry::parse(readYearEntry(profile, name, year));
+    const bool overNewYear = marksOverNewYear(readYearEntry(profile, name, sendYear));
     const int advance = attr.advanceHours * 60 + attr.advanceMinutes;
-    if (insideDstPeriod(entry, year, standard, advance)) shown = {standard + minutes{advance}, true};
+    if (insideDstPeriod(entry, year, standard, advance, overNewYear)) shown = {standard + minutes{advance}, true};
     return shown;
 }
 
@@ -84,10 +98,11 @@ ClockFace clockFace(LocalSeconds time, bool twentyFourHour) {
 
 bool clockShows24Hour(const Profile& profile) { return readDisplayFormat(profile) == 1; }
 
-std::vector<PreviewLine> previewDisplay(const Profile& profile, SysSeconds utc) {
+std::vector<PreviewLine> previewDisplay(const Profile& profile, SysSeconds utc, int sendYear) {
     std::vector<PreviewLine> lines;
     int slot = 0;
-    for (const std::string& name : displayNames(profile)) lines.push_back({++slot, name, cityShownTime(profile, name, utc), {}});
+    for (const std::string& name : displayNames(profile))
+        lines.push_back({++slot, name, cityShownTime(profile, name, utc, sendYear), {}, {}});
     return lines;
 }
 

@@ -16,12 +16,28 @@ namespace quorlane {
 
 class Profile;
 
+// Whether Send marks a city's DST periods as running over the turn of the
+// year: in the current year's entry as stored, the start (positions 0-7)
+// sorts after the end (8-15) as text. The mark goes with all ten years.
+bool marksOverNewYear(std::string_view currentYearEntryText);
+
+// Where a year's DST period begins and ends, both in standard wall time: the
+// stored start, and the stored end (daylight time) less the advance.
+struct DstBounds {
+    LocalSeconds start;
+    LocalSeconds end;
+};
+DstBounds dstBounds(const YearEntry& entry, int year, int advanceMinutes);
+
 // Whether `standardTime` (the city's standard wall time, in `entry`'s year
-// `year`) lies in the entry's DST period: from the start (standard time) to
-// the end (daylight time, so `advanceMinutes` earlier in standard time). A
-// period whose end comes before its start runs over the turn of the year:
-// inside is then after the start or before the end. Equal start and end (the
-// default entry) is no period at all.
+// `year`) lies in the entry's DST period, as the clock decides it: from the
+// start (standard time) to the end (daylight time, so `advanceMinutes`
+// earlier in standard time); for a period marked over the turn of the year,
+// after the start or before the end. The mark comes from the current year's
+// entry (marksOverNewYear), so a year whose own dates run the other way is
+// shown wrongly. Equal start and end within the year is no period at all.
+bool insideDstPeriod(const YearEntry& entry, int year, LocalSeconds standardTime, int advanceMinutes, bool overNewYear);
+// The same with the mark taken from `entry` itself (as when it is the current year's).
 bool insideDstPeriod(const YearEntry& entry, int year, LocalSeconds standardTime, int advanceMinutes);
 
 struct ShownTime {
@@ -29,8 +45,9 @@ struct ShownTime {
     bool inDst = false;
 };
 
-// What the clock shows for city `name` at `utc`.
-ShownTime cityShownTime(const Profile& profile, std::string_view name, SysSeconds utc);
+// What the clock shows for city `name` at `utc`, loaded by a Send in
+// `sendYear` (the host's year then: it decides the over-the-year mark).
+ShownTime cityShownTime(const Profile& profile, std::string_view name, SysSeconds utc, int sendYear);
 
 // "YYYY-MM-DD HH:MM" in 24-hour form; in 12-hour form "YYYY-MM-DD hh:MM AM"
 // (or PM), with 12 for the hour after midnight and after noon.
@@ -54,10 +71,11 @@ struct PreviewLine {
     std::string name;
     ShownTime shown;
     std::vector<int> missingDstYears;  // see previewMissingDst
+    std::vector<int> wrongYears;       // years the clock will show a wrong time in (filled by the zone code)
 };
 
-// One line per Display entry, in slot order.
-std::vector<PreviewLine> previewDisplay(const Profile& profile, SysSeconds utc);
+// One line per Display entry, in slot order, as a Send in `sendYear` loads the clock.
+std::vector<PreviewLine> previewDisplay(const Profile& profile, SysSeconds utc, int sendYear);
 
 // Fills each line's missingDstYears: the years among the ten Send transmits
 // from `startYear` that its city, applying DST, has no dates for.

@@ -5,6 +5,7 @@
 
 #include "city_list.h"
 #include "city_record.h"
+#include "clock_preview.h"
 #include "dst_table.h"
 #include "name_case.h"
 #include "profile.h"
@@ -18,6 +19,29 @@ std::vector<int> missingDstYears(const Profile& profile, std::string_view name, 
         if (!hasYearEntry(profile, name, year)) years.push_back(year);
     }
     return years;
+}
+
+std::vector<int> misreadDstYears(const Profile& profile, std::string_view name, int startYear) {
+    std::vector<int> years;
+    if (!cityAppliesDst(profile, name)) return years;
+    const bool overNewYear = marksOverNewYear(readYearEntry(profile, name, startYear));
+    for (int year = startYear + 1; year < startYear + kSendYears; ++year) {
+        if (!hasYearEntry(profile, name, year)) continue;
+        const std::string entry = YearEntry::parse(readYearEntry(profile, name, year)).format();
+        if (entry.substr(0, 8) == entry.substr(8, 8)) continue;
+        if (marksOverNewYear(entry) != overNewYear) years.push_back(year);
+    }
+    return years;
+}
+
+std::string misreadDstText(std::string_view city, const std::vector<int>& years, bool overNewYear, int startYear) {
+    const bool one = years.size() == 1;
+    const std::string theirs = one ? "its daylight-saving period " : "their daylight-saving periods ";
+    const std::string way = overNewYear ? (one ? "lies within the year" : "lie within the year")
+                                        : (one ? "runs over the turn of the year" : "run over the turn of the year");
+    return std::string(city) + ": the clock will show a wrong time in " + formatYearList(years) + ": " + theirs + way +
+           ", but it reads all ten years as it reads " + std::to_string(startYear) + "'s, whose period " +
+           (overNewYear ? "runs over the turn of the year." : "lies within the year.");
 }
 
 std::string formatYearList(const std::vector<int>& years) {

@@ -118,6 +118,13 @@ WriteResult HistoryFile::trimIfLong(std::uintmax_t size) {
     return writeFileAtomically(m_path, bytes.substr(from));
 }
 
+std::string HistoryFile::stamp() const {
+    struct stat st {};
+    if (::stat(m_path.c_str(), &st) != 0) return "none";
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
 HistoryRead HistoryFile::read() const {
     HistoryRead result;
     const std::string bytes = readWhole(m_path, result.error);

@@ -28,6 +28,9 @@ public:
     virtual ~HistoryLog() = default;
     [[nodiscard]] virtual WriteResult append(const HistoryRecord& record) = 0;
     virtual HistoryRead read() const = 0;
+    // Changes whenever the records may have (for a file: its identity, size
+    // and time); empty when that cannot be told, and then read() every time.
+    virtual std::string stamp() const { return {}; }
 };
 
 // Records kept once the file has grown past a quarter more than this.
@@ -41,6 +44,7 @@ public:
     // Makes the folder when needed; waits at most the lock wait for another writer.
     WriteResult append(const HistoryRecord& record) override;
     HistoryRead read() const override;
+    std::string stamp() const override;
     void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
 
 private:

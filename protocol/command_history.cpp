@@ -11,7 +11,7 @@
 #include "history_text.h"
 #include "ms_comm.h"
 #include "profile.h"
-#include "tz_database.h"
+#include "zone_folder.h"
 
 namespace quorlane {
 

@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_settings fuzz_record fuzz_ack)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_settings fuzz_record fuzz_ack fuzz_tzif fuzz_telnet)
 build=$root/build-fuzz
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -81,6 +81,12 @@ void CMSComm::SetOutBufferCount(int count) {
     m_port.discardOutput();
 }
 
+void CMSComm::SetInBufferCount(int count) {
+    if (count != 0) return;
+    requireOpen();
+    m_port.discardInput();
+}
+
 void CMSComm::requireOpen() const {
     if (!m_port.isOpen()) throw PortError(m_openDevice.empty() ? devicePath() : m_openDevice, "the port is not open");
 }

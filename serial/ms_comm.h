@@ -11,8 +11,8 @@ namespace quorlane {
 
 class Profile;
 
-// The device a port number names: [Ports] COMn when present, else COMn on
-// Windows and /dev/ttyS(n-1) elsewhere.
+// The device a port number names: [Ports] COMn when present (a device or a
+// network address, as written), else COMn on Windows and /dev/ttyS(n-1) elsewhere.
 std::string portDeviceName(const Profile& profile, int com);
 
 class CMSComm {
@@ -33,6 +33,7 @@ public:
     int GetInBufferCount();
     int GetOutBufferCount();
     void SetOutBufferCount(int count);  // 0 drops bytes still queued
+    void SetInBufferCount(int count);   // 0 drops received bytes, also those on their way
 
     // Uses this device instead of the one CommPort names (command line --device).
     void setDeviceOverride(std::string device) { m_override = std::move(device); }

@@ -1,6 +1,8 @@
 #pragma once
-// The port seam: exactly the operations the link needs. The real one wraps
-// QSerialPort; tests use a scripted fake or a pseudo-terminal.
+// The port seam: exactly the operations the link needs. The real ones wrap
+// QSerialPort and, for a serial server on the network, QTcpSocket
+// (any_serial_port.h picks by the name); tests use a scripted fake or a
+// pseudo-terminal.
 
 #include <chrono>
 #include <cstddef>
@@ -47,6 +49,10 @@ public:
     virtual bool isOpen() const = 0;
     // Drops bytes still queued for output.
     virtual void discardOutput() = 0;
+    // Drops input still on its way (in the driver, or held by a network
+    // server); bytes already received are dropped by reading them. A port
+    // with nothing on the way has nothing to do.
+    virtual void discardInput() {}
     // Queues all bytes at once; throws PortError.
     virtual void writeAll(std::string_view bytes) = 0;
     // Bytes still to be sent; throws PortError when the device has gone.

@@ -3,6 +3,7 @@
 #include <QSerialPortInfo>
 
 #include "ms_comm.h"
+#include "port_name.h"
 
 #ifdef Q_OS_UNIX
 #include <grp.h>
@@ -40,6 +41,8 @@ std::string stableDeviceName(const std::string& systemDevice, const fs::path& by
 }
 
 std::string deviceAccessProblem(const std::string& device) {
+    // A network address is no file: only whether it is well written shows before connecting.
+    if (isNetworkPortName(device)) return parseNetworkPortName(device).problem;
 #ifdef Q_OS_UNIX
     struct stat info {};
     if (::stat(device.c_str(), &info) != 0) {

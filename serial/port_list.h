@@ -32,7 +32,8 @@ std::string stableDeviceName(const std::string& systemDevice,
                              const std::filesystem::path& byIdFolder = "/dev/serial/by-id");
 
 // Why this user cannot open `device` (missing, or a permission that names the
-// group owning it), or empty when nothing shows before trying.
+// group owning it; for a network address, what is wrong with how it is
+// written), or empty when nothing shows before trying.
 std::string deviceAccessProblem(const std::string& device);
 
 // Whether two device names reach the same device (a link and its target).

@@ -170,6 +170,11 @@ void QtSerialPort::discardOutput() {
     m_port->clear(QSerialPort::Output);
 }
 
+void QtSerialPort::discardInput() {
+    requireHealthy();
+    m_port->clear(QSerialPort::Input);
+}
+
 void QtSerialPort::writeAll(std::string_view bytes) {
     requireHealthy();
     const auto size = static_cast<qint64>(bytes.size());

@@ -25,6 +25,7 @@ public:
     void close() override;
     bool isOpen() const override;
     void discardOutput() override;
+    void discardInput() override;
     void writeAll(std::string_view bytes) override;
     std::size_t bytesToWrite() override;
     std::size_t bytesAvailable() override;

@@ -13,9 +13,11 @@ namespace {
 constexpr std::size_t kHeaderBytes = 6;
 constexpr std::size_t kBytesAfterHeader = 2;
 
-// Bytes that came before the message was sent answer something earlier.
+// Bytes that came before the message was sent answer something earlier,
+// and so do those still on their way (a network server purges what it holds).
 void dropStaleBytes(CMSComm& comm) {
     if (comm.GetInBufferCount() > 0) comm.GetInput();
+    comm.SetInBufferCount(0);
 }
 
 // One whole message out, then wait until the port has sent it; each
@@ -38,6 +40,10 @@ void transmit(CMSComm& comm, Waiter& waiter, std::string_view message) {
         if (count >= before) throw PortError(comm.devicePath(), "output did not drain");
     }
 }
+
+// A port that failed while the message went out (a network server that hung
+// up instead of passing it on) ends the command rather than a report that it finished.
+void requireHealthyPort(CMSComm& comm) { (void)comm.GetOutBufferCount(); }
 
 bool bytesWaiting(CMSComm& comm) { return comm.GetInBufferCount() != 0; }
 
@@ -127,6 +133,7 @@ bool SendWithAck(CMSComm& comm, Waiter& waiter, ProgressView& progress, const Li
         if (++attempts == 1) firstSentAt = sentAt;
         if (!waitForAck) {
             showStatus(progress, waiter, "Finished", false);
+            requireHealthyPort(comm);
             progress.setStatus("");
             progress.repaint(false);
             return true;

@@ -3,15 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QDateTime>
-#include <QTimeZone>
-
 #include "clock_preview.h"
 #include "dst_table.h"
 #include "fixed_clock.h"
 #include "messages.h"
 #include "profile.h"
 #include "temp_settings.h"
+#include "tz_database.h"
 #include "zone_city.h"
 #include "zone_test_table.h"
 
@@ -21,12 +19,12 @@ using quorlane::test::kZoneTestYear;
 
 namespace {
 
-SysSeconds utcOf(const QDateTime& t) { return SysSeconds{seconds{t.toSecsSinceEpoch()}}; }
-
 // The zone's own wall time at `t`, as the clock should show it.
-std::string zoneWallTime(const QTimeZone& zone, const QDateTime& t) {
-    return formatShownTime(LocalSeconds{seconds{t.toSecsSinceEpoch() + zone.offsetFromUtc(t)}}, true);
+std::string zoneWallTime(const TzifZone& zone, SysSeconds t) {
+    return formatShownTime(LocalSeconds{t.time_since_epoch() + seconds{zone.typeAt(t).utcOffset}}, true);
 }
+
+std::string utcText(SysSeconds t) { return formatShownTime(LocalSeconds{t.time_since_epoch()}, true) + " UTC"; }
 
 LocalSeconds at(year_month_day date, int hour, int minute) {
     return local_days{date} + hours{hour} + minutes{minute};
@@ -40,21 +38,22 @@ TEST(ClockPreview, ShowsTheZoneTimeAroundEveryChange) {
         test::TempSettings dir("[City]\nDisplay=Here\n");
         Profile profile(dir.path());
         ASSERT_TRUE(writeCityFromZone(profile, clock, "Here", analyseZone(c.zone, kZoneTestYear)).result);
-        const QTimeZone zone(QByteArray::fromStdString(c.zone));
+        const LoadedZone zone = TimeZoneDatabase::system().load(c.zone);
+        ASSERT_TRUE(zone.zone) << zone.error;
         // The clock knows the ten stored years only; a day's margin keeps every
         // instant inside them in every zone.
-        const QDateTime from(QDate(kZoneTestYear, 1, 2), QTime(0, 0), Qt::UTC);
-        const QDateTime to(QDate(kZoneTestYear + kZoneYears - 1, 12, 31), QTime(0, 0), Qt::UTC);
-        std::vector<QDateTime> instants = {from, from.addDays(200), to.addSecs(-1)};
-        for (const QTimeZone::OffsetData& t : zone.transitions(from, to)) {
-            instants.push_back(t.atUtc.addSecs(-1));
-            instants.push_back(t.atUtc);
+        const SysSeconds from = sys_days{year{kZoneTestYear} / January / 2};
+        const SysSeconds to = sys_days{year{kZoneTestYear + kZoneYears - 1} / December / 31};
+        std::vector<SysSeconds> instants = {from, from + days{200}, to - 1s};
+        for (const ZoneTransition& t : zone.zone->transitions(from, to)) {
+            instants.push_back(t.at - 1s);
+            instants.push_back(t.at);
         }
-        for (const QDateTime& t : instants) {
-            const auto lines = previewDisplay(profile, utcOf(t));
+        for (const SysSeconds t : instants) {
+            const auto lines = previewDisplay(profile, t, kZoneTestYear);
             ASSERT_EQ(lines.size(), 1u);
-            EXPECT_EQ(formatShownTime(lines[0].shown.time, true), zoneWallTime(zone, t))
-                << c.zone << " at " << t.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(formatShownTime(lines[0].shown.time, true), zoneWallTime(*zone.zone, t))
+                << c.zone << " at " << utcText(t);
         }
     }
 }
@@ -92,6 +91,35 @@ TEST(ClockPreview, InsideDstPeriod) {
             << c.entry.format() << " at " << formatShownTime(c.standard, true);
 }
 
+// The over-the-year mark is the message's: the same text decides both.
+TEST(ClockPreview, MarksOverTheYearAsSendDoes) {
+    const std::pair<const char*, bool> cases[] = {
+        {"1004020004050300", true}, {"0329020010250300", false}, {"0101000001010000", false},
+        {"0405030004050200", true}, {"0405020004050200", false}, {"1004", true}, {"", false},
+        {"10x4020004050300", true}, {"12310000", true}, {"0329020010250300999", false},
+    };
+    for (const auto& [entry, over] : cases) {
+        EXPECT_EQ(marksOverNewYear(entry), over) << entry;
+        EXPECT_EQ(cityYearMessage(1, 1, 2026, "+010010100", entry, entry)[23] == '*', over) << entry;
+    }
+}
+
+// Send marks all ten years from the current year's entry: a later year whose
+// own period lies within the year is shown as the clock reads it, over the year.
+TEST(ClockPreview, ALaterYearIsReadWithTheCurrentYearsMark) {
+    test::TempSettings dir("[City]\nDisplay=Here\n[Here]\nAttr=+000010100\n"
+                           "2026=1004020004050300\n2030=0329020010250300\n");
+    Profile profile(dir.path());
+    const SysSeconds december = sys_days{2030y / December / 1} + 12h;
+    EXPECT_TRUE(previewDisplay(profile, december, 2026)[0].shown.inDst);   // loaded in 2026
+    EXPECT_FALSE(previewDisplay(profile, december, 2030)[0].shown.inDst);  // loaded in 2030
+    const YearEntry within = YearEntry::parse("0329020010250300");
+    const LocalSeconds decemberWall = at(2030y / December / 1, 12, 0);
+    EXPECT_TRUE(insideDstPeriod(within, 2030, decemberWall, 60, true));
+    EXPECT_FALSE(insideDstPeriod(within, 2030, decemberWall, 60, false));
+    EXPECT_FALSE(insideDstPeriod(within, 2030, decemberWall, 60));
+}
+
 TEST(ClockPreview, FormatsTwelveAndTwentyFourHours) {
     const std::tuple<LocalSeconds, const char*, const char*> cases[] = {
         {at(2026y / December / 13, 0, 5), "2026-12-13 12:05 AM", "2026-12-13 00:05"},
@@ -115,7 +143,7 @@ TEST(ClockPreview, FollowsTheDisplayListAndStoredRecords) {
         "[Display]\nFormat=1\n");
     Profile profile(dir.path());
     EXPECT_TRUE(clockShows24Hour(profile));
-    const auto lines = previewDisplay(profile, sys_days{2026y / July / 1} + 22h + 45min);
+    const auto lines = previewDisplay(profile, sys_days{2026y / July / 1} + 22h + 45min, 2026);
     ASSERT_EQ(lines.size(), 5u);
     const std::tuple<int, const char*, const char*, bool> expected[] = {
         {1, "Kolkata", "2026-07-02 04:15", false},
@@ -152,7 +180,7 @@ TEST(ClockPreview, TheDstFlagIsReadAsTheClockIsTold) {
         EXPECT_EQ(Attr::parse(attr).dstApplied, applied ? 1 : 0) << attr;
         EXPECT_EQ(cityAppliesDst(profile, "Here"), applied) << attr;
         EXPECT_EQ(dstTableRows(profile, "Here", 2026).size(), applied ? 10u : 0u) << attr;
-        EXPECT_EQ(previewDisplay(profile, july)[0].shown.inDst, applied) << attr;
+        EXPECT_EQ(previewDisplay(profile, july, 2026)[0].shown.inDst, applied) << attr;
     }
 }
 
@@ -178,7 +206,7 @@ TEST(ClockPreview, MarksTheSlotsWhoseDatesRunOut) {
     test::TempSettings dir("[City]\nDisplay=Paris,Lima\n[Paris]\nAttr=+010010100\n2026=0329020010250300\n"
                            "2027=0328020010310300\n[Lima]\nAttr=-050000000\n");
     Profile profile(dir.path());
-    auto lines = previewDisplay(profile, sys_days{2026y / July / 1});
+    auto lines = previewDisplay(profile, sys_days{2026y / July / 1}, 2026);
     previewMissingDst(profile, 2026, lines);
     EXPECT_EQ(lines[0].missingDstYears, (std::vector<int>{2028, 2029, 2030, 2031, 2032, 2033, 2034, 2035}));
     EXPECT_TRUE(lines[1].missingDstYears.empty());

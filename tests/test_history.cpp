@@ -14,7 +14,7 @@
 #include "history_place.h"
 #include "history_text.h"
 #include "temp_settings.h"
-#include "tz_database.h"
+#include "zone_folder.h"
 
 using namespace quorlane;
 using namespace std::chrono;
@@ -238,11 +238,15 @@ TEST(TimeZoneData, VersionFromTzdataZiUnderTzdir) {
     EXPECT_EQ(timeZoneDataVersion(dir.dir()), "2099z");
     {
         const test::EnvScope tzdir("TZDIR", dir.dir().c_str());
-        EXPECT_EQ(timeZoneDatabaseFolder(), dir.dir());
+        EXPECT_EQ(timeZoneFolder(), dir.dir());
         EXPECT_EQ(timeZoneDataVersion(), "2099z");
     }
+    {
+        const test::EnvScope relative("TZDIR", "zoneinfo");  // not an absolute path: not taken
+        EXPECT_EQ(timeZoneFolder(), std::filesystem::path("/usr/share/zoneinfo"));
+    }
     const test::EnvScope none("TZDIR", nullptr);
-    EXPECT_EQ(timeZoneDatabaseFolder(), std::filesystem::path("/usr/share/zoneinfo"));
+    EXPECT_EQ(timeZoneFolder(), std::filesystem::path("/usr/share/zoneinfo"));
     std::ofstream(dir.dir() / "tzdata.zi") << "R x 2000 o - Mar 1 2 1 -\n";
     EXPECT_EQ(timeZoneDataVersion(dir.dir()), "unknown");
 }

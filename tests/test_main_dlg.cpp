@@ -33,8 +33,8 @@ void select(QListWidget& list, int row) {
 }
 
 QList<QPushButton*> buttons(const CMainDlg& dlg) {
-    return {dlg.m_btnAdd,  dlg.m_btnEdit, dlg.m_btnDelete, dlg.m_btnAddToDisplay,
-            dlg.m_btnSend, dlg.m_btnSync, dlg.m_btnOption};
+    const MainDlgControls& c = dlg.controls();
+    return {c.addCity, c.editCity, c.deleteCity, c.addToDisplay, c.send, c.sync, c.option};
 }
 
 const char* const kOsloRecord =
@@ -155,24 +155,24 @@ void TestMainDlg::focusEndsOnTheCityBox() {
 void TestMainDlg::controlsFollowTheTemplate() {
     MainDlgRig w;
     CMainDlg& dlg = *w.dlg;
+    const MainDlgControls& c = w.controls();
     QVERIFY(dlg.m_comboCity->isEditable());
-    QCOMPARE(dlg.m_btnAdd->toolTip(), QStringLiteral("Add"));
-    QCOMPARE(dlg.m_btnEdit->accessibleName(), QStringLiteral("Edit"));
-    QCOMPARE(dlg.m_btnDelete->toolTip(), QStringLiteral("Delete"));
-    QVERIFY(!dlg.m_btnAdd->icon().isNull());
+    QCOMPARE(c.addCity->toolTip(), QStringLiteral("Add"));
+    QCOMPARE(c.editCity->accessibleName(), QStringLiteral("Edit"));
+    QCOMPARE(c.deleteCity->toolTip(), QStringLiteral("Delete"));
+    QVERIFY(!c.addCity->icon().isNull());
     QVERIFY(!dlg.windowIcon().isNull());
-    QCOMPARE(dlg.m_btnAddToDisplay->text(), QStringLiteral(">>"));
-    QCOMPARE(dlg.m_btnSend->text(), QStringLiteral("Send"));
-    QCOMPARE(dlg.m_btnSync->text(), QStringLiteral("Sync"));
-    QCOMPARE(dlg.m_btnOption->text(), QStringLiteral("Option"));
+    QCOMPARE(c.addToDisplay->text(), QStringLiteral(">>"));
+    QCOMPARE(c.send->text(), QStringLiteral("Send"));
+    QCOMPARE(c.sync->text(), QStringLiteral("Sync"));
+    QCOMPARE(c.option->text(), QStringLiteral("Option"));
     QVERIFY(!dlg.m_listDst->rootIsDecorated());
     QCOMPARE(dlg.m_listDst->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(dlg.m_listDst->headerItem()->textAlignment(0) & Qt::AlignHCenter, int(Qt::AlignHCenter));
 
     // Tab order is the template order.
-    const QList<QWidget*> order{dlg.m_comboCity, dlg.m_btnAdd,          dlg.m_btnEdit,     dlg.m_btnDelete,
-                                dlg.m_listDst,   dlg.m_btnAddToDisplay, dlg.m_listDisplay, dlg.m_btnSend,
-                                dlg.m_btnSync,   dlg.m_btnOption};
+    const QList<QWidget*> order{dlg.m_comboCity, c.addCity,      c.editCity,        c.deleteCity, dlg.m_listDst,
+                                c.addToDisplay,  dlg.m_listDisplay, c.send, c.sync,       c.option};
     for (int i = 0; i + 1 < order.size(); ++i) {
         QWidget* next = order[i]->nextInFocusChain();
         while (next && next != order[i + 1] && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
@@ -311,13 +311,13 @@ void TestMainDlg::queuedDeleteReachesTheListWithoutFocus() {
 
 void TestMainDlg::addToDisplay() {
     MainDlgRig w("[City]\nName=Paris,Rome\nDisplay=Paris\n");
-    CMainDlg& dlg = *w.dlg;
+    QPushButton* addButton = w.controls().addToDisplay;
     w.selectCity("Rome");
-    QTest::mouseClick(dlg.m_btnAddToDisplay, Qt::LeftButton);
+    QTest::mouseClick(addButton, Qt::LeftButton);
     QCOMPARE(w.displayList(), (QStringList{"Paris", "Rome"}));
     QCOMPARE(w.selectedDisplayRow(), 0);
     QCOMPARE(w.profile.GetProfileString("City", "Display"), std::string("Paris,Rome"));
-    QTest::mouseClick(dlg.m_btnAddToDisplay, Qt::LeftButton);
+    QTest::mouseClick(addButton, Qt::LeftButton);
     QCOMPARE(w.displayList(), (QStringList{"Paris", "Rome", "Rome"}));
     QCOMPARE(w.profile.GetProfileString("City", "Display"), std::string("Paris,Rome,Rome"));
 

@@ -40,26 +40,26 @@ private slots:
         shortPath.dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(shortPath.dlg.get()));
         QCOMPARE(shortPath.dlg->windowTitle(), QString("Quorlane V1.5"));
-        QCOMPARE(shortPath.dlg->m_lineSettings->path(), QString::fromStdString(dir.path().string()));
+        QCOMPARE(shortPath.controls().settingsLine->path(), QString::fromStdString(dir.path().string()));
 
         const fs::path deep = dir.dir() / std::string(300, 'd') / "Setting.ini";
         MainDlgRig longPath(over({deep, SettingsLocation::Source::Named}));
         longPath.dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(longPath.dlg.get()));
         QCOMPARE(longPath.dlg->width(), shortPath.dlg->width());
-        QCOMPARE(longPath.dlg->m_lineSettings->path(), QString::fromStdString(deep.string()));
+        QCOMPARE(longPath.controls().settingsLine->path(), QString::fromStdString(deep.string()));
         // The shown text is the path shortened in its middle; the tooltip holds all of it.
-        const auto labels = longPath.dlg->m_lineSettings->findChildren<QLabel*>();
+        const auto labels = longPath.controls().settingsLine->findChildren<QLabel*>();
         const auto shown = std::find_if(labels.begin(), labels.end(),
-                                        [&](QLabel* l) { return l->toolTip() == longPath.dlg->m_lineSettings->path(); });
+                                        [&](QLabel* l) { return l->toolTip() == longPath.controls().settingsLine->path(); });
         QVERIFY(shown != labels.end());
         QVERIFY((*shown)->text().contains(QChar(0x2026)));
         QVERIFY((*shown)->text().endsWith("Setting.ini"));
 
         // More facts about the file can stand beside the path.
-        QLabel* extra = longPath.dlg->m_lineSettings->addLabel("UTF-8");
+        QLabel* extra = longPath.controls().settingsLine->addLabel("UTF-8");
         QCOMPARE(extra->text(), QString("UTF-8"));
-        QCOMPARE(extra->parentWidget(), longPath.dlg->m_lineSettings);
+        QCOMPARE(extra->parentWidget(), longPath.controls().settingsLine);
     }
 
     void perUserFileIsMadeByTheFirstChangeOnly() {
@@ -75,7 +75,7 @@ private slots:
         MainDlgRig window(over(location));
         window.dlg->reportSettingsProblem(settingsFileProblem(location));
         QVERIFY(window.prompter.boxes.empty());
-        QCOMPARE(window.dlg->m_lineSettings->path(), QString::fromStdString(file.string()));
+        QCOMPARE(window.controls().settingsLine->path(), QString::fromStdString(file.string()));
         QVERIFY(!fs::exists(dir.dir() / "config"));  // starting wrote nothing
 
         window.addCity("Paris");

@@ -10,10 +10,13 @@
 #include <chrono>
 
 #include "city_dlg.h"
+#include "compiled_zones.h"
+#include "made_zones.h"
 #include "main_dlg_rig.h"
 #include "preview_panel.h"
 #include "wall_view.h"
 #include "zone_check_dlg.h"
+#include "zone_city.h"
 
 using namespace quorlane;
 using quorlane::test::MainDlgRig;
@@ -120,6 +123,29 @@ private slots:
         QVERIFY(w.prompter.boxes.empty());
     }
 
+    // Years no dates can mend are named by Check, also when nothing is to be
+    // taken, and marked on the city's tile.
+    void checkAndPreviewNameTheYearsTheClockShowsWrongly() {
+        const test::CompiledZones zones(test::madeZones());
+        const test::ScopedEnv tzdir("TZDIR", zones.dir().string());
+        MainDlgRig w(july2026("[City]\nName=Casablanca\nDisplay=Casablanca\n"));
+        QVERIFY(writeCityFromZone(w.profile, w.clock, "Casablanca", analyseZone("Test/Ramadan", 2026)).result);
+        w.dlg->OnCheck();
+        QCOMPARE(w.prompter.boxes.size(), std::size_t(1));
+        QCOMPARE(w.prompter.boxes[0].text,
+                 QString("Every city that applies DST has its dates for 2026 to 2035, and every city taken from a time "
+                         "zone agrees with its zone.\n\nCasablanca: the clock will show a wrong time at some point in "
+                         "2029 to 2033, whatever dates it is given: in those years Test/Ramadan does not fit one offset, "
+                         "one advance and one daylight-saving period a year that runs over the turn of the year as "
+                         "2026's does."));
+        w.dlg->m_preview->refresh();
+        const WallSlot& slot = w.dlg->m_preview->wall()->slotList().at(0);
+        QCOMPARE(slot.wrong, QString("2029 to 2033"));
+        QCOMPARE(slot.missing, QString());
+        QVERIFY2(slot.text.endsWith("\twrong time in 2029 to 2033"), qPrintable(slot.text));
+        QVERIFY(slot.toolTip.endsWith("\nThe clock will show a wrong time at some point in 2029 to 2033; Check says why."));
+    }
+
     // A zone this computer does not know is said so, not taken for a failed write.
     void editingACityWhoseZoneIsUnknownSaysSo() {
         MainDlgRig w(july2026("[City]\nName=Rome\n[Rome]\nAttr=+010010100\nRule=14002010040090200\nZone=Mars/Olympus\n"));
@@ -139,7 +165,7 @@ private slots:
     void previewShowsTheDisplayListInTheClockFormat() {
         MainDlgRig w(july2026("[City]\nName=Paris,Kolkata\nDisplay=Paris,Kolkata\n"
                               "[Paris]\nAttr=+010010100\n2026=0329020010250300\n[Kolkata]\nAttr=+053000000\n"));
-        WallView* wall = w.dlg->m_preview->wall();
+        WallView* wall = w.controls().preview->wall();
         QCOMPARE(wall->slotList().size(), std::size_t(2));
         const WallSlot& paris = wall->slotList()[0];
         QCOMPARE(paris.slot, 1);
@@ -157,7 +183,7 @@ private slots:
         QVERIFY(w.profile.WriteProfileInt("Display", "Format", 1));
         QVERIFY(w.profile.WriteProfileString("City", "Display", "Kolkata"));
         w.clock.advance(std::chrono::minutes{1});
-        w.dlg->m_preview->refresh();
+        w.controls().preview->refresh();
         QCOMPARE(wall->slotList().size(), std::size_t(1));
         QCOMPARE(wall->slotList()[0].time, QString("17:31"));
         QVERIFY(wall->slotList()[0].period.isEmpty());

@@ -259,6 +259,27 @@ private slots:
         QVERIFY(rig.dlg.portChanged());
     }
 
+    void typedNetworkAddressIsTakenAsTyped() {
+        // An address is no file: nothing says it is missing, only how it is badly written.
+        Rig rig("", twoAdapters());
+        loadDefaults(rig.dlg);
+        rig.dlg.show();
+        QLineEdit* edit = rig.dlg.m_comboPort->lineEdit();
+        edit->selectAll();
+        QTest::keyClicks(edit, " rfc2217://[::1]:2001 ");
+        QCOMPARE(rig.dlg.m_labelComDevice->text(), QString("rfc2217://[::1]:2001"));
+        QVERIFY(rig.dlg.m_labelPortAccess->isHidden());
+        QVERIFY(rig.dlg.updateFields());
+        QCOMPARE(rig.dlg.m_strPort, std::string("rfc2217://[::1]:2001"));
+        QVERIFY(rig.dlg.portChanged());
+
+        edit->selectAll();
+        QTest::keyClicks(edit, "tcp://clock-box");
+        QVERIFY(rig.dlg.m_labelPortAccess->isVisible());
+        QCOMPARE(rig.dlg.m_labelPortAccess->text(),
+                 QString("tcp://clock-box: the port number is missing (e.g. rfc2217://192.168.1.20:2001)"));
+    }
+
     void unchangedPortIsNotStoredAgain() {
         // The stored name stays as stored, though the list names that adapter by its stable link.
         Rig rig("[Ports]\nCOM1=/dev/ttyUSB0\n", twoAdapters());

@@ -36,7 +36,7 @@ test::MainDlgOptions december2026(std::string ini) {
     return {.content = std::move(ini), .now = sys_days{2026y / December / 13} + 14h + 5min + 9s, .utcOffset = 0s};
 }
 
-WallView* wallOf(const MainDlgRig& w) { return w.dlg->m_preview->wall(); }
+WallView* wallOf(const MainDlgRig& w) { return w.controls().preview->wall(); }
 
 }  // namespace
 
@@ -81,14 +81,14 @@ private slots:
         QTRY_VERIFY(wallOf(w)->tileRect(0).width() > before);
         // The lists above keep their height; the wall takes the growth.
         QCOMPARE(w.dlg->m_listDst->height(), w.dlg->m_listDst->minimumHeight());
-        QVERIFY(w.dlg->m_preview->height() > w.dlg->m_preview->minimumSizeHint().height());
+        QVERIFY(w.controls().preview->height() > w.controls().preview->minimumSizeHint().height());
     }
 
     void manySlotsScroll() {
         MainDlgRig w(december2026(cities(40)));
         w.dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.dlg.get()));
-        auto* scroll = w.dlg->m_preview->findChild<QScrollArea*>("wallScroll");
+        auto* scroll = w.controls().preview->findChild<QScrollArea*>("wallScroll");
         QVERIFY(scroll);
         QCOMPARE(wallOf(w)->slotList().size(), std::size_t(40));
         QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
@@ -118,15 +118,15 @@ private slots:
 
     void hostClockStateBesideTheWall() {
         MainDlgRig w(december2026(""));
-        QLabel* label = w.dlg->m_preview->hostClockLabel();
+        QLabel* label = w.controls().preview->hostClockLabel();
         w.dlg->show();
         QVERIFY(!label->isVisible());  // unknown: nothing claimed
         w.clock.setHostClockState({HostClockState::Sync::Synchronised, microseconds(4200)});
-        w.dlg->m_preview->refresh();
+        w.controls().preview->refresh();
         QVERIFY(label->isVisible());
         QCOMPARE(label->text(), QString("Host clock synchronised, error up to 4.2 ms"));
         w.clock.setHostClockState({HostClockState::Sync::Unsynchronised, seconds(16)});
-        w.dlg->m_preview->refresh();
+        w.controls().preview->refresh();
         QCOMPARE(label->text(),
                  QString("Host clock not synchronised (error up to 16 s): the clock will be set from it as it is"));
     }

@@ -338,6 +338,43 @@ TEST_F(SendWithAckTest, CancelDuringTheDrainLetsTheMessageLeaveWhole) {
     EXPECT_EQ(port.bytesToWrite(), 0u);
 }
 
+// The scripted port with input on its way, as a network server holds it.
+class PurgingPort final : public SerialPort {
+public:
+    PurgingPort(test::ScriptedPort& inner, test::EventLog& log) : m_inner(inner), m_log(log) {}
+    void open(const std::string& device, const LineSettings& line) override { m_inner.open(device, line); }
+    void close() override { m_inner.close(); }
+    bool isOpen() const override { return m_inner.isOpen(); }
+    void discardOutput() override { m_inner.discardOutput(); }
+    void discardInput() override { m_log.add("purge"); }
+    void writeAll(std::string_view bytes) override { m_inner.writeAll(bytes); }
+    std::size_t bytesToWrite() override { return m_inner.bytesToWrite(); }
+    std::size_t bytesAvailable() override { return m_inner.bytesAvailable(); }
+    std::string readAll() override { return m_inner.readAll(); }
+
+private:
+    test::ScriptedPort& m_inner;
+    test::EventLog& m_log;
+};
+
+TEST_F(SendWithAckTest, InputOnItsWayIsPurgedBeforeTheFirstTransmissionOnly) {
+    // A retry must not lose a late acknowledgement of the attempt before it;
+    // a message sent without waiting has no answer to keep apart.
+    useSettings("Repeat=2\n");
+    PurgingPort purging(port, events);
+    CMSComm network(purging, profile);
+    network.SetPortOpen(true);
+    port.arrive(0, "<ID01>ACK\r\n");  // an earlier message's answer
+    EXPECT_FALSE(SendWithAck(network, waiter, progress, LinkTiming::read(profile), kMessage, true));
+    EXPECT_EQ(events.only("purge").size(), 1u);
+    EXPECT_EQ(events.entries[0], "read <ID01>ACK\\r\\n");
+    EXPECT_EQ(events.entries[1], "purge");
+    EXPECT_EQ(port.transmissions.size(), 3u);
+
+    EXPECT_TRUE(SendWithAck(network, waiter, progress, LinkTiming::read(profile), kMessage, false));
+    EXPECT_EQ(events.only("purge").size(), 1u);
+}
+
 TEST_F(SendWithAckTest, CancelWhileOwedAnswersAreAwaitedKeepsTheAck) {
     useSettings("Repeat=1\n");
     port.replies = {std::nullopt, Reply{0, "<ID01>ACK\r\n"}};

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "city_check.h"
 #include "city_list.h"
+#include "dst_coverage.h"
 #include "fixed_clock.h"
 #include "dst_rule.h"
 #include "profile.h"
@@ -157,4 +159,55 @@ TEST_F(ZoneCityTest, MissingEntriesDifferAndZoneWithoutDstIgnoresThem) {
     EXPECT_TRUE(checks[2].differs());
     EXPECT_FALSE(checks[2].zone.ok());
     EXPECT_FALSE(takeZoneDates(profile, checks[2]));
+}
+
+// What the clock shows from the stored values against the zone: a year edited
+// by hand is wrong until taken; a missing year is left to the missing-dates
+// warning; a city without a zone is judged by its own dates.
+TEST_F(ZoneCityTest, YearsShownWrongFromTheStoredValues) {
+    test::TempSettings dir(
+        "[City]\nName=Sydney,Hobart,Plain\nDisplay=Sydney,Hobart,Plain\n"
+        "[Hobart]\nAttr=+100010100\n2026=1004020004050300\n2027=1003020004040300\n2028=0101000001010000\n"
+        "2029=0402020010010300\n2031=0405020010040300\n"
+        "[Plain]\nAttr=+100000100\n2029=0402020010010300\n");
+    Profile profile(dir.path());
+    ASSERT_TRUE(take(profile, "Sydney", "Australia/Sydney").result);
+    EXPECT_TRUE(storedYearsShownWrong(profile, "Sydney", kZoneTestYear).empty());
+    ASSERT_TRUE(profile.WriteProfileString("Sydney", "2028", "1008020004090300"));
+    ASSERT_TRUE(profile.WriteProfileString("Sydney", "2030", ""));
+    EXPECT_EQ(storedYearsShownWrong(profile, "Sydney", kZoneTestYear), (std::vector<int>{2028}));
+
+    // Hobart's own dates: 2029 and 2031 lie within the year, 2026's runs over
+    // it; 2028 has no period and 2030 none at all.
+    EXPECT_EQ(storedYearsShownWrong(profile, "Hobart", kZoneTestYear), (std::vector<int>{2029, 2031}));
+    EXPECT_EQ(misreadDstText("Hobart", {2029, 2031}, true, kZoneTestYear),
+              "Hobart: the clock will show a wrong time in 2029, 2031: their daylight-saving periods lie within the "
+              "year, but it reads all ten years as it reads 2026's, whose period runs over the turn of the year.");
+    EXPECT_EQ(misreadDstText("Oslo", {2030}, false, kZoneTestYear),
+              "Oslo: the clock will show a wrong time in 2030: its daylight-saving period runs over the turn of the "
+              "year, but it reads all ten years as it reads 2026's, whose period lies within the year.");
+    EXPECT_TRUE(storedYearsShownWrong(profile, "Plain", kZoneTestYear).empty()) << "no DST applied";
+
+    std::vector<PreviewLine> lines = previewDisplay(profile, sys_days{year{kZoneTestYear} / July / 1}, kZoneTestYear);
+    previewWrongYears(profile, kZoneTestYear, lines);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].wrongYears, (std::vector<int>{2028}));
+    EXPECT_EQ(lines[1].wrongYears, (std::vector<int>{2029, 2031}));
+    EXPECT_TRUE(lines[2].wrongYears.empty());
+}
+
+// Check names what no dates mend: for a zone city what remains after Take,
+// for another its own dates read the other way round.
+TEST_F(ZoneCityTest, CheckNamesTheYearsTheClockShowsWrongly) {
+    test::TempSettings dir("[City]\nName=Hobart\n[Hobart]\nAttr=+100010100\nRule=10009020000030300\n"
+                           "2026=1004020004050300\n2027=0402020010010300\n");
+    Profile profile(dir.path());
+    ASSERT_TRUE(take(profile, "Sydney", "Australia/Sydney").result);
+    const std::vector<CityCheck> checks = checkCities(profile, kZoneTestYear);
+    ASSERT_EQ(checks.size(), 2u);
+    EXPECT_EQ(checks[0].city, "Hobart");
+    EXPECT_EQ(checks[0].wrongYears, (std::vector<int>{2027}));
+    EXPECT_EQ(checks[0].wrongText, misreadDstText("Hobart", {2027}, true, kZoneTestYear));
+    EXPECT_TRUE(checks[1].wrongYears.empty());
+    EXPECT_EQ(checks[1].wrongText, "");
 }

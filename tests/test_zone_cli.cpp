@@ -8,7 +8,9 @@
 #include "cli_in_process.h"
 #include "no_device.h"
 #include "cli.h"
+#include "compiled_zones.h"
 #include "fixed_clock.h"
+#include "made_zones.h"
 #include "port.h"
 #include "temp_settings.h"
 #include "waiter.h"
@@ -74,6 +76,53 @@ TEST(ZoneCli, CheckExitsOneOnDifferencesUntilTaken) {
     CliRun take = cli(dir, {"check", "--take"});
     EXPECT_EQ(take.status, kExitOk);
     EXPECT_NE(take.out.find("Took the zone's values for New York"), std::string::npos);
+    EXPECT_EQ(cli(dir, {"check"}).status, kExitOk);
+}
+
+// TZDIR names the database: a link keeps the name typed, a fixed offset and a
+// zone the clock cannot follow in some years are taken, and Check names those
+// years without counting them as something to take.
+TEST(ZoneCli, ZonesOfTheDatabaseTzdirNames) {
+    const test::CompiledZones zones(test::madeZones());
+    const test::ScopedEnv tzdir("TZDIR", zones.dir().string());
+    test::TempSettings dir;
+    CliRun alias = cli(dir, {"zone", "North", "Test/Alias"});
+    ASSERT_EQ(alias.status, kExitOk) << alias.err;
+    EXPECT_NE(dir.read().find("Zone=Test/Alias\n"), std::string::npos);
+    EXPECT_EQ(cli(dir, {"zone", "Three", "Etc/GMT-3"}).out,
+              "Created Three from Etc/GMT-3: Attr +030000000, Rule 00000000000000000\n");
+    CliRun missing = cli(dir, {"zone", "Paris", "Europe/Paris"});
+    EXPECT_EQ(missing.status, kExitUsage);
+    EXPECT_EQ(missing.err, "quorlane-cli: \"Europe/Paris\" is not a time zone known to this system: there is no such "
+                           "file in " + zones.dir().string() + ".\n");
+    CliRun ramadan = cli(dir, {"zone", "Casablanca", "Test/Ramadan"});
+    ASSERT_EQ(ramadan.status, kExitOk);
+    EXPECT_NE(ramadan.err.find("Test/Ramadan: The clock will show a wrong time at some point in 2029 to 2033.\n"),
+              std::string::npos)
+        << ramadan.err;
+    CliRun check = cli(dir, {"check"});
+    EXPECT_EQ(check.status, kExitOk);
+    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(check.err, "warning: Casablanca: the clock will show a wrong time at some point in 2029 to 2033, "
+                         "whatever dates it is given: in those years Test/Ramadan does not fit one offset, one advance "
+                         "and one daylight-saving period a year that runs over the turn of the year as 2026's does.\n");
+}
+
+// The database's rule changes under a city taken from it: Check shows the
+// years that differ, and Take writes the new dates.
+TEST(ZoneCli, CheckFollowsARuleChangedInTheDatabase) {
+    const test::CompiledZones zones(test::madeZones());
+    const test::ScopedEnv tzdir("TZDIR", zones.dir().string());
+    test::TempSettings dir;
+    ASSERT_EQ(cli(dir, {"zone", "North", "Test/North"}).status, kExitOk);
+    EXPECT_EQ(cli(dir, {"check"}).status, kExitOk);
+    zones.compile(test::madeZones("Nov Sun>=1"));
+    CliRun differs = cli(dir, {"check"});
+    EXPECT_EQ(differs.status, 1);
+    EXPECT_EQ(differs.out.substr(0, differs.out.find('\n') + 1), "North\tTest/North\t2026\t0329020010250300\t0329020011010300\n");
+    EXPECT_EQ(std::count(differs.out.begin(), differs.out.end(), '\n'), 10);
+    EXPECT_EQ(cli(dir, {"check", "--take"}).status, kExitOk);
+    EXPECT_NE(dir.read().find("2026=0329020011010300"), std::string::npos);
     EXPECT_EQ(cli(dir, {"check"}).status, kExitOk);
 }
 

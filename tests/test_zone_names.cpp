@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "compiled_zones.h"
 #include "zone_names.h"
 
 using namespace quorlane;
@@ -26,8 +27,30 @@ TEST(ZoneNames, TypedTextFindsZones) {
 TEST(ZoneNames, SystemListHoldsTheTestedZones) {
     const std::vector<std::string> ids = availableZoneIds();
     EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
-    for (const char* id : {"Europe/Paris", "America/Santiago", "Australia/Lord_Howe", "Asia/Kolkata"})
+    for (const char* id : {"Europe/Paris", "America/Santiago", "Australia/Lord_Howe", "Asia/Kolkata", "Etc/UTC",
+                           "Etc/GMT-3", "Etc/GMT+12", "Factory", "CET", "EST5EDT", "US/Eastern", "Asia/Calcutta"}) {
         EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+        EXPECT_TRUE(zoneKnown(id)) << id;
+    }
+    // The posix/ and right/ copies and the host's own zone are no entries of their own.
+    for (const std::string& id : ids) {
+        EXPECT_NE(id.rfind("posix/", 0), 0u) << id;
+        EXPECT_NE(id.rfind("right/", 0), 0u) << id;
+        EXPECT_NE(id, "localtime");
+        EXPECT_NE(id, "posixrules");
+        EXPECT_NE(id, "zone.tab");
+    }
+    for (const char* id : {"", "paris", "Europe", "zone.tab", "Mars/Olympus", "../zoneinfo/Europe/Paris"})
+        EXPECT_FALSE(zoneKnown(id)) << id;
+}
+
+// TZDIR names the database the names come from.
+TEST(ZoneNames, ListsTheDatabaseTzdirNames) {
+    const test::CompiledZones zones("Zone Etc/GMT-3 3 - +03\nLink Etc/GMT-3 Test/Three\n");
+    const test::ScopedEnv tzdir("TZDIR", zones.dir().string());
+    EXPECT_EQ(availableZoneIds(), (std::vector<std::string>{"Etc/GMT-3", "Test/Three"}));
+    EXPECT_TRUE(zoneKnown("Test/Three"));
+    EXPECT_FALSE(zoneKnown("Europe/Paris"));
 }
 
 TEST(ZoneNames, SuggestsTheCityPart) {

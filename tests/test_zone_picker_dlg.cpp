@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "compiled_zones.h"
 #include "zone_picker_dlg.h"
 
 using namespace quorlane;
@@ -26,7 +27,22 @@ private slots:
         const QStringList ids = shown(dlg);
         QVERIFY(ids.contains("Europe/Paris"));
         QVERIFY(ids.contains("Australia/Lord_Howe"));
+        // Every name of the database, links and POSIX-style zones included.
+        for (const char* id : {"Etc/GMT-3", "Etc/UTC", "US/Eastern", "Asia/Calcutta", "CET", "EST5EDT", "Factory"})
+            QVERIFY2(ids.contains(id), id);
+        QVERIFY(!ids.contains("posix/Europe/Paris"));
+        QVERIFY(!ids.contains("zone.tab"));
         QVERIFY(dlg.selectedZone().isEmpty());
+    }
+
+    // The names come from the database TZDIR names.
+    void listsTheZonesOfTheDatabaseTzdirNames() {
+        const test::CompiledZones zones("Zone Etc/GMT-3 3 - +03\nLink Etc/GMT-3 Test/Three\n");
+        const test::ScopedEnv tzdir("TZDIR", zones.dir().string());
+        ZonePickerDlg dlg;
+        QCOMPARE(shown(dlg), (QStringList{"Etc/GMT-3", "Test/Three"}));
+        QTest::keyClicks(dlg.filterEdit(), "three");
+        QCOMPARE(dlg.selectedZone(), QString("Test/Three"));
     }
 
     void typingFilters_data() {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "city_list.h"
+#include "clock_preview.h"
 #include "dst_coverage.h"
 #include "dst_rule.h"
 #include "dst_table.h"
@@ -30,6 +31,24 @@ void addZoneYearRows(const CityCheck& c, std::vector<CheckRow>& rows) {
         if (!missing && !stored.count(y.year)) continue;
         rows.push_back({c.zone->zone.zoneId, std::to_string(y.year), missing ? kMissing : stored[y.year], y.entry.format()});
     }
+}
+
+void setWrongYears(const Profile& profile, CityCheck& c, int startYear) {
+    if (c.fill == FillSource::Zone) {
+        const ZoneAnalysis& zone = c.zone->zone;
+        c.wrongYears = zone.wrongYears;
+        if (c.wrongYears.empty()) return;
+        const bool overNewYear = !zone.years.empty() && marksOverNewYear(zone.years.front().entry.format());
+        c.wrongText = c.city + ": the clock will show a wrong time at some point in " + formatYearList(c.wrongYears) +
+                      ", whatever dates it is given: in those years " + zone.zoneId +
+                      " does not fit one offset, one advance and one daylight-saving period a year that " +
+                      (overNewYear ? "runs over the turn of the year" : "lies within the year") + " as " +
+                      std::to_string(startYear) + "'s does.";
+        return;
+    }
+    c.wrongYears = misreadDstYears(profile, c.city, startYear);
+    if (!c.wrongYears.empty())
+        c.wrongText = misreadDstText(c.city, c.wrongYears, marksOverNewYear(readYearEntry(profile, c.city, startYear)), startYear);
 }
 
 }  // namespace
@@ -61,6 +80,7 @@ std::vector<CityCheck> checkCities(const Profile& profile, int startYear) {
         if (followsZone) c.zone = checkZoneCity(profile, city, startYear);
         if (c.zone && c.zone->zone.ok()) c.fill = FillSource::Zone;
         else if (Rule::parse(c.rule).useRules != 0) c.fill = FillSource::Rule;
+        setWrongYears(profile, c, startYear);
         checks.push_back(std::move(c));
     }
     return checks;

@@ -26,6 +26,12 @@ struct CityCheck {
     std::vector<int> missingYears;       // years among the ten with no entry
     std::optional<ZoneCityCheck> zone;   // for a city with a Zone key
     FillSource fill = FillSource::None;
+    // Years in which the clock will show a wrong time at some point whatever
+    // Take writes: those the zone's analysis names for a zone city, else
+    // those whose own dates the clock reads the other way round; and a
+    // sentence saying so ("" when there are none).
+    std::vector<int> wrongYears;
+    std::string wrongText;
 
     bool zoneDiffers() const { return zone && zone->differs(); }
     bool needsAttention() const { return !missingYears.empty() || zoneDiffers(); }

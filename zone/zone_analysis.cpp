@@ -1,15 +1,15 @@
 #include "zone_analysis.h"
 
-#include <QDateTime>
-#include <QTimeZone>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
+#include "clock_preview.h"
+#include "dst_coverage.h"
 #include "dst_rule.h"
+#include "tz_database.h"
 
 namespace quorlane {
 
@@ -42,7 +42,7 @@ WallTime splitWall(local_seconds wall) {
 
 int yearOf(local_seconds wall) { return int(year_month_day{floor<days>(wall)}.year()); }
 
-QDateTime utcMidnight(int year) { return QDateTime(QDate(year, 1, 1), QTime(0, 0), Qt::UTC); }
+sys_seconds utcMidnight(int y) { return sys_days{year{y} / January / 1}; }
 
 std::string dateText(local_seconds wall) {
     const WallTime w = splitWall(wall);
@@ -54,21 +54,18 @@ std::string dateText(local_seconds wall) {
 
 // The zone's DST changes over the ten years (with two days' margin on either
 // side, since wall-clock years begin at different instants in different zones).
-std::vector<Change> dstChanges(const QTimeZone& zone, int startYear, std::vector<std::string>& notes) {
+std::vector<Change> dstChanges(const TzifZone& zone, int startYear, std::vector<std::string>& notes) {
     std::vector<Change> changes;
-    const auto transitions =
-        zone.transitions(utcMidnight(startYear).addDays(-2), utcMidnight(startYear + kZoneYears).addDays(2));
-    for (const QTimeZone::OffsetData& t : transitions) {
-        const QDateTime justBefore = t.atUtc.addSecs(-1);
-        const int before = zone.offsetFromUtc(justBefore);
-        if (before == t.offsetFromUtc) continue;  // only the abbreviation changed
-        const local_seconds wall{seconds(t.atUtc.toSecsSinceEpoch() + before)};
-        if (zone.daylightTimeOffset(justBefore) == 0 && t.daylightTimeOffset == 0) {
+    for (const ZoneTransition& t : zone.transitions(utcMidnight(startYear) - days{2}, utcMidnight(startYear + kZoneYears) + days{2})) {
+        const int before = t.before.utcOffset, after = t.after.utcOffset;
+        if (before == after) continue;  // only the abbreviation or the DST flag changed
+        const local_seconds wall{t.at.time_since_epoch() + seconds{before}};
+        if (!t.before.isDst && !t.after.isDst) {
             notes.push_back("The zone's standard offset changes from " + formatOffset(before / 60) + " to " +
-                            formatOffset(t.offsetFromUtc / 60) + " on " + dateText(wall) + ".");
+                            formatOffset(after / 60) + " on " + dateText(wall) + ".");
             continue;
         }
-        changes.push_back({wall, before, t.offsetFromUtc});
+        changes.push_back({wall, before, after});
     }
     return changes;
 }
@@ -192,10 +189,10 @@ void fitRule(ZoneAnalysis& a) {
 // The standard offset and the advance, from the first start (or, without
 // DST, the offset at the beginning of the first year); a change that differs
 // is noted, since a city has one of each.
-void setOffsets(ZoneAnalysis& a, const QTimeZone& zone, const std::vector<Change>& changes) {
+void setOffsets(ZoneAnalysis& a, const TzifZone& zone, const std::vector<Change>& changes) {
     const auto firstStart = std::find_if(changes.begin(), changes.end(), [](const Change& c) { return c.start(); });
     if (firstStart == changes.end()) {
-        a.standardOffsetMinutes = zone.offsetFromUtc(utcMidnight(a.startYear)) / 60;
+        a.standardOffsetMinutes = zone.typeAt(utcMidnight(a.startYear)).utcOffset / 60;
         return;
     }
     const int standard = firstStart->before, daylight = firstStart->after;
@@ -211,6 +208,31 @@ void setOffsets(ZoneAnalysis& a, const QTimeZone& zone, const std::vector<Change
             break;
         }
     }
+}
+
+// The years in which the clock, loaded with these values, shows another time
+// than the zone, named in a note, with why when the reason is the mark
+// over the turn of the year that the first year's dates give all ten.
+void noteWrongYears(ZoneAnalysis& a, const TzifZone& zone) {
+    ClockRecord record{a.attr(), a.startYear, {}};
+    for (const ZoneYear& y : a.years) record.entries.push_back(y.entry.format());
+    a.wrongYears = yearsShownWrong(zone, record);
+    if (a.wrongYears.empty()) return;
+    const bool overNewYear = marksOverNewYear(record.entries.front());
+    std::vector<int> otherWay;
+    for (std::size_t i = 1; i < a.years.size(); ++i) {
+        const ZoneYear& y = a.years[i];
+        if (y.hasStart && y.hasEnd && marksOverNewYear(record.entries[i]) != overNewYear &&
+            std::count(a.wrongYears.begin(), a.wrongYears.end(), y.year))
+            otherWay.push_back(y.year);
+    }
+    const std::string first = std::to_string(a.startYear);
+    if (!otherWay.empty())
+        a.notes.push_back("In " + formatYearList(otherWay) + " the daylight-saving period " +
+                          (overNewYear ? "lies within the year" : "runs over the turn of the year") +
+                          ", but the clock reads every year's dates as it reads " + first + "'s, whose period " +
+                          (overNewYear ? "runs over the turn of the year." : "lies within the year."));
+    a.notes.push_back("The clock will show a wrong time at some point in " + formatYearList(a.wrongYears) + ".");
 }
 
 }  // namespace
@@ -238,12 +260,16 @@ ZoneAnalysis analyseZone(std::string_view zoneId, int startYear) {
     ZoneAnalysis a;
     a.zoneId = std::string(zoneId);
     a.startYear = startYear;
-    const QByteArray id(zoneId.data(), qsizetype(zoneId.size()));
-    // Only listed ids: any other word would be taken as a POSIX TZ text ("paris"
-    // reads as a zone named "paris" at UTC) and silently give UTC.
-    const QTimeZone zone = QTimeZone::isTimeZoneIdAvailable(id) ? QTimeZone(id) : QTimeZone();
-    if (!zone.isValid()) {
-        a.error = "\"" + a.zoneId + "\" is not a time zone known to this system.";
+    const LoadedZone loaded = TimeZoneDatabase::system().load(zoneId);
+    if (!loaded.zone) {
+        a.error = loaded.error;
+        return a;
+    }
+    const TzifZone& zone = *loaded.zone;
+    if (const auto end = zone.dataEnd(); end && *end < utcMidnight(startYear + kZoneYears) + days{2}) {
+        a.error = "\"" + a.zoneId + "\" does not cover " + std::to_string(startYear) + " to " +
+                  std::to_string(startYear + kZoneYears - 1) + ": " + loaded.path.string() +
+                  " says nothing of the time after " + dateText(local_seconds{end->time_since_epoch()}) + " UTC.";
         return a;
     }
     const std::vector<Change> changes = dstChanges(zone, startYear, a.notes);
@@ -257,7 +283,37 @@ ZoneAnalysis analyseZone(std::string_view zoneId, int startYear) {
         const std::string rule = a.rule.format();
         for (ZoneYear& y : a.years) y.entry = YearEntry::parse(evaluateRule(rule, y.year));
     }
+    noteWrongYears(a, zone);
     return a;
+}
+
+std::vector<int> yearsShownWrong(const TzifZone& zone, const ClockRecord& record) {
+    std::vector<int> wrong;
+    const seconds standard{(record.attr.sign == '-' ? -60 : 60) *
+                           (record.attr.adjustHours * 60 + record.attr.adjustMinutes)};
+    const int advance = record.attr.advanceHours * 60 + record.attr.advanceMinutes;
+    const bool applies = record.attr.dstApplied != 0;
+    const bool overNewYear = !record.entries.empty() && marksOverNewYear(record.entries.front());
+    const auto utcOf = [&](local_seconds wall) { return sys_seconds{wall.time_since_epoch() - standard}; };
+    for (std::size_t i = 0; i < record.entries.size(); ++i) {
+        const int y = record.startYear + int(i);
+        const YearEntry entry = YearEntry::parse(record.entries[i]);
+        const sys_seconds from = utcOf(local_days{year{y} / January / 1});
+        const sys_seconds to = utcOf(local_days{year{y + 1} / January / 1});
+        // Both the zone and the clock keep one offset between these instants.
+        std::vector<sys_seconds> changes = {from};
+        for (const ZoneTransition& t : zone.transitions(from, to)) changes.push_back(t.at);
+        const DstBounds bounds = dstBounds(entry, y, advance);
+        for (const sys_seconds t : {utcOf(bounds.start), utcOf(bounds.end)})
+            if (from <= t && t < to) changes.push_back(t);
+        const bool differs = std::any_of(changes.begin(), changes.end(), [&](sys_seconds t) {
+            const local_seconds wall{t.time_since_epoch() + standard};
+            const bool inDst = applies && insideDstPeriod(entry, y, wall, advance, overNewYear);
+            return standard + minutes{inDst ? advance : 0} != seconds{zone.typeAt(t).utcOffset};
+        });
+        if (differs) wrong.push_back(y);
+    }
+    return wrong;
 }
 
 }  // namespace quorlane

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "city_record.h"
+#include "tzif.h"
 
 namespace quorlane {
 
@@ -38,16 +39,34 @@ struct ZoneAnalysis {
     bool ruleFits = false;
     std::vector<ZoneYear> years;      // kZoneYears entries, startYear first
     std::vector<std::string> notes;   // what does not fit a city record, for the operator
+    // The years in which the clock, given these values, shows another time
+    // than the zone at some instant (a note names them).
+    std::vector<int> wrongYears;
 
     bool ok() const { return error.empty(); }
     Attr attr() const;
 };
 
-// Analyses `zoneId` (an IANA id such as "Europe/Paris") for the ten years from
+// Analyses `zoneId` (a name of the system's time-zone database such as
+// "Europe/Paris", links such as "US/Eastern" included) for the ten years from
 // `startYear`. When no DST applies, or a weekday rule fits, the year entries
 // are those the rule gives (the same ApplyDstRule writes); otherwise they come
 // from the transitions themselves.
 ZoneAnalysis analyseZone(std::string_view zoneId, int startYear);
+
+// What the clock is loaded with for one city: its Attr and the stored entries
+// of the ten years from `startYear`, the current year's first (it gives the
+// over-the-year mark of all ten).
+struct ClockRecord {
+    Attr attr;
+    int startYear = 0;
+    std::vector<std::string> entries;
+};
+
+// The years of the record in which the clock shows another time than `zone`
+// at some instant: at each change of either, both are compared, and neither
+// changes between them.
+std::vector<int> yearsShownWrong(const TzifZone& zone, const ClockRecord& record);
 
 // "+01:00", "-03:30": a signed offset in minutes as sign and HH:MM.
 std::string formatOffset(int minutes);

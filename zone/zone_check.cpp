@@ -1,6 +1,10 @@
 #include "zone_check.h"
 
+#include <algorithm>
+
 #include "city_list.h"
+#include "dst_coverage.h"
+#include "tz_database.h"
 #include "zone_city.h"
 
 namespace quorlane {
@@ -39,6 +43,23 @@ WriteResult takeZoneDates(Profile& profile, const ZoneCityCheck& check) {
         if (WriteResult r = writeCityAttr(profile, check.city, check.zone.attr()); !r) return r;
     }
     return writeZoneYears(profile, check.city, check.zone);
+}
+
+std::vector<int> storedYearsShownWrong(const Profile& profile, std::string_view name, int startYear) {
+    const StoredCity stored = readCity(profile, name);
+    if (!stored.followsZone()) return misreadDstYears(profile, name, startYear);
+    const LoadedZone zone = TimeZoneDatabase::system().load(stored.zone);
+    if (!zone.zone || zone.zone->dataEnd()) return misreadDstYears(profile, name, startYear);
+    ClockRecord record{Attr::parse(stored.attr), startYear, {}};
+    for (int year = startYear; year < startYear + kZoneYears; ++year) record.entries.push_back(readYearEntry(profile, name, year));
+    std::vector<int> years = yearsShownWrong(*zone.zone, record);
+    const std::vector<int> missing = missingDstYears(profile, name, startYear);
+    std::erase_if(years, [&](int y) { return std::find(missing.begin(), missing.end(), y) != missing.end(); });
+    return years;
+}
+
+void previewWrongYears(const Profile& profile, int startYear, std::vector<PreviewLine>& lines) {
+    for (PreviewLine& line : lines) line.wrongYears = storedYearsShownWrong(profile, line.name, startYear);
 }
 
 }  // namespace quorlane

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "clock_preview.h"
 #include "profile.h"
 #include "zone_analysis.h"
 
@@ -38,5 +39,15 @@ std::vector<ZoneCityCheck> checkZoneCities(const Profile& profile, int startYear
 // Takes the zone's values for a checked city: its ten year entries and, when
 // it differs, its Attr. Nothing is written for an unknown zone.
 WriteResult takeZoneDates(Profile& profile, const ZoneCityCheck& check);
+
+// The years among the ten from `startYear` in which the clock, loaded with
+// city `name`'s stored values, will show a wrong time at some point: against
+// its zone when it follows one this system knows, else where its own dates
+// are read the other way round (misreadDstYears). Years without dates are
+// left to missingDstYears.
+std::vector<int> storedYearsShownWrong(const Profile& profile, std::string_view name, int startYear);
+
+// Fills each preview line's wrongYears (storedYearsShownWrong).
+void previewWrongYears(const Profile& profile, int startYear, std::vector<PreviewLine>& lines);
 
 }  // namespace quorlane

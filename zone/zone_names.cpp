@@ -1,8 +1,8 @@
 #include "zone_names.h"
 
-#include <QTimeZone>
-
 #include <algorithm>
+
+#include "tz_database.h"
 
 namespace quorlane {
 
@@ -20,16 +20,9 @@ std::string searchForm(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> availableZoneIds() {
-    std::vector<std::string> ids;
-    for (const QByteArray& id : QTimeZone::availableTimeZoneIds()) ids.push_back(id.toStdString());
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
+std::vector<std::string> availableZoneIds() { return TimeZoneDatabase::system().names(); }
 
-bool zoneKnown(std::string_view zoneId) {
-    return !zoneId.empty() && QTimeZone::isTimeZoneIdAvailable(QByteArray(zoneId.data(), qsizetype(zoneId.size())));
-}
+bool zoneKnown(std::string_view zoneId) { return TimeZoneDatabase::system().load(zoneId).zone.has_value(); }
 
 bool zoneMatches(std::string_view zoneId, std::string_view filter) {
     while (!filter.empty() && filter.front() == ' ') filter.remove_prefix(1);

@@ -7,10 +7,11 @@
 
 namespace quorlane {
 
-// Every zone id the system knows, sorted.
+// Every zone name of the system's time-zone database, links included, sorted.
 std::vector<std::string> availableZoneIds();
 
-// Whether the system knows `zoneId` (an IANA id such as "Europe/Paris").
+// Whether the system's time-zone database can load `zoneId` ("Europe/Paris",
+// "US/Eastern", "Etc/GMT-3").
 bool zoneKnown(std::string_view zoneId);
 
 // Whether `zoneId` matches the typed `filter`: letter case is ignored and a

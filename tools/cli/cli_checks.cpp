@@ -50,6 +50,8 @@ int runCheck(Profile& profile, const Clock& clock, bool take, std::ostream& out,
     if (checks.empty()) err << "No city applies daylight-saving time or follows a time zone.\n";
     bool attention = false;
     for (const CityCheck& c : checks) {
+        // Nothing Take writes mends these: said, but no cause for the exit status.
+        if (!c.wrongText.empty()) err << "warning: " << c.wrongText << '\n';
         if (!c.needsAttention()) continue;
         printRows(c, out);
         explain(c, err);

@@ -31,7 +31,7 @@ std::optional<SysSeconds> parseUtcTime(const std::string& text) {
 }
 
 void printPreview(ClockContext& context, SysSeconds utc) {
-    for (const PreviewLine& line : previewDisplay(context.profile, utc)) {
+    for (const PreviewLine& line : previewDisplay(context.profile, utc, context.env.clock.localYear())) {
         char slot[8];
         std::snprintf(slot, sizeof slot, "%.2d", line.slot);
         context.env.out << slot << '\t' << line.name << '\t' << formatShownTime(line.shown.time, true) << '\n';

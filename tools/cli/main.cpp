@@ -5,8 +5,8 @@
 
 #include "cli.h"
 #include "clock.h"
+#include "any_serial_port.h"
 #include "journal_stream.h"
-#include "qt_serial_port.h"
 #include "waiter.h"
 
 int main(int argc, char** argv) {
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     // QCoreApplication has taken the locale from the environment.
     quorlane::CliEnv env{std::cout, std::cerr, quorlane::SettingsPlaces::ofThisProgram(), clock,
-                         [] { return std::make_unique<quorlane::QtSerialPort>(); }, waiter};
+                         [&waiter] { return std::make_unique<quorlane::AnySerialPort>(waiter); }, waiter};
     env.terminalCodeset = nl_langinfo(CODESET);
     env.stderrIsJournal = quorlane::stderrIsJournal();
     return quorlane::runCli(args, env);

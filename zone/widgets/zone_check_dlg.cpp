@@ -19,7 +19,9 @@ QString yearsText(int startYear) { return QStringLiteral("%1 to %2").arg(startYe
 
 }  // namespace
 
-QString checkSummary(const std::vector<CityCheck>& checks, int startYear) {
+namespace {
+
+QString countSummary(const std::vector<CityCheck>& checks, int startYear) {
     if (checks.empty()) return QStringLiteral("No city applies daylight-saving time or follows a time zone.");
     const auto attention = std::count_if(checks.begin(), checks.end(), [](const CityCheck& c) { return c.needsAttention(); });
     if (attention == 0)
@@ -30,6 +32,16 @@ QString checkSummary(const std::vector<CityCheck>& checks, int startYear) {
         .arg(attention)
         .arg(checks.size())
         .arg(yearsText(startYear));
+}
+
+}  // namespace
+
+QString checkSummary(const std::vector<CityCheck>& checks, int startYear) {
+    QString summary = countSummary(checks, startYear);
+    // What no dates can mend is said whether or not anything else needs attention.
+    for (const CityCheck& c : checks)
+        if (!c.wrongText.empty()) summary += QStringLiteral("\n\n") + qs(c.wrongText);
+    return summary;
 }
 
 ZoneCheckDlg::ZoneCheckDlg(const std::vector<CityCheck>& checks, int startYear, QWidget* parent) : QDialog(parent) {

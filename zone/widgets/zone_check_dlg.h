@@ -31,7 +31,9 @@ private:
     QLabel* m_advice = nullptr;
 };
 
-// One sentence on what Check found over the ten years from `startYear`.
+// One sentence on what Check found over the ten years from `startYear`, then
+// a paragraph for each city whose time the clock will show wrongly in some
+// years whatever dates it is given.
 QString checkSummary(const std::vector<CityCheck>& checks, int startYear);
 
 }  // namespace quorlane

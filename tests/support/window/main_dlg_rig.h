@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "display_list_view.h"
+#include "dst_table_view.h"
 #include "fixed_clock.h"
 #include "device_fakes.h"
 #include "main_dlg.h"
@@ -54,6 +56,9 @@ public:
     FakePort port;
     VirtualWaiter waiter;
     std::unique_ptr<CMainDlg> dlg;
+
+    // The window's buttons, preview and settings file line.
+    const MainDlgControls& controls() const { return dlg->controls(); }
 
     // The stored value, "?" when missing.
     std::string get(const std::string& section, const std::string& key) const;

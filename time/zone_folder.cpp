@@ -1,4 +1,4 @@
-#include "tz_database.h"
+#include "zone_folder.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -7,9 +7,9 @@ namespace quorlane {
 
 namespace fs = std::filesystem;
 
-fs::path timeZoneDatabaseFolder() {
-    if (const char* dir = std::getenv("TZDIR"); dir && *dir) return dir;
-    return "/usr/share/zoneinfo";
+fs::path timeZoneFolder() {
+    const char* dir = std::getenv("TZDIR");
+    return dir && dir[0] == '/' ? fs::path(dir) : fs::path(kSystemZoneFolder);
 }
 
 std::string timeZoneDataVersion(const fs::path& folder) {

@@ -1,0 +1,176 @@
+// The real quorlane-cli reaching the clock emulator through a real ser2net:
+// Send, Sync and a format change over RFC 2217 and raw TCP, named by --device
+// or by [Ports], and the failures that end a command with exit status 3 and
+// a message: nothing listening, the server killed mid-Send, a second client.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "cli.h"
+#include "device_emulator.h"
+#include "ser2net_server.h"
+#include "temp_settings.h"
+
+namespace quorlane {
+namespace {
+
+using test::Ser2net;
+
+const std::string kTwoCities =
+    "[City]\nName=Paris,Rome\nDisplay=Rome,Paris\n"
+    "[Paris]\nAttr=+010010100\nRule=14002010040090200\n2007=0325010010280200\n"
+    "[Rome]\nAttr=+010000000\n"
+    "[Send]\nDelay=1000\nCharDelay=20\n";
+
+struct ProgramResult {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Starts the program with `args` (one word each), its output going to files in the test's folder.
+pid_t start(const test::TempSettings& dir, std::vector<std::string> args) {
+    args.insert(args.begin(), {QUORLANE_CLI_PATH, "--settings", dir.path().string()});
+    const std::string out = (dir.dir() / "out.txt").string(), err = (dir.dir() / "err.txt").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::freopen(out.c_str(), "w", stdout);
+        std::freopen(err.c_str(), "w", stderr);
+        std::freopen("/dev/null", "r", stdin);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+ProgramResult finish(const test::TempSettings& dir, pid_t pid) {
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir.dir() / "out.txt"), slurp(dir.dir() / "err.txt")};
+}
+
+ProgramResult runProgram(const test::TempSettings& dir, std::vector<std::string> args) {
+    return finish(dir, start(dir, std::move(args)));
+}
+
+// A client holding the server's port: a plain connection.
+class Holder {
+public:
+    explicit Holder(std::uint16_t port) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        if (::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ADD_FAILURE() << "cannot connect";
+    }
+    ~Holder() { ::close(m_fd); }
+
+private:
+    int m_fd = -1;
+};
+
+TEST(CliNetwork, SendSyncAndFormatInBothModes) {
+    struct Case {
+        Ser2net::Mode mode;
+        bool byPortsSection;  // else --device
+    };
+    for (const Case& c : {Case{Ser2net::Mode::Rfc2217, false}, Case{Ser2net::Mode::Raw, true}}) {
+        SCOPED_TRACE(c.byPortsSection ? "raw, [Ports]" : "rfc2217, --device");
+        PtyDevice device;
+        const bool rfc2217 = c.mode == Ser2net::Mode::Rfc2217;
+        Ser2net server({c.mode, device.path(), rfc2217 ? "2400n82,rtscts" : "9600n81"});
+        test::TempSettings dir(kTwoCities + (c.byPortsSection ? "[Ports]\nCOM1=" + server.url() + "\n" : ""));
+        std::vector<std::string> port = c.byPortsSection ? std::vector<std::string>{}
+                                                         : std::vector<std::string>{"--device", server.url()};
+        const auto with = [&](std::vector<std::string> command) {
+            command.insert(command.begin(), port.begin(), port.end());
+            return command;
+        };
+
+        ProgramResult send = runProgram(dir, with({"send"}));
+        EXPECT_EQ(send.status, kExitOk) << send.err;
+        EXPECT_EQ(send.out, "Quorlane Sending Success!\n");
+        EXPECT_EQ(device.messages().size(), 21u);
+
+        ProgramResult sync = runProgram(dir, with({"sync"}));
+        EXPECT_EQ(sync.status, kExitOk) << sync.err;
+        EXPECT_EQ(sync.out, "Sync Clock Finished!\n");
+        ASSERT_EQ(device.messages().size(), 22u);
+        EXPECT_EQ(device.messages().back().substr(0, 2), "<T");
+
+        ProgramResult format = runProgram(dir, with({"format", "24"}));
+        EXPECT_EQ(format.status, kExitOk) << format.err;
+        EXPECT_EQ(device.messages().back(), "<ID00><H2>");
+        EXPECT_EQ(device.lineDifferences(), std::vector<std::string>{});  // 9600,N,8,1 without handshaking
+    }
+}
+
+TEST(CliNetwork, NothingListeningExitsThree) {
+    PtyDevice device;
+    std::uint16_t port = 0;
+    {
+        Ser2net gone({Ser2net::Mode::Rfc2217, device.path()});
+        port = gone.port();
+    }
+    test::TempSettings dir(kTwoCities);
+    const std::string url = "rfc2217://127.0.0.1:" + std::to_string(port);
+    ProgramResult sync = runProgram(dir, {"--device", url, "sync"});
+    EXPECT_EQ(sync.status, kExitPort);
+    EXPECT_NE(sync.err.find(url + ": cannot reach 127.0.0.1:" + std::to_string(port) + ": connection refused"),
+              std::string::npos) << sync.err;
+    EXPECT_EQ(sync.out, "");
+}
+
+TEST(CliNetwork, BadAddressExitsThreeSayingWhatIsWrong) {
+    test::TempSettings dir(kTwoCities + "[Ports]\nCOM1=tcp://[::1]\n");
+    ProgramResult sync = runProgram(dir, {"sync"});
+    EXPECT_EQ(sync.status, kExitPort);
+    EXPECT_NE(sync.err.find("tcp://[::1]: the port number is missing"), std::string::npos) << sync.err;
+}
+
+TEST(CliNetwork, ServerKilledMidSendExitsThree) {
+    PtyDevice device;
+    Ser2net server({Ser2net::Mode::Rfc2217, device.path()});
+    test::TempSettings dir(kTwoCities);
+    const pid_t pid = start(dir, {"--device", server.url(), "send"});
+    // Some messages have got through: the Send is under way.
+    for (int i = 0; i < 1000 && device.messages().size() < 3; ++i) ::usleep(10000);
+    server.kill();
+    ProgramResult send = finish(dir, pid);
+    EXPECT_EQ(send.status, kExitPort) << send.err;
+    EXPECT_NE(send.err.find(server.url() + ": the server closed the connection"), std::string::npos) << send.err;
+    EXPECT_LT(device.messages().size(), 21u);
+    EXPECT_EQ(dir.read(), kTwoCities);
+}
+
+TEST(CliNetwork, SecondClientExitsThreeInTheServersWords) {
+    PtyDevice device;
+    Ser2net server({Ser2net::Mode::Raw, device.path()});
+    test::TempSettings dir(kTwoCities);
+    Holder first(server.port());
+    ProgramResult sync = runProgram(dir, {"--device", server.url(), "sync"});
+    EXPECT_EQ(sync.status, kExitPort);
+    EXPECT_NE(sync.err.find(server.url() + ": the server closed the connection, saying \"Port already in use\""),
+              std::string::npos) << sync.err;
+    EXPECT_EQ(device.messages(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace quorlane
