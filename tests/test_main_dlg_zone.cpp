@@ -138,8 +138,8 @@ private slots:
                          "2029 to 2033, whatever dates it is given: in those years Test/Ramadan does not fit one offset, "
                          "one advance and one daylight-saving period a year that runs over the turn of the year as "
                          "2026's does."));
-        w.dlg->m_preview->refresh();
-        const WallSlot& slot = w.dlg->m_preview->wall()->slotList().at(0);
+        w.controls().preview->refresh();
+        const WallSlot& slot = w.controls().preview->wall()->slotList().at(0);
         QCOMPARE(slot.wrong, QString("2029 to 2033"));
         QCOMPARE(slot.missing, QString());
         QVERIFY2(slot.text.endsWith("\twrong time in 2029 to 2033"), qPrintable(slot.text));
