@@ -105,14 +105,13 @@ std::size_t countStarting(const std::vector<std::string>& messages, std::size_t 
 
 }  // namespace
 
-// Needs the zone code to read the database TZDIR names; skipped, saying so, until it does.
 TEST(UpkeepProgram, SendsWhenTheZonesRuleChangesAndOnlySyncsOtherwise) {
     PtyDevice device;
     Place place("[City]\nName=Studio\nDisplay=Studio\n[Studio]\nAttr=+010000000\n[Send]\nID=1\n[Ports]\nCOM1=" +
                 device.path() + "\n");
     place.compileZone("Mar\tlastSun", "2099a");
     const CliRun zone = place.run({"zone", "Studio", "Test/Shifting"});
-    if (zone.status != kExitOk) GTEST_SKIP() << "the zone code does not read the database TZDIR names: " << zone.err;
+    ASSERT_EQ(zone.status, kExitOk) << "the zone is read from the database TZDIR names: " << zone.err;
 
     // The rule changes (an urgent tzdata update): the first run takes and sends.
     place.compileZone("Apr\tSun>=1", "2099b");
