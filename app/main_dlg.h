@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "history_file.h"
+#include "history_place.h"
 #include "main_dlg_layout.h"
 #include "ms_comm.h"
 #include "port_list.h"
@@ -71,6 +73,11 @@ public:
     // Reads and writes a settings file that is not UTF-8 in `codePage` from
     // now on (0: the one its names suggest), stored as [File] CodePage.
     void OnEncoding(int codePage);
+    // History...: the records of this settings file, newest first.
+    void OnHistory();
+    // Where device commands are recorded and the clock's load state is read
+    // from: the user's history file, unless `history` is given (tests).
+    void useHistory(HistoryLog& history);
 
     // The controls, named as the commands know them; tests reach them too.
     CProgressDlg* m_wndProgress = nullptr;
@@ -141,8 +148,11 @@ private:
     // Runs `command` holding the port, result box included; returns false,
     // running nothing, when another command holds it.
     bool runDeviceCommand(TickAfter tick, const std::function<void()>& command);
-    // Gives `use` the port, the progress window and this window's result boxes.
-    void withDevice(const std::function<void(DeviceContext&)>& use);
+    // Gives `use` the port, the progress window, this window's result boxes
+    // and the history, recording the command as coming from `origin`.
+    void withDevice(const char* origin, const std::function<void(DeviceContext&)>& use);
+    // SyncClock, recorded as coming from `origin`.
+    bool syncClockFrom(const char* origin);
     // The options dialog and what its OK does.
     void runOptionDialog();
 
@@ -156,6 +166,8 @@ private:
     const Clock& m_clock;
     Prompter& m_prompter;
     Waiter& m_waiter;
+    HistoryFile m_historyFile{defaultHistoryFile()};
+    HistoryLog* m_history = &m_historyFile;
     MainDlgControls m_controls;
     bool m_deviceBusy = false;   // a device command holds the port
     bool m_syncPending = false;  // a timer tick came while the port was held

@@ -38,7 +38,9 @@ std::string tookText(const CityCheck& c) {
 
 }  // namespace
 
-int runCheck(Profile& profile, const Clock& clock, bool take, std::ostream& out, std::ostream& err) {
+int runCheck(Profile& profile, const Clock& clock, bool take, std::ostream& out, std::ostream& err, CheckTally* tally) {
+    CheckTally ignored;
+    CheckTally& counted = tally ? *tally : ignored;
     // Taking builds on the file as checked: both under one lock, and all of
     // it written at the end in one go, or none of it.
     std::optional<Profile::Change> change;
@@ -66,8 +68,12 @@ int runCheck(Profile& profile, const Clock& clock, bool take, std::ostream& out,
                 return kExitWriteFailed;
             }
             report << tookText(c) << '\n';
+            ++counted.taken;
         }
-        if (!take || !c.takeMendsAll()) attention = true;
+        if (!take || !c.takeMendsAll()) {
+            attention = true;
+            counted.needOperator.push_back(c.city);
+        }
     }
     if (change) {
         if (WriteResult stored = change->commit(); !stored) {
