@@ -1,7 +1,8 @@
 // Opening another clock's settings file without restarting. The Open...
 // button beside the settings path asks for a file; its menu offers the files
-// opened last. The window then reads, watches, locks and syncs that file as it
-// did the first. A device command holds its file: Open waits for its end.
+// opened last. The window then reads, watches, locks, syncs and records that
+// file as it did the first. A device command holds its file: Open waits for
+// its end.
 
 #include <QAction>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <system_error>
 
 #include "display_list_view.h"
+#include "load_state_line.h"
 #include "main_dlg.h"
 #include "preview_panel.h"
 #include "settings_location.h"
@@ -86,23 +88,28 @@ bool CMainDlg::openSettingsFile(const fs::path& file) {
     const fs::path whole = fs::absolute(file, ec);
     const SettingsLocation location{ec ? file : whole, SettingsLocation::Source::Named};
     if (sameFile(location.path, m_profile->path())) return true;
-    if (const std::string problem = openProblem(location); !problem.empty()) {
+    // The file the window started with keeps what this run set for it (--codepage).
+    const bool back = sameFile(location.path, m_startProfile.path());
+    std::unique_ptr<Profile> opened;
+    if (!back) {
+        opened = std::make_unique<Profile>(location.path);
+        location.prepare(*opened);
+        opened->setRereadEveryRead(m_startProfile.rereadsEveryRead());
+    }
+    std::string problem = openProblem(location);
+    if (problem.empty()) problem = (back ? m_startProfile : *opened).readError();
+    if (!problem.empty()) {
         m_prompter.message(this, kOpenCaption,
-                           QStringLiteral("The settings file cannot be opened.\n\n%1").arg(QString::fromStdString(problem)),
+                           QStringLiteral("The settings file cannot be opened.\n\n%1\n\nThe window keeps %2.")
+                               .arg(QString::fromStdString(problem), shownPath(m_profile->path())),
                            Prompter::Icon::Warning);
         return false;
     }
     const fs::path left = m_profile->path();
-    // The file the window started with keeps what this run set for it (--codepage).
-    if (sameFile(location.path, m_startProfile.path())) {
-        useSettingsFile(m_startProfile, nullptr);
-    } else {
-        auto opened = std::make_unique<Profile>(location.path);
-        location.prepare(*opened);
-        opened->setRereadEveryRead(m_startProfile.rereadsEveryRead());
-        Profile& next = *opened;
-        useSettingsFile(next, std::move(opened));
-    }
+    Profile& next = back ? m_startProfile : *opened;
+    useSettingsFile(next, std::move(opened));
+    if (const std::string problem = m_profile->encodingProblem(); !problem.empty())
+        m_prompter.message(this, kOpenCaption, QString::fromStdString(problem), Prompter::Icon::Warning);
     WriteResult kept = m_recent.add(left);
     if (kept) kept = m_recent.add(location.path);
     if (!kept)
@@ -122,6 +129,7 @@ void CMainDlg::useSettingsFile(Profile& next, std::unique_ptr<Profile> owned) {
     m_comm.setProfile(next);
     m_listDisplay->setProfile(next);
     m_controls.preview->setProfile(next);
+    m_controls.loadState->setProfile(next);
     m_openedProfile = std::move(owned);  // only now that nothing reads the file left
 
     m_controls.settingsLine->setPath(shownPath(next.path()));

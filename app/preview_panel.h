@@ -6,6 +6,7 @@
 
 #include <QGroupBox>
 #include <QTimer>
+#include <vector>
 
 class QLabel;
 class QScrollArea;
@@ -25,6 +26,9 @@ public:
     void refresh();
     // Shows what `profile` holds from now on (the window opened another settings file).
     void setProfile(const Profile& profile);
+    // Marks on the wall the slots the clock is known not to hold as Send
+    // would load them now (`notHeld`, by slot; slots past its end are not marked).
+    void markNotHeld(const std::vector<bool>& notHeld);
     WallView* wall() const { return m_wall; }
     QLabel* hostClockLabel() const { return m_hostClock; }
 
@@ -45,6 +49,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     WallView* m_wall = nullptr;
     QTimer m_timer;
+    std::vector<bool> m_notHeld;
 };
 
 }  // namespace quorlane

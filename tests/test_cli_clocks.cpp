@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -315,7 +316,7 @@ TEST(CliClocksWithDevices, SendLoadsEachClockAndTheWorstStatusWins) {
     EXPECT_EQ(run.status, kExitPort) << run.err;
     EXPECT_EQ(run.out, "hall: Quorlane Sending Success!\nlobby: Error occur between sending!\n"
                        "studio: Quorlane Sending Success!\n");
-    EXPECT_NE(run.err.find("attic: /dev/quorlane-no-such-port: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("attic: quorlane-cli: /dev/quorlane-no-such-port: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("hall: Send Oslo Year"), std::string::npos) << run.err;
 
     const LineMemory memory = line.memory();
@@ -328,6 +329,62 @@ TEST(CliClocksWithDevices, SendLoadsEachClockAndTheWorstStatusWins) {
     // Without the clock whose port is missing, the unanswered one is the worst.
     fs::remove(site.file("attic"));
     EXPECT_EQ(runProgram(site, {"--clocks", site.folder().string(), "send"}).status, kExitNotAcknowledged);
+}
+
+// upkeep keeps each clock in turn; history then shows each clock's own records.
+TEST(CliClocksWithDevices, UpkeepKeepsEachClockAndHistoryShowsEachClocksRecords) {
+    PtyDevice line(EmulatorOptions{.ids = {1, 2}});
+    Site site;
+    site.clock("studio", onPort(kParis, 1, line.path()));
+    site.clock("hall", onPort(kRomeOslo, 2, line.path()));
+    // The run's own history, not the one other tests share.
+    const std::string state = (site.dir().dir() / "state").string();
+    const char* kept = std::getenv("XDG_STATE_HOME");
+    const std::string old = kept ? kept : "";
+    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+
+    const CliRun upkeep = runProgram(site, {"--clocks", site.folder().string(), "upkeep"});
+    EXPECT_EQ(upkeep.status, kExitOk) << upkeep.err;
+    std::istringstream summaries(upkeep.out);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(summaries, l);)
+        if (l.find(": upkeep: ") != std::string::npos) lines.push_back(l);  // the summary of each
+    ASSERT_EQ(lines.size(), 2u) << upkeep.out;
+    EXPECT_EQ(lines[0].rfind("hall: upkeep: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("sent, 21 of 21 acknowledged"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].rfind("studio: upkeep: ", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find("sent, 11 of 11 acknowledged"), std::string::npos) << lines[1];
+    EXPECT_EQ(line.memory().clock(1)->cityYearCount(), 10);
+    EXPECT_EQ(line.memory().clock(2)->cityYearCount(), 20);
+
+    const CliRun both = runProgram(site, {"--clocks", site.folder().string(), "history"});
+    EXPECT_EQ(both.status, kExitOk) << both.err;
+    std::string expected;
+    for (const char* name : {"hall", "studio"}) {
+        const CliRun alone = runProgram(site, {"--settings", site.file(name).string(), "history"});
+        EXPECT_EQ(alone.status, kExitOk) << alone.err;
+        EXPECT_NE(alone.out, "");
+        EXPECT_NE(alone.out.find("upkeep\tacknowledged"), std::string::npos) << alone.out;
+        expected += prefixed(name + std::string(": "), alone.out);
+    }
+    EXPECT_EQ(both.out, expected);
+    // A clock that has no record yet says so, behind its name.
+    site.clock("attic", kParis);
+    const CliRun three = runProgram(site, {"--clocks", site.folder().string(), "history"});
+    EXPECT_EQ(three.status, kExitOk);
+    EXPECT_NE(three.err.find("attic: No device command is recorded in " + state + "/quorlane/history.jsonl for " +
+                             site.file("attic").string() + ".\n"),
+              std::string::npos)
+        << three.err;
+    EXPECT_EQ(three.out, expected);
+    // Every record of every file is one list, shown once.
+    const CliRun all = runProgram(site, {"--clocks", site.folder().string(), "history", "--all"});
+    EXPECT_EQ(all.status, kExitOk) << all.err;
+    EXPECT_EQ(all.out, runProgram(site, {"--settings", site.file("hall").string(), "history", "--all"}).out);
+    EXPECT_NE(all.out.find(site.file("studio").string()), std::string::npos) << all.out;
+
+    if (kept) ::setenv("XDG_STATE_HOME", old.c_str(), 1);
+    else ::unsetenv("XDG_STATE_HOME");
 }
 
 TEST(CliClocksWithDevices, ACancelledClockEndsTheRun) {

@@ -11,6 +11,7 @@
 #include "cli_help.h"
 #include "cli_options.h"
 #include "clock_list.h"
+#include "journal_stream.h"
 #include "terminal_text.h"
 
 namespace quorlane {
@@ -64,16 +65,28 @@ int runCliIn(const std::vector<std::string>& args, CliEnv& env, const TerminalTe
 }  // namespace
 
 CliEnv withStreams(const CliEnv& env, std::ostream& out, std::ostream& err) {
-    return {out, err, env.settingsPlaces, env.clock, env.makePort, env.waiter, env.listPorts, env.terminalCodeset};
+    return {out, err, env.settingsPlaces, env.clock, env.makePort, env.waiter, env.listPorts, env.terminalCodeset,
+            env.historyFile, env.stderrIsJournal};
 }
 
-int runCli(const std::vector<std::string>& args, CliEnv& env) {
+namespace {
+
+int runCliWithStreams(const std::vector<std::string>& args, CliEnv& env) {
     const TerminalText terminal(env.terminalCodeset);
     if (terminal.isUtf8()) return runCliIn(args, env, terminal);
     // Everything printed goes out in the terminal's encoding.
     TerminalStream out(env.out, terminal), err(env.err, terminal);
     CliEnv converted = withStreams(env, out, err);
     return runCliIn(args, converted, terminal);
+}
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& args, CliEnv& env) {
+    if (!env.stderrIsJournal) return runCliWithStreams(args, env);
+    JournalStream err(env.err);
+    CliEnv journal = withStreams(env, env.out, err);
+    return runCliWithStreams(args, journal);
 }
 
 }  // namespace quorlane

@@ -37,6 +37,8 @@ int runHandler(const SettingsLocation& location, ClockHandler handler, const Arg
     profile.setCodePage(options.codePage);
     // The whole command reads one state of the file.
     Profile::View view(profile);
+    if (const std::string problem = profile.encodingProblem(); !problem.empty())
+        env.err << "quorlane-cli: warning: " << problem << '\n';
     ClockContext context{env, terminal, profile, options.device};
     return handler(context, arguments);
 }
@@ -58,7 +60,10 @@ int runOnSettingsFile(const SettingsLocation& location, const std::string& prefi
 
 int runOnClocks(ClocksContext& context, const Command& command, const Arguments& arguments) {
     if (command.severalClocks) return command.severalClocks(context, arguments);
-    const ClockHandler handler = std::get<ClockHandler>(command.handler);
+    return runOnEachClock(context, std::get<ClockHandler>(command.handler), arguments);
+}
+
+int runOnEachClock(ClocksContext& context, ClockHandler handler, const Arguments& arguments) {
     int status = kExitOk;
     for (auto clock = context.clocks.begin(); clock != context.clocks.end(); ++clock) {
         const int ran = runOnSettingsFile(clock->location, clockPrefix(clock->name), handler, arguments,

@@ -37,6 +37,10 @@ int runOnSettingsFile(const SettingsLocation& location, const std::string& prefi
 // clocks. A cancelled clock ends the run and says which clocks did not run.
 int runOnClocks(ClocksContext& context, const Command& command, const Arguments& arguments);
 
+// `handler` on every clock of `context` in turn, as runOnClocks does for a
+// command that has no way of its own.
+int runOnEachClock(ClocksContext& context, ClockHandler handler, const Arguments& arguments);
+
 // The prefix of the lines of a clock, or of several that one command serves: "studio: ", "studio, hall: ".
 std::string clockPrefix(const std::string& names);
 

@@ -25,12 +25,19 @@ int zoneCommand(ClockContext& context, const Arguments& arguments);
 int checkCommand(ClockContext& context, const Arguments& arguments);
 int previewCommand(ClockContext& context, const Arguments& arguments);
 
+// cli_upkeep.cpp: check --take, Send when needed and Sync, for a timer.
+int upkeepCommand(ClockContext& context, const Arguments& arguments);
+
+// cli_history.cpp: what device commands did, from the history file.
+int historyCommand(ClockContext& context, const Arguments& arguments);
+
 // cli_ports.cpp
 int portsCommand(ClockContext& context, const Arguments& arguments);
 
 // How several clocks run these: sync once per port (cli_sync_clocks.cpp),
-// ports once for all (cli_ports.cpp).
+// ports once for all (cli_ports.cpp), history --all once (cli_history.cpp).
 int syncClocks(ClocksContext& context, const Arguments& arguments);
 int portsClocks(ClocksContext& context, const Arguments& arguments);
+int historyClocks(ClocksContext& context, const Arguments& arguments);
 
 }  // namespace quorlane

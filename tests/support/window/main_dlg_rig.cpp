@@ -26,6 +26,8 @@ MainDlgRig::MainDlgRig(MainDlgOptions options)
     prompter.showDialogs = options.showDialogs;
     port.failOpen = !options.device;
     dlg = std::make_unique<CMainDlg>(profile, clock, prompter, port, waiter);
+    // Files opened are listed beside the test's own, not in the shared state folder.
+    dlg->useRecentFiles(settings.dir() / "recent");
 }
 
 MainDlgRig::~MainDlgRig() = default;

@@ -9,14 +9,9 @@
 #include <vector>
 
 #include "atomic_file.h"
+#include "history_place.h"
 
 namespace quorlane {
-
-// The folder of what the programs keep for this user between runs:
-// $XDG_STATE_HOME/quorlane (a relative XDG_STATE_HOME is ignored, as the XDG
-// rules say), normally ~/.local/state/quorlane (the platform's local data
-// folder on Windows).
-std::filesystem::path perUserStateFolder();
 
 class RecentFiles {
 public:

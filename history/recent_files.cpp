@@ -1,15 +1,10 @@
 #include "recent_files.h"
 
-#include <QDir>
-#include <QStandardPaths>
-
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <string>
-
-#include "settings_location.h"
 
 namespace quorlane {
 
@@ -34,19 +29,6 @@ std::vector<std::string> lines(const std::string& bytes) {
 
 }  // namespace
 
-fs::path perUserStateFolder() {
-#ifdef _WIN32
-    return toFilesystemPath(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                                .filePath(QStringLiteral("quorlane")));
-#else
-    // Taken as bytes, so a folder named in any encoding serves.
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/') return fs::path(state) / "quorlane";
-    const char* home = std::getenv("HOME");
-    const fs::path base = home && home[0] == '/' ? fs::path(home) : toFilesystemPath(QDir::homePath());
-    return base / ".local" / "state" / "quorlane";
-#endif
-}
-
 fs::path RecentFiles::defaultListFile() { return perUserStateFolder() / "recent"; }
 
 std::vector<fs::path> RecentFiles::read() const {
@@ -69,7 +51,10 @@ WriteResult RecentFiles::add(const fs::path& settingsFile) const {
     if (files.size() > kKept) files.resize(kKept);
     std::string bytes;
     for (const fs::path& file : files) bytes += file.string() + "\n";
-    if (WriteResult made = createFolderFor(m_listFile); !made) return made;
+    std::error_code ec;
+    if (fs::create_directories(m_listFile.parent_path(), ec); ec)
+        return {m_listFile.string() + ": cannot create the folder " + m_listFile.parent_path().string() + " (" +
+                ec.message() + ")"};
     return writeFileAtomically(m_listFile, bytes);
 }
 
