@@ -127,6 +127,43 @@ TextCodec::TextCodec(int codePage, UConverter* converter, bool multiByte)
     // Steps over characters with the standard callbacks, which take a
     // malformed sequence as one unit: all a parser needs.
     if (m_multiByte) m_stepper = openConverter(codePage);
+    // What the converter reads each ASCII byte as. Left as it is, a byte
+    // would read one way on a line of ASCII (which never reaches the
+    // converter) and another next to Japanese text, and what is written
+    // would not be what Windows reads.
+    if (!m_converter) return;
+    std::u16string read(0x80, u'\0'), byte(0x80, u'\0');
+    std::vector<bool> seen(0x80, false);
+    bool same = true;
+    for (int b = 0; b < 0x80; ++b) {
+        const char in = char(b);
+        UChar out[2] = {};
+        UErrorCode error = U_ZERO_ERROR;
+        ucnv_resetToUnicode(m_converter);
+        const int32_t length = ucnv_toUChars(m_converter, out, 2, &in, 1, &error);
+        // Only a converter that trades ASCII among itself is put right.
+        if (U_FAILURE(error) || length != 1 || out[0] >= 0x80 || seen[out[0]]) return;
+        seen[out[0]] = true;
+        read[std::size_t(b)] = out[0];
+        byte[out[0]] = char16_t(b);
+        same = same && out[0] == b;
+    }
+    ucnv_resetToUnicode(m_converter);
+    if (same) return;
+    m_asciiRead = std::move(read);
+    m_asciiByte = std::move(byte);
+}
+
+void TextCodec::asciiFromConverter(std::u16string& units) const {
+    if (m_asciiByte.empty()) return;
+    for (char16_t& unit : units)
+        if (unit < 0x80) unit = m_asciiByte[unit];
+}
+
+void TextCodec::asciiToConverter(std::u16string& units) const {
+    if (m_asciiRead.empty()) return;
+    for (char16_t& unit : units)
+        if (unit < 0x80) unit = m_asciiRead[unit];
 }
 
 TextCodec::~TextCodec() {
@@ -185,6 +222,7 @@ std::string TextCodec::decode(std::string_view bytes) const {
                                          bytes.data(), int32_t(bytes.size()), &error);
     if (U_FAILURE(error) && error != U_STRING_NOT_TERMINATED_WARNING) return std::string(bytes);
     units.resize(std::size_t(length));
+    asciiFromConverter(units);
     if (composesOnRead(m_codePage)) {
         if (const UNormalizer2* form = nfc()) units = normalized(form, units);
     }
@@ -192,7 +230,8 @@ std::string TextCodec::decode(std::string_view bytes) const {
 }
 
 std::optional<std::string> TextCodec::convert(std::string_view text, std::string* missing) const {
-    const std::u16string units = unitsOf(text);
+    std::u16string units = unitsOf(text);
+    asciiToConverter(units);
     std::lock_guard lock(m_mutex);
     UChar32 unmapped = -1;
     UErrorCode error = U_ZERO_ERROR;

@@ -62,11 +62,19 @@ private:
     // `text` with each character the code page lacks spelt as a letter it
     // holds and combining marks it holds, where there is such a spelling.
     std::string decomposed(std::string_view text) const;
+    // ASCII bytes are themselves in every Windows code page; ICU's table
+    // for 932 is IBM's, which trades 1A, 1C and 7F among their control
+    // characters. These undo that around each conversion (see the constructor).
+    void asciiFromConverter(std::u16string& units) const;
+    void asciiToConverter(std::u16string& units) const;
 
     int m_codePage;
     UConverter* m_converter;  // null for UTF-8
     UConverter* m_stepper = nullptr;  // for charLength() of multi-byte code pages
     bool m_multiByte;
+    // For each ASCII byte, the unit the converter reads it as, and the reverse;
+    // empty when the converter reads every ASCII byte as itself.
+    std::u16string m_asciiRead, m_asciiByte;
     mutable std::mutex m_mutex;  // an ICU converter keeps state between calls
 };
 

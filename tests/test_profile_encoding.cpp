@@ -154,6 +154,24 @@ INSTANTIATE_TEST_SUITE_P(
         AsciiCase{"new_file", std::nullopt, "Zürich", kUtf8CodePage, "[City]\nName=Z\xC3\xBCrich\n", {"Zürich"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Control bytes (1A, 1C, 7F) beside Japanese text in a 932 file: read as
+// Windows reads them, and written as the same bytes, so the line reads the
+// same to any program, as a whole or key by key.
+TEST(ProfileEncoding, ControlBytesBesideJapaneseAreThemselves) {
+    const std::string before = "[City]\r\nName=\x94\x5C\x91\xE3\r\nNote=\x94\x5C\x91\xE3\x7F\r\n";
+    TempSettings settings(before);
+    Profile profile(settings.path());
+    ASSERT_EQ(profile.encoding().codePage, 932);
+    EXPECT_EQ(profile.GetProfileString("City", "Note"), "能代\x7F");
+    ASSERT_TRUE(profile.WriteProfileString("City", "Tag\x1C", "能代\x1A").ok());
+    const std::string written = "Tag\x1C=\x94\x5C\x91\xE3\x1A";
+    EXPECT_EQ(settings.read(), before + written + "\r\n");
+    EXPECT_EQ(TextCodec::forCodePage(932)->decode(written), "Tag\x1C=能代\x1A");
+    Profile fresh(settings.path());
+    EXPECT_EQ(fresh.GetProfileString("City", "Tag\x1C"), "能代\x1A");
+    EXPECT_EQ(fresh.GetProfileString("City", "Note"), "能代\x7F");
+}
+
 TEST(ProfileEncoding, BinaryBytesAreKeptWhenAnotherKeyChanges) {
     const std::string garbage("\xFF\xFE\x00\x81\x9D\x8F\x01\xA4\xB6\x98\x90", 11);
     const std::string before = "[City]\nName=Paris\nJunk=" + garbage + "\n[Paris]\nAttr=+010010100\n";

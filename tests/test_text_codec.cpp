@@ -113,6 +113,33 @@ TEST(TextCodec, EveryByteSurvivesAReadAndAWrite) {
     }
 }
 
+// Windows reads a byte below 80 as that ASCII character in every code page,
+// whatever stands next to it; so must a file's other readers and we.
+TEST(TextCodec, AsciiBytesAreThemselvesBesideAnyText) {
+    const struct {
+        int codePage;
+        std::string word;
+    } cases[] = {
+        {874, "\xC0\xD9\xE0\xA1\xE7\xB5"}, {932, "\x94\x5C\x91\xE3"}, {936, "\xD0\xED\xB2\xFD"},
+        {949, "\xBC\xAD\xBF\xEF"},         {950, "\xB3\x5C\xA9\xF7"}, {1250, "Plze\xF2"},
+        {1251, "\xCC\xEE\xF1\xEA\xE2\xE0"}, {1252, "Z\xFCrich"},        {1253, "\xC1\xE8\xDE\xED\xE1"},
+        {1254, "\xDDstanbul"},               {1255, "\xFA\xEC \xE0\xE1\xE9\xE1"}, {1256, "\xC7\xE1\xDE\xC7\xE5\xD1\xC9"},
+        {1257, "\xD0iauliai"},               {1258, "H\xE0 N\xF4\xF2i"},
+    };
+    for (const auto& c : cases) {
+        const auto codec = TextCodec::forCodePage(c.codePage);
+        ASSERT_TRUE(codec) << c.codePage;
+        const std::string word = codec->decode(c.word);
+        for (int b = 0; b < 0x80; ++b) {
+            const std::string ascii(1, char(b));
+            EXPECT_EQ(codec->decode(ascii), ascii) << c.codePage << " byte " << b;
+            EXPECT_EQ(codec->decode(c.word + ascii), word + ascii) << c.codePage << " byte " << b;
+            EXPECT_EQ(codec->encode(word + ascii), c.word + ascii) << c.codePage << " byte " << b;
+            EXPECT_EQ(codec->encode(ascii + word), ascii + c.word) << c.codePage << " byte " << b;
+        }
+    }
+}
+
 TEST(TextCodec, RefusesWhatWouldNotReadBackTheSame) {
     std::string missing;
     // U+10FE41 stands for a byte 1252 cannot read; "A" is one it can.
