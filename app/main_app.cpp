@@ -10,7 +10,7 @@ namespace quorlane {
 
 CMainApp::CMainApp(int& argc, char** argv)
     : m_app(argc, argv),
-      m_args(parseWindowArgs(QCoreApplication::arguments().mid(1))),
+      m_args(parseWindowArgs(argc, argv)),
       m_location(chooseSettingsFile(m_args.settings, SettingsPlaces::ofThisProgram())),
       m_profile(m_location.path) {
     m_location.prepare(m_profile);
@@ -34,6 +34,8 @@ int CMainApp::InitInstance() {
     dlg.show();
     // Said over the window, before any change is tried.
     dlg.reportSettingsProblem(settingsFileProblem(m_location));
+    if (const std::string problem = m_profile.encodingProblem(); !problem.empty())
+        m_prompter.message(&dlg, QStringLiteral("Quorlane"), QString::fromStdString(problem), Prompter::Icon::Warning);
     // However the window closes (Escape or the close box), the program ends.
     dlg.exec();
     return 0;

@@ -14,6 +14,8 @@
 #include "display_list_view.h"
 #include "dst_table.h"
 #include "dst_table_view.h"
+#include "load_state_line.h"
+#include "preview_panel.h"
 #include "name_case.h"
 #include "progress_dlg.h"
 #include "settings_location.h"
@@ -64,6 +66,7 @@ CMainDlg::CMainDlg(Profile& profile, const Clock& clock, Prompter& prompter, Ser
     m_listDst = layout.dstTable;
     m_listDisplay = layout.displayList;
     m_controls = layout.controls;
+    m_controls.loadState->setHistory(m_history);
     OnInitDialog();
     connectCommands();
     // Room for a row of clocks from the start (Qt would otherwise keep a new
@@ -89,6 +92,9 @@ void CMainDlg::connectCommands() {
     connect(c.sync, &QPushButton::clicked, this, [this] { OnSync(); });
     connect(c.option, &QPushButton::clicked, this, [this] { OnOption(); });
     connect(c.check, &QPushButton::clicked, this, [this] { OnCheck(); });
+    connect(c.loadState, &LoadStateLine::historyRequested, this, [this] { OnHistory(); });
+    connect(c.loadState, &LoadStateLine::notHeldSlotsChanged, c.preview, &PreviewPanel::markNotHeld);
+    c.preview->markNotHeld(c.loadState->notHeldSlots());
     connect(m_listDisplay, &DisplayListView::written, this, [this](const WriteResult& result) { checkWrite(result); });
     connect(&m_syncTimer, &SyncTimer::timeout, this, [this] { OnTimer(1); });
 }
@@ -174,9 +180,15 @@ CMainDlg::FileChange::FileChange(CMainDlg& dlg) : m_dlg(dlg) {
     m_taken = m_dlg.checkWrite(m_change->result());
 }
 
+bool CMainDlg::FileChange::commit() {
+    if (!m_taken || m_change->failed()) return false;
+    return m_dlg.checkWrite(m_change->commit());
+}
+
 void CMainDlg::FileChange::release() {
     if (m_released) return;
     m_released = true;
+    if (m_taken) commit();
     m_change.reset();
     if (--m_dlg.m_fileChanges > 0) return;
     for (const KeptBox& box : std::exchange(m_dlg.m_keptBoxes, {})) m_dlg.m_prompter.message(&m_dlg, box.caption, box.text, box.icon);

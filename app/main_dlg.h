@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "history_file.h"
+#include "history_place.h"
 #include "main_dlg_layout.h"
 #include "ms_comm.h"
 #include "port_list.h"
@@ -71,6 +73,11 @@ public:
     // Reads and writes a settings file that is not UTF-8 in `codePage` from
     // now on (0: the one its names suggest), stored as [File] CodePage.
     void OnEncoding(int codePage);
+    // History...: the records of this settings file, newest first.
+    void OnHistory();
+    // Where device commands are recorded and the clock's load state is read
+    // from: the user's history file, unless `history` is given (tests).
+    void useHistory(HistoryLog& history);
 
     // The controls, named as the commands know them; tests reach them too.
     CProgressDlg* m_wndProgress = nullptr;
@@ -113,7 +120,12 @@ private:
         FileChange& operator=(const FileChange&) = delete;
         // Whether the lock was taken (when not, the box saying why is kept).
         explicit operator bool() const { return m_taken; }
-        // Ends the change early (before talking to the device, say), then shows the boxes.
+        // Stores the command's writes in one go; a box says why when they
+        // could not be (and none was stored). False also after a write that
+        // failed, whose box is already kept.
+        bool commit();
+        // Ends the change early (before talking to the device, say), storing
+        // what was not yet, then shows the boxes.
         void release();
 
     private:
@@ -125,8 +137,9 @@ private:
     // Whether another city already has `name` (any letter case); says so when it has.
     bool nameTaken(const std::string& name);
     // Stores the city the editor returned at the end of [City] Name, with its
-    // record and ten year entries, and selects it in the city box.
-    void storeEditedCity(const CCityDlg& dlg);
+    // record and ten year entries, and once they are stored selects it in the
+    // city box. Returns whether they were stored.
+    bool storeEditedCity(const CCityDlg& dlg, FileChange& change);
     // The year entries and Zone key of a city the editor gave `zone`.
     void storeZone(const std::string& name, const std::string& zone);
 
@@ -135,8 +148,11 @@ private:
     // Runs `command` holding the port, result box included; returns false,
     // running nothing, when another command holds it.
     bool runDeviceCommand(TickAfter tick, const std::function<void()>& command);
-    // Gives `use` the port, the progress window and this window's result boxes.
-    void withDevice(const std::function<void(DeviceContext&)>& use);
+    // Gives `use` the port, the progress window, this window's result boxes
+    // and the history, recording the command as coming from `origin`.
+    void withDevice(const char* origin, const std::function<void(DeviceContext&)>& use);
+    // SyncClock, recorded as coming from `origin`.
+    bool syncClockFrom(const char* origin);
     // The options dialog and what its OK does.
     void runOptionDialog();
 
@@ -150,6 +166,8 @@ private:
     const Clock& m_clock;
     Prompter& m_prompter;
     Waiter& m_waiter;
+    HistoryFile m_historyFile{defaultHistoryFile()};
+    HistoryLog* m_history = &m_historyFile;
     MainDlgControls m_controls;
     bool m_deviceBusy = false;   // a device command holds the port
     bool m_syncPending = false;  // a timer tick came while the port was held

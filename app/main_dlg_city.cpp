@@ -3,6 +3,8 @@
 // Display list in step.
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QListWidget>
 #include <QTreeWidget>
 #include <algorithm>
 #include <string>
@@ -56,7 +58,7 @@ void CMainDlg::OnAddCity() {
     // other program changes meanwhile.
     FileChange change(*this);
     if (!change || nameTaken(text(dlg.m_strName))) return;
-    storeEditedCity(dlg);
+    storeEditedCity(dlg, change);
 }
 
 // An accepted edit deletes the city and adds it again under the edited name:
@@ -82,7 +84,13 @@ void CMainDlg::OnEditCity() {
     OnDeleteCity();
     if (listsExactly(cityNames(m_profile), old)) return;  // the delete failed and was reported
 
-    storeEditedCity(dlg);
+    if (!storeEditedCity(dlg, change)) {
+        // Nothing of the edit was stored: the city keeps its Display entry,
+        // and the window shows the file as it is.
+        QCoreApplication::removePostedEvents(m_listDisplay, QEvent::KeyPress);
+        reloadFromFile();
+        m_comboCity->setCurrentIndex(m_comboCity->findText(oldName));
+    }
 }
 
 bool CMainDlg::nameTaken(const std::string& name) {
@@ -91,15 +99,17 @@ bool CMainDlg::nameTaken(const std::string& name) {
     return true;
 }
 
-void CMainDlg::storeEditedCity(const CCityDlg& dlg) {
+bool CMainDlg::storeEditedCity(const CCityDlg& dlg, FileChange& change) {
     const std::string name = text(dlg.m_strName);
-    if (!checkWrite(appendCityName(m_profile, name))) return;
-    // The name is listed now, so the box shows it even if a later write fails.
-    if (checkWrite(writeCityRecord(m_profile, name, attrOf(dlg), ruleOf(dlg))) &&
-        checkWrite(ApplyDstRule(m_profile, m_clock, name)))
-        storeZone(name, text(dlg.m_strZone));
+    const bool written = checkWrite(appendCityName(m_profile, name)) &&
+                         checkWrite(writeCityRecord(m_profile, name, attrOf(dlg), ruleOf(dlg))) &&
+                         checkWrite(ApplyDstRule(m_profile, m_clock, name));
+    // A zone that cannot be taken is said; the city keeps its rule's dates.
+    if (written) storeZone(name, text(dlg.m_strZone));
+    if (!written || !change.commit()) return false;
     m_comboCity->setCurrentIndex(insertCitySorted(*m_comboCity, dlg.m_strName));
     ShowDstTable();
+    return true;
 }
 
 // A zone this computer does not know (the file came from another one) is no

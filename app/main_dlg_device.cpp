@@ -5,9 +5,13 @@
 #include <QScopeGuard>
 #include <utility>
 
+#include "command_history.h"
 #include "device_commands.h"
 #include "device_settings.h"
 #include "display_list_view.h"
+#include "history_dlg.h"
+#include "history_text.h"
+#include "load_state_line.h"
 #include "main_dlg.h"
 #include "option_dlg.h"
 #include "profile.h"
@@ -21,18 +25,23 @@ namespace {
 constexpr int kSyncTimerId = 1;
 constexpr std::uint32_t kMsPerMinute = 60000;
 
-// Result boxes of the device commands, owned by the main window.
+// Result boxes of the device commands, owned by the main window; a warning
+// (the history could not be written) goes to the line under the preview
+// rather than into a box at every timed sync.
 class BoxResults final : public ResultSink {
 public:
-    BoxResults(Prompter& prompter, QWidget* owner) : m_prompter(prompter), m_owner(owner) {}
+    BoxResults(Prompter& prompter, QWidget* owner, LoadStateLine& line)
+        : m_prompter(prompter), m_owner(owner), m_line(line) {}
     void showResult(const ResultMessage& message) override {
         m_prompter.message(m_owner, QString::fromStdString(message.caption), QString::fromStdString(message.text),
                            message.error ? Prompter::Icon::Critical : Prompter::Icon::Information);
     }
+    void showWarning(const std::string& text) override { m_line.setHistoryProblem(QString::fromStdString(text)); }
 
 private:
     Prompter& m_prompter;
     QWidget* m_owner;
+    LoadStateLine& m_line;
 };
 
 }  // namespace
@@ -42,29 +51,33 @@ bool CMainDlg::runDeviceCommand(TickAfter tick, const std::function<void()>& com
     {
         m_deviceBusy = true;
         const auto release = qScopeGuard([this] { m_deviceBusy = false; });
+        m_controls.loadState->setHistoryProblem({});
         command();
     }
+    m_controls.loadState->refresh();
     const bool ticked = std::exchange(m_syncPending, false);
     if (ticked && (tick == TickAfter::Run || (tick == TickAfter::RunIfTimerOn && m_syncTimer.isActive())))
         OnTimer(kSyncTimerId);
     return true;
 }
 
-void CMainDlg::withDevice(const std::function<void(DeviceContext&)>& use) {
-    BoxResults results(m_prompter, this);
-    DeviceContext ctx{m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results};
+void CMainDlg::withDevice(const char* origin, const std::function<void(DeviceContext&)>& use) {
+    BoxResults results(m_prompter, this, *m_controls.loadState);
+    DeviceContext ctx{m_profile, m_clock, m_comm, m_waiter, *m_wndProgress, results, *m_history, origin};
     use(ctx);
 }
 
 void CMainDlg::OnSend() {
     runDeviceCommand(TickAfter::Run, [this] {
-        withDevice([this](DeviceContext& ctx) { sendCities(ctx, m_listDisplay->entries()); });
+        withDevice(kFromWindow, [this](DeviceContext& ctx) { sendCities(ctx, m_listDisplay->entries()); });
     });
 }
 
-bool CMainDlg::SyncClock() {
+bool CMainDlg::SyncClock() { return syncClockFrom(kFromWindow); }
+
+bool CMainDlg::syncClockFrom(const char* origin) {
     bool synced = false;
-    withDevice([&synced](DeviceContext& ctx) { synced = quorlane::SyncClock(ctx) == Outcome::Success; });
+    withDevice(origin, [&synced](DeviceContext& ctx) { synced = quorlane::SyncClock(ctx) == Outcome::Success; });
     return synced;
 }
 
@@ -81,7 +94,7 @@ void CMainDlg::OnTimer(int id) {
     // A tick during our own timed sync (or its port error box) is not owed
     // another run: the time was just sent, or the operator is just being told
     // why it could not be. This also keeps such boxes to one at a time.
-    if (!runDeviceCommand(TickAfter::Drop, [this] { SyncClock(); })) m_syncPending = true;
+    if (!runDeviceCommand(TickAfter::Drop, [this] { syncClockFrom(kFromWindowTimer); })) m_syncPending = true;
 }
 
 // A tick that came while the dialog was open runs once it closes (OK, Cancel,
@@ -110,12 +123,31 @@ void CMainDlg::runOptionDialog() {
     chosen.baud = static_cast<int>(dlg.m_nBaud);
     chosen.id = static_cast<int>(dlg.m_nID);
     const bool stored = bool(change) && checkWrite(chosen.write(m_profile)) &&
-                        (!dlg.portChanged() || checkWrite(writePortDevice(m_profile, chosen.com, dlg.m_strPort)));
+                        (!dlg.portChanged() || checkWrite(writePortDevice(m_profile, chosen.com, dlg.m_strPort))) &&
+                        change.commit();
     change.release();  // not held while the device is talked to
     if (dlg.m_bAutoSync != 0) m_syncTimer.start(dlg.m_nPeriod * kMsPerMinute);
     if (!stored) return;
 
-    withDevice([&dlg](DeviceContext& ctx) { sendFormatIfChanged(ctx, dlg.m_nFormat); });
+    withDevice(kFromWindow, [&dlg](DeviceContext& ctx) { sendFormatIfChanged(ctx, dlg.m_nFormat); });
+}
+
+void CMainDlg::useHistory(HistoryLog& history) {
+    m_history = &history;
+    m_controls.loadState->setHistory(m_history);
+}
+
+void CMainDlg::OnHistory() {
+    const HistoryRead read = m_history->read();
+    const std::string settings = clockKeyOf(m_profile).settings;
+    std::vector<HistoryRecord> mine;
+    for (const HistoryRecord& r : read.records)
+        if (r.clock.settings == settings) mine.push_back(r);
+    QString note = QString::fromStdString(read.error);
+    if (read.skipped > 0) note = QString::fromStdString(skippedLinesText("the history", read.skipped));
+    if (mine.empty() && note.isEmpty()) note = QStringLiteral("No device command is recorded for this settings file yet.");
+    HistoryDlg dlg(mine, QString::fromStdString(settings), note, this);
+    m_prompter.runDialog(dlg);
 }
 
 }  // namespace quorlane

@@ -15,6 +15,7 @@
 #include "dialog_units.h"
 #include "display_list_view.h"
 #include "dst_table_view.h"
+#include "load_state_line.h"
 #include "preview_panel.h"
 #include "profile.h"
 #include "settings_path_line.h"
@@ -125,6 +126,7 @@ MainDlgLayout layOutMainDlg(QDialog& dlg, Profile& profile, const Clock& clock) 
                                        "that differ from their time zone"));
     for (QPushButton* b : {c.send, c.sync, c.option, c.check}) b->setMinimumSize(du.w(46), qMax(du.h(22) - 12, 30));
     c.preview = new PreviewPanel(profile, clock, &dlg);
+    c.loadState = new LoadStateLine(profile, clock, &dlg);
     c.settingsLine = new SettingsPathLine(&dlg);
     c.settingsLine->setPath(QString::fromStdString(profile.path().string()));
 
@@ -145,6 +147,7 @@ MainDlgLayout layOutMainDlg(QDialog& dlg, Profile& profile, const Clock& clock) 
     auto* top = new QVBoxLayout(&dlg);
     top->addLayout(lists, 0);
     top->addWidget(c.preview, 1);
+    top->addWidget(c.loadState);
     top->addSpacing(du.h(6));
     top->addLayout(commandRow(du, c));
     top->addSpacing(du.h(4));

@@ -15,6 +15,7 @@ namespace quorlane {
 class Clock;
 class DisplayListView;
 class DstTableView;
+class LoadStateLine;
 class PreviewPanel;
 class Profile;
 class SettingsPathLine;
@@ -30,6 +31,7 @@ struct MainDlgControls {
     QPushButton* option = nullptr;
     QPushButton* check = nullptr;
     PreviewPanel* preview = nullptr;          // what the clock shows now
+    LoadStateLine* loadState = nullptr;       // under it: what the clock was last given, and History...
     SettingsPathLine* settingsLine = nullptr;  // the settings file in use
     QLabel* encodingLabel = nullptr;           // what the file's text is read as, beside its path
     QToolButton* encodingButton = nullptr;     // the code page chosen for it

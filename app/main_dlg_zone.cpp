@@ -29,6 +29,7 @@ void CMainDlg::OnCheck() {
     for (const CityCheck& c : checks) {
         if (c.canTake() && !checkWrite(takeCityCheck(m_profile, c))) break;
     }
+    change.commit();  // the table and the preview show what was stored
     ShowDstTable();
     m_controls.preview->refresh();
 }

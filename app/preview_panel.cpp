@@ -49,6 +49,14 @@ WallSlot wallSlot(const PreviewLine& line, bool twentyFour) {
     return slot;
 }
 
+// The clock does not hold this slot as Send would load it now.
+void markNotHeldSlot(WallSlot& slot) {
+    slot.notHeld = true;
+    slot.text += QStringLiteral("\tnot on the clock");
+    slot.toolTip += QStringLiteral("\nThe clock does not hold this slot as Send would load it now: Send to load the "
+                                   "clock again.");
+}
+
 }  // namespace
 
 PreviewPanel::PreviewPanel(const Profile& profile, const Clock& clock, QWidget* parent)
@@ -94,11 +102,21 @@ void PreviewPanel::refresh() {
     previewWrongYears(m_profile, m_clock.localYear(), lines);
     std::vector<WallSlot> tiles;
     tiles.reserve(lines.size());
-    for (const PreviewLine& line : lines) tiles.push_back(wallSlot(line, twentyFour));
+    for (const PreviewLine& line : lines) {
+        tiles.push_back(wallSlot(line, twentyFour));
+        const std::size_t index = tiles.size() - 1;
+        if (index < m_notHeld.size() && m_notHeld[index]) markNotHeldSlot(tiles.back());
+    }
     const bool countChanged = tiles.size() != m_wall->slotList().size();
     m_wall->setSlots(std::move(tiles));
     if (countChanged) arrangeWall();
     showHostClock();
+}
+
+void PreviewPanel::markNotHeld(const std::vector<bool>& notHeld) {
+    if (notHeld == m_notHeld) return;
+    m_notHeld = notHeld;
+    refresh();
 }
 
 void PreviewPanel::showHostClock() {

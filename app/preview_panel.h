@@ -6,6 +6,7 @@
 
 #include <QGroupBox>
 #include <QTimer>
+#include <vector>
 
 class QLabel;
 class QScrollArea;
@@ -23,6 +24,9 @@ public:
 
     // Reads the Display list, the cities, the format and the host clock again.
     void refresh();
+    // Marks on the wall the slots the clock is known not to hold as Send
+    // would load them now (`notHeld`, by slot; slots past its end are not marked).
+    void markNotHeld(const std::vector<bool>& notHeld);
     WallView* wall() const { return m_wall; }
     QLabel* hostClockLabel() const { return m_hostClock; }
 
@@ -43,6 +47,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     WallView* m_wall = nullptr;
     QTimer m_timer;
+    std::vector<bool> m_notHeld;
 };
 
 }  // namespace quorlane

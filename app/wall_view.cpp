@@ -186,7 +186,7 @@ void WallView::paintTile(QPainter& painter, const WallSlot& slot, const QRect& r
                      QFontMetrics(nameFont).elidedText(slot.name, Qt::ElideRight, nameRect.width()));
 
     // The time in large digits, AM/PM beside them at half size.
-    const int stripHeight = slot.missing.isEmpty() && slot.wrong.isEmpty() ? 0 : int(h * 0.17);
+    const int stripHeight = slot.missing.isEmpty() && slot.wrong.isEmpty() && !slot.notHeld ? 0 : int(h * 0.17);
     const QRect digits(r.left() + pad, int(r.top() + h * 0.25), r.width() - 2 * pad, int(h * 0.42));
     const QFont timeFont = digitFont(font(), slot.time, slot.period, digits);
     const QFontMetrics tfm(timeFont);
@@ -215,6 +215,7 @@ void WallView::paintTile(QPainter& painter, const WallSlot& slot, const QRect& r
         painter.fillRect(strip, kWarning);
         const QRect text = strip.adjusted(pad / 2, 0, -pad / 2, 0);
         QStringList parts;
+        if (slot.notHeld) parts << QStringLiteral("Not on the clock");
         if (!slot.missing.isEmpty()) parts << QStringLiteral("No DST dates for %1").arg(slot.missing);
         if (!slot.wrong.isEmpty()) parts << QStringLiteral("Wrong time in %1").arg(slot.wrong);
         const QString warning = parts.join(QStringLiteral("; "));

@@ -3,7 +3,8 @@
 // the clock shows it (city name, the time in large digits in the clock's
 // 12/24-hour format, a DST mark while DST is in effect, the date), with a
 // warning strip on a slot whose DST dates run out within the ten years Send
-// transmits or in some of whose years the clock will show a wrong time. The
+// transmits, in some of whose years the clock will show a wrong time, or
+// that the clock does not hold as Send would load it now. The
 // tiles grow with the room they are given; when they would become too small
 // the wall keeps them readable and scrolls instead. Every tile's exact text
 // is its tooltip, and Copy (Ctrl+C, or the context menu) puts all of them on
@@ -24,6 +25,7 @@ struct WallSlot {
     bool inDst = false;
     QString missing;  // "2031 to 2035" when DST dates run out, else empty
     QString wrong;    // "2029 to 2033" when the clock will show a wrong time in those years, else empty
+    bool notHeld = false;  // the clock does not hold this slot as Send would load it now
     QString text;     // the exact text: "01\tParis\t2026-07-01 14:00\tDST"
     QString toolTip;  // the exact text in words, with what a warning means
 };

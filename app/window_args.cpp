@@ -4,20 +4,25 @@
 #include <QFile>
 #include <cstring>
 #include <ostream>
+#include <vector>
 
 #include "settings_location.h"
 #include "text_codec.h"
 
 namespace quorlane {
 
-WindowArgs parseWindowArgs(const QStringList& args) {
+namespace {
+
+WindowArgs parseBytes(const std::vector<std::string>& bytes) {
+    QStringList args;
+    for (const std::string& arg : bytes) args << QFile::decodeName(QByteArray::fromStdString(arg));
     WindowArgs parsed;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             parsed.help = true;
         } else if (a == QLatin1String("--settings") && i + 1 < args.size()) {
-            parsed.settings = toFilesystemPath(args[++i]);
+            parsed.settings = std::filesystem::path(bytes[std::size_t(++i)]);
         } else if (a == QLatin1String("--codepage") && i + 1 < args.size()) {
             const std::string text = args[++i].toStdString();
             parsed.codePage = codePageArgument(text);
@@ -30,6 +35,16 @@ WindowArgs parseWindowArgs(const QStringList& args) {
     }
     return parsed;
 }
+
+}  // namespace
+
+WindowArgs parseWindowArgs(const QStringList& args) {
+    std::vector<std::string> bytes;
+    for (const QString& arg : args) bytes.push_back(toFilesystemPath(arg).string());
+    return parseBytes(bytes);
+}
+
+WindowArgs parseWindowArgs(int argc, char** argv) { return parseBytes(std::vector<std::string>(argv + 1, argv + argc)); }
 
 bool asksForHelp(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
@@ -48,9 +63,9 @@ std::string windowHelp(const SettingsLocation& inUse, int codePage) {
            "Options:\n"
            "  --settings FILE  use FILE as the settings file; when it does not exist yet, it is\n"
            "                   created on the first change (its folder must exist)\n"
-           "  --codepage N     read a settings file that is not UTF-8 in Windows code page N\n"
-           "                   (1250, 1251, 1252, 932, 936, 949, 950, ...), whatever the file\n"
-           "                   names or its names suggest; the window's Encoding button\n"
+           "  --codepage N     read the settings file in Windows code page N (874, 1250 to\n"
+           "                   1258, 932, 936, 949, 950, or 65001 for UTF-8), whatever the\n"
+           "                   file names or its bytes suggest; the window's Encoding button\n"
            "                   stores such a choice in the file instead\n"
            "  -h, --help       show this help and exit\n"
            "Qt's own options, such as -platform offscreen, are accepted too.\n"

@@ -21,6 +21,9 @@ struct WindowArgs {
 
 // `args` without the program's name.
 WindowArgs parseWindowArgs(const QStringList& args);
+// The same from the program's own arguments (what QApplication left of
+// them), taken as bytes: a file named in any encoding is found.
+WindowArgs parseWindowArgs(int argc, char** argv);
 
 // Whether the arguments ask for the help, which is given without a display.
 bool asksForHelp(int argc, char** argv);

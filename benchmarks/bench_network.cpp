@@ -32,6 +32,7 @@
 #include "any_serial_port.h"
 #include "clock.h"
 #include "device_commands.h"
+#include "history_file.h"
 #include "device_emulator.h"
 #include "ms_comm.h"
 #include "profile.h"
@@ -74,6 +75,7 @@ public:
         ok = !message.error && (message.text == kSendSuccess || message.text.empty());
         if (message.error) std::fprintf(stderr, "bench_network: %s\n", message.text.c_str());
     }
+    void showWarning(const std::string& text) override { std::fprintf(stderr, "bench_network: %s\n", text.c_str()); }
     bool ok = false;
 };
 
@@ -122,7 +124,9 @@ bool measureSend(const char* label, const std::string& device, const Config& con
         CMSComm comm(port, profile);
         NullProgressView progress;
         Results results;
-        DeviceContext ctx{profile, clock, comm, waiter, progress, results};
+        // Each Send leaves its record, as it does for the operator.
+        HistoryFile history(dir / "history.jsonl");
+        DeviceContext ctx{profile, clock, comm, waiter, progress, results, history};
         const auto start = steady_clock::now();
         const Outcome outcome = sendCities(ctx, display);
         const double took = duration<double, std::milli>(steady_clock::now() - start).count();
@@ -165,7 +169,8 @@ bool measureSync(const char* label, const std::string& device, const PtyDevice& 
     CMSComm comm(port, profile);
     NullProgressView progress;
     Results results;
-    DeviceContext ctx{profile, clock, comm, waiter, progress, results};
+    HistoryFile history(dir / "history.jsonl");
+    DeviceContext ctx{profile, clock, comm, waiter, progress, results, history};
     std::uniform_int_distribution<int> pause(0, 999);
     std::vector<double> offsets;
     for (int i = 0; i < config.syncs; ++i) {

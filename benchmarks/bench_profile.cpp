@@ -1,6 +1,7 @@
 // Reading one year entry from a Setting.ini of 1,000 cities with 12 year
 // entries each (about 15,000 lines): from an unchanged file, and right after
-// another program touched it, rewrote the same bytes, or changed one entry.
+// another program touched it, rewrote the same bytes, or changed one entry;
+// and writing, one key at a time or 4,400 keys in one change.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -129,5 +130,29 @@ void BM_WriteThenRead(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WriteThenRead)->Unit(benchmark::kMillisecond);
+
+// One change setting 400 cities' Attr and ten year entries each (4,400 keys),
+// reading each back, then committing: one rewrite of the whole file.
+void BM_ChangeOf4400Keys(benchmark::State& state) {
+    SettingsFile file;
+    Profile profile(file.path());
+    int round = 0;
+    for (auto _ : state) {
+        const std::string minute = std::to_string(10 + round++ % 50);
+        Profile::Change change(profile);
+        for (int city = 0; city < 400; ++city) {
+            const std::string name = "City" + std::to_string(city * 2);
+            if (!profile.WriteProfileString(name, "Attr", "+0100101" + minute)) state.SkipWithError("write failed");
+            for (int year = 2026; year < 2036; ++year) {
+                if (!profile.WriteProfileString(name, std::to_string(year), "03250100102802" + minute))
+                    state.SkipWithError("write failed");
+            }
+            benchmark::DoNotOptimize(profile.GetProfileString(name, "2030"));
+        }
+        if (!change.commit()) state.SkipWithError("commit failed");
+    }
+    state.counters["file_bytes"] = double(fs::file_size(file.path()));
+}
+BENCHMARK(BM_ChangeOf4400Keys)->Unit(benchmark::kMillisecond);
 
 }  // namespace

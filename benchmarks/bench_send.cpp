@@ -10,11 +10,13 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 
 #include "clock.h"
 #include "device_commands.h"
+#include "history_file.h"
 #include "device_emulator.h"
 #include "ms_comm.h"
 #include "profile.h"
@@ -54,6 +56,7 @@ private:
 class QuietResults final : public ResultSink {
 public:
     void showResult(const ResultMessage& message) override { ok = message.text == kSendSuccess; }
+    void showWarning(const std::string& text) override { std::fprintf(stderr, "bench_send: %s\n", text.c_str()); }
     bool ok = false;
 };
 
@@ -70,12 +73,14 @@ void BM_SendTwoCities(benchmark::State& state) {
     CMSComm comm(port, profile);
     NullProgressView progress;
     QuietResults results;
+    // Each Send leaves its record, as it does for the operator.
+    HistoryFile history((dir.path() + "/history.jsonl").toStdString());
     long long fixedMs = 0, conditionMs = 0;
     double fixedTookMs = 0;
     double wallMs = 0;
     for (auto _ : state) {
         TallyingWaiter waiter;
-        DeviceContext ctx{profile, clock, comm, waiter, progress, results};
+        DeviceContext ctx{profile, clock, comm, waiter, progress, results, history};
         const auto start = std::chrono::steady_clock::now();
         Outcome outcome = sendCities(ctx, {"Rome", "Paris"});
         wallMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -28,6 +28,7 @@
 
 #include "clock.h"
 #include "device_commands.h"
+#include "history_file.h"
 #include "device_emulator.h"
 #include "messages.h"
 #include "ms_comm.h"
@@ -70,6 +71,7 @@ public:
     void showResult(const ResultMessage& message) override {
         if (message.error) std::fprintf(stderr, "bench_sync: %s\n", message.text.c_str());
     }
+    void showWarning(const std::string& text) override { std::fprintf(stderr, "bench_sync: %s\n", text.c_str()); }
 };
 
 struct Config {
@@ -144,7 +146,8 @@ int run(const Config& config) {
         EventLoopWaiter waiter;
         NullProgressView progress;
         NoResults results;
-        DeviceContext ctx{profile, clock, comm, waiter, progress, results};
+        HistoryFile history(dir / "history.jsonl");
+        DeviceContext ctx{profile, clock, comm, waiter, progress, results, history};
 
         std::vector<double> offsets, written;
         int retried = 0;

@@ -64,7 +64,7 @@ WriteResult ApplyDstRule(Profile& profile, const Clock& clock, std::string_view 
         if (WriteResult result = writeYearEntry(profile, name, year, evaluateRule(rule, year)); !result)
             return result;
     }
-    return {};
+    return change.commit();
 }
 
 }  // namespace quorlane

@@ -1,7 +1,9 @@
-// Arbitrary bytes as Setting.ini, one key written through Profile, the file
-// parsed again: the key reads back, and apart from the written key's line
-// (and, for a new section, its header and a blank line) every line is the
-// same as before, in the same order.
+// Arbitrary bytes as Setting.ini, one key (or two, in one change) written
+// through Profile, the file parsed again: the keys read back, also for a
+// program that opens the file afresh, and apart from the written keys' lines
+// (and, for a new section, its header and a blank line; for a file that would
+// otherwise be read in another code page, [File] CodePage) every line is the
+// same as before, in the same order. A write that fails leaves every byte.
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,32 +99,78 @@ void fail(const char* what) {
     std::abort();
 }
 
-// Lines outside the common beginning and end of both files must be the
-// written key's line (at most one before, one after) plus, for a new
-// section, its header and one blank separator. Names are compared as the
-// file's text (`codec`), as the program reads them.
-void checkOnlyKeyChanged(const std::string& before, const std::string& after, std::string_view section,
-                         std::string_view key, const quorlane::TextCodec& codec) {
-    std::vector<std::string> a = linesOf(before), b = linesOf(after);
-    for (auto* lines : {&a, &b})
-        for (std::string& line : *lines) line = codec.decode(line);
-    std::size_t prefix = 0;
-    while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
-    std::size_t suffix = 0;
-    while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
-           a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
-        ++suffix;
-    const std::size_t removed = a.size() - prefix - suffix, added = b.size() - prefix - suffix;
-    if (removed > 1) fail("more than one old line changed");
-    if (removed == 1 && !isKeyLine(a[prefix], key)) fail("a line other than the key's changed");
-    int keyLines = 0, headers = 0, blanks = 0;
-    for (std::size_t i = prefix; i < prefix + added; ++i) {
-        if (isKeyLine(b[i], key)) ++keyLines;
-        else if (isHeaderOf(b[i], section)) ++headers;
-        else if (trimmed(b[i]).empty()) ++blanks;
-        else fail("a line that is neither the key nor its section appeared");
+struct Written {
+    std::string section, key;
+};
+
+bool isWrittenLine(std::string_view line, const std::vector<Written>& keys) {
+    for (const Written& w : keys)
+        if (isKeyLine(line, w.key)) return true;
+    return false;
+}
+
+bool isWrittenHeader(std::string_view line, const std::vector<Written>& keys) {
+    for (const Written& w : keys)
+        if (isHeaderOf(line, w.section)) return true;
+    return false;
+}
+
+// The file's text, as a program reads it: UTF-16 as UTF-8, other bytes line
+// by line in `codec`.
+std::vector<std::string> textLines(const std::string& bytes, const quorlane::TextCodec& codec) {
+    if (bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0)) {
+        const std::optional<std::string> text = quorlane::utf16ToUtf8(bytes, bytes[0] == '\xFE');
+        if (!text) fail("a UTF-16 file that was read is no longer UTF-16");
+        return linesOf(*text);
     }
-    if (keyLines > 1 || headers > 1 || blanks > 1 || (headers == 0 && blanks > 0)) fail("unexpected lines added");
+    std::vector<std::string> lines = linesOf(bytes);
+    for (std::string& line : lines) line = codec.decode(line);
+    return lines;
+}
+
+// Walking both files line by line, what differs must be a written key's
+// line (its old line gone, its new one in place or added), the header of a
+// section made for one, or the blank line before such a section. The file
+// may also have been told its code page ([File] CodePage).
+void checkOnlyKeysChanged(const std::string& before, const std::string& after, std::vector<Written> keys,
+                          const quorlane::TextCodec& codec) {
+    const std::vector<std::string> a = textLines(before, codec), b = textLines(after, codec);
+    keys.push_back({"File", "CodePage"});
+    std::size_t i = 0, j = 0, removed = 0, keyLines = 0, headers = 0, blanks = 0;
+    while (i < a.size() || j < b.size()) {
+        const auto sameKey = [&] {
+            for (const Written& w : keys)
+                if (isKeyLine(a[i], w.key) && isKeyLine(b[j], w.key)) return true;
+            return false;
+        };
+        if (i < a.size() && j < b.size() && a[i] == b[j]) {
+            ++i;
+            ++j;
+        } else if (i < a.size() && j < b.size() && sameKey()) {
+            // A value written in place.
+            ++removed;
+            ++keyLines;
+            ++i;
+            ++j;
+        } else if (j < b.size() && isWrittenLine(b[j], keys)) {
+            ++keyLines;
+            ++j;
+        } else if (j < b.size() && isWrittenHeader(b[j], keys)) {
+            ++headers;
+            ++j;
+        } else if (j < b.size() && trimmed(b[j]).empty()) {
+            ++blanks;
+            ++j;
+        } else if (i < a.size() && isWrittenLine(a[i], keys)) {
+            ++removed;
+            ++i;
+        } else {
+            fail(i < a.size() ? "a line other than a written key's changed"
+                              : "a line that is neither a written key nor its section appeared");
+        }
+    }
+    if (removed > keys.size() || keyLines > keys.size() || headers > keys.size() || blanks > headers)
+        fail("unexpected lines added");
 }
 
 }  // namespace
@@ -131,24 +180,60 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string section = provider.ConsumeRandomLengthString(24);
     const std::string key = provider.ConsumeRandomLengthString(24);
     const std::string value = provider.ConsumeRandomLengthString(64);
-    const std::string before = provider.ConsumeRemainingBytesAsString();
+    // A byte 01 next asks for a second key in the same change (a byte no
+    // settings file begins with, so older inputs keep their meaning).
+    std::string rest = provider.ConsumeRemainingBytesAsString();
+    const bool second = !rest.empty() && rest.front() == '\x01';
+    std::string section2, key2, value2, before = rest;
+    if (second) {
+        FuzzedDataProvider more(reinterpret_cast<const std::uint8_t*>(rest.data()) + 1, rest.size() - 1);
+        section2 = more.ConsumeRandomLengthString(24);
+        key2 = more.ConsumeRandomLengthString(24);
+        value2 = more.ConsumeRandomLengthString(64);
+        before = more.ConsumeRemainingBytesAsString();
+    }
 
     const fs::path& path = workFile();
     writeRaw(path, before);
     Profile profile(path);
     // Read first, so the write goes through a cached parse as in the program.
     (void)profile.GetProfileString(section, key);
-    const auto codec = quorlane::TextCodec::forCodePage(profile.encoding().codePage);
-    const quorlane::WriteResult result = profile.WriteProfileString(section, key, value);
+    // UTF-16 files are compared as their text (see textLines).
+    auto codec = quorlane::TextCodec::forCodePage(profile.encoding().codePage);
+    if (!codec) codec = quorlane::TextCodec::utf8();
+    quorlane::WriteResult result;
+    std::vector<Written> keys{{section, key}};
+    if (!second) {
+        result = profile.WriteProfileString(section, key, value);
+    } else {
+        keys.push_back({section2, key2});
+        Profile::Change change(profile);
+        if (!change) fail("the change could not begin");
+        result = profile.WriteProfileString(section, key, value);
+        if (result) result = profile.WriteProfileString(section2, key2, value2);
+        // Read inside the change: its own writes.
+        if (result && profile.GetProfileString(section2, key2) != value2) fail("a change does not read its own write");
+        if (result) result = change.commit();
+        else if (!change.failed()) fail("a refused write did not fail its change");
+    }
     const std::string after = readRaw(path);
     if (!result) {
         // A refused write leaves the file alone.
         if (after != before) fail("a refused write changed the file");
         return 0;
     }
-    if (profile.GetProfileString(section, key) != value) fail("the written value does not read back (same profile)");
+    const auto readsBack = [&](const Profile& p) {
+        if (second && quorlane::sameName(section, section2) && quorlane::sameName(key, key2))
+            return p.GetProfileString(section, key) == value2;
+        return p.GetProfileString(section, key) == value && (!second || p.GetProfileString(section2, key2) == value2);
+    };
+    if (!readsBack(profile)) fail("the written value does not read back (same profile)");
+    // Naming another code page in the file is meant to change how it is read.
+    for (const Written& w : keys)
+        if (quorlane::sameName(w.section, "File") && quorlane::sameName(w.key, "CodePage")) return 0;
     Profile fresh(path);
-    if (fresh.GetProfileString(section, key) != value) fail("the written value does not read back (new profile)");
-    checkOnlyKeyChanged(before, after, section, key, *codec);
+    if (fresh.encoding().codePage != profile.encoding().codePage) fail("a new profile reads the file in another code page");
+    if (!readsBack(fresh)) fail("the written value does not read back (new profile)");
+    checkOnlyKeysChanged(before, after, keys, *codec);
     return 0;
 }

@@ -5,7 +5,9 @@
 #include "city_list.h"
 #include "city_record.h"
 #include "clock.h"
+#include "command_history.h"
 #include "device_settings.h"
+#include "history_record.h"
 #include "messages.h"
 #include "ms_comm.h"
 #include "profile.h"
@@ -64,35 +66,103 @@ void release(DeviceContext& ctx) {
     ctx.waiter.clearCancel();
 }
 
-Outcome portFailed(DeviceContext& ctx, const char* caption, const PortError& error) {
+bool cancelRequested(const DeviceContext& ctx) { return ctx.waiter.cancelRequested(); }
+
+void showInfo(DeviceContext& ctx, const char* text) { ctx.results.showResult({kSendCaption, text, false}); }
+
+// One run of a device command: the messages it writes and what came of them,
+// for its history record.
+class Run {
+public:
+    Run(DeviceContext& ctx, const char* command, std::size_t messages) : m_ctx(ctx) {
+        m_record.command = command;
+        m_record.messages = static_cast<int>(messages);
+    }
+
+    HistoryRecord& record() { return m_record; }
+
+    // Names the step under way in the progress window.
+    void step(std::string text) {
+        m_step = std::move(text);
+        m_ctx.progress.ShowProgress(m_step);
+    }
+
+    // Sends one message of the current step and counts its answer.
+    bool send(const LinkTiming& timing, const std::string& message, bool waitForAck) {
+        m_written += message;
+        const bool acknowledged = SendWithAck(m_ctx.comm, m_ctx.waiter, m_ctx.progress, timing, message, waitForAck);
+        if (!waitForAck) return acknowledged;
+        if (acknowledged) {
+            ++m_record.acknowledged;
+        } else if (!cancelRequested(m_ctx)) {
+            if (m_unanswered++ == 0) m_firstUnanswered = m_step;
+        }
+        return acknowledged;
+    }
+
+    // "Send Paris Year 2009 not acknowledged", or "3 not acknowledged, the first: ...".
+    std::string unansweredText() const {
+        if (m_unanswered <= 1) return m_firstUnanswered + " not acknowledged";
+        return std::to_string(m_unanswered) + " not acknowledged, the first: " + m_firstUnanswered;
+    }
+    std::string cancelledText() const {
+        return m_step.empty() ? "cancelled before anything was sent" : "cancelled at " + m_step;
+    }
+    std::string portText(const PortError& error) const {
+        return m_step.empty() ? error.what() : std::string(error.what()) + " (at " + m_step + ")";
+    }
+
+    // Records how the run ended.
+    void finish(RecordOutcome outcome, std::string why = {}) {
+        m_record.outcome = outcome;
+        m_record.why = std::move(why);
+        if (!m_written.empty()) m_record.digest = bytesDigest(m_written);
+        recordCommand(m_ctx, m_record);
+    }
+
+private:
+    DeviceContext& m_ctx;
+    HistoryRecord m_record;
+    std::string m_step;
+    std::string m_written;  // every message handed to the port, each once
+    int m_unanswered = 0;
+    std::string m_firstUnanswered;
+};
+
+Outcome portFailed(DeviceContext& ctx, Run& run, const char* caption, const PortError& error) {
     release(ctx);
+    run.finish(RecordOutcome::Failed, run.portText(error));
     ctx.results.showResult({caption, error.what(), true});
     return Outcome::PortFailed;
 }
 
-bool cancelRequested(const DeviceContext& ctx) { return ctx.waiter.cancelRequested(); }
-
 // The operator is told after the port is closed: nothing more happens.
-Outcome cancelled(DeviceContext& ctx, const char* caption) {
+Outcome cancelled(DeviceContext& ctx, Run& run, const char* caption) {
     release(ctx);
+    run.finish(RecordOutcome::Cancelled, run.cancelledText());
     ctx.results.showResult({caption, kCancelled, false});
     return Outcome::Cancelled;
 }
 
 // The ten city-year messages of one Display entry; `success` collects the
 // acknowledgements. Stops early when cancelled.
-void sendCity(DeviceContext& ctx, const LinkTiming& timing, int base, int id, std::size_t position,
+void sendCity(DeviceContext& ctx, Run& run, const LinkTiming& timing, int base, int id, std::size_t position,
               const std::string& city, bool& success) {
-    for (int k = 0; k < 10 && !cancelRequested(ctx); ++k) {
+    std::string slotMessages;
+    int acknowledged = 0;
+    for (int k = 0; k < kYearsSent && !cancelRequested(ctx); ++k) {
         // Read again for each message: the window follows changes made during a long Send.
         const CityValues values(ctx.profile, city, base);
         std::string message = buildCityYear(ctx.profile, values, base, id, static_cast<int>(position) + 1, city, k);
-        ctx.progress.ShowProgress(sendStep(city, base + k));
-        success = SendWithAck(ctx.comm, ctx.waiter, ctx.progress, timing, message, true) && success;
+        run.step(sendStep(city, base + k));
+        const bool answered = run.send(timing, message, true);
+        success = answered && success;
+        acknowledged += answered;
+        slotMessages += message;
     }
+    // The clock holds the slot only when it took all ten years.
+    run.record().slotDigests.push_back(acknowledged == kYearsSent ? slotDigest(slotMessages) : std::string());
 }
-
-void showInfo(DeviceContext& ctx, const char* text) { ctx.results.showResult({kSendCaption, text, false}); }
 
 }  // namespace
 
@@ -113,94 +183,107 @@ std::vector<std::string> sendMessages(const Profile& profile, const Clock& clock
     std::vector<std::string> messages{clearMemoryMessage(id)};
     for (std::size_t i = 0; i < display.size(); ++i) {
         const CityValues values(profile, display[i], base);
-        for (int k = 0; k < 10; ++k)
+        for (int k = 0; k < kYearsSent; ++k)
             messages.push_back(buildCityYear(profile, values, base, id, static_cast<int>(i) + 1, display[i], k));
     }
     return messages;
 }
 
 Outcome sendCities(DeviceContext& ctx, const std::vector<std::string>& display) {
+    Run run(ctx, "send", 1 + std::size_t(kYearsSent) * display.size());
     // The slot and the device number have two digits on the wire: anything
     // larger would load the device with garbage, so nothing is sent.
     if (std::string refusal = sendRefusal(ctx.profile, display); !refusal.empty()) {
+        run.finish(RecordOutcome::Failed, refusal);
         ctx.results.showResult({kSendCaption, refusal, true});
         return Outcome::Refused;
     }
     const DeviceSettings device = DeviceSettings::read(ctx.profile);
     const LinkTiming timing = LinkTiming::read(ctx.profile);
     const int base = ctx.clock.localYear();
+    run.record().firstYear = base;
     ctx.progress.showCentred();
     try {
-        if (cancelRequested(ctx)) return cancelled(ctx, kSendCaption);
+        if (cancelRequested(ctx)) return cancelled(ctx, run, kSendCaption);
         openPort(ctx, device);
-        ctx.progress.ShowProgress("Clear Memory");
-        const bool cleared =
-            SendWithAck(ctx.comm, ctx.waiter, ctx.progress, timing, clearMemoryMessage(device.id), true);
+        run.step("Clear Memory");
+        const bool cleared = run.send(timing, clearMemoryMessage(device.id), true);
         bool success = cleared;
         // An unanswered clear-memory message ends the run, but the operator
         // is told rather than seeing the window vanish without a word. After
         // it, one unanswered message does not stop the rest.
         for (std::size_t i = 0; cleared && i < display.size() && !cancelRequested(ctx); ++i)
-            sendCity(ctx, timing, base, device.id, i, display[i], success);
-        if (cancelRequested(ctx)) return cancelled(ctx, kSendCaption);
+            sendCity(ctx, run, timing, base, device.id, i, display[i], success);
+        if (cancelRequested(ctx)) return cancelled(ctx, run, kSendCaption);
+        if (success) run.finish(RecordOutcome::Acknowledged);
+        else run.finish(RecordOutcome::Failed, run.unansweredText() + (cleared ? "" : "; no city was sent"));
         showInfo(ctx, success ? kSendSuccess : kSendError);
         release(ctx);
         return success ? Outcome::Success : Outcome::NotAcknowledged;
     } catch (const PortError& error) {
-        return portFailed(ctx, kSendCaption, error);
+        return portFailed(ctx, run, kSendCaption, error);
     }
 }
 
 Outcome SyncClock(DeviceContext& ctx) {
+    Run run(ctx, "sync", 1);
     ctx.progress.showCentred();
     try {
-        if (cancelRequested(ctx)) return cancelled(ctx, kSyncCaption);
+        if (cancelRequested(ctx)) return cancelled(ctx, run, kSyncCaption);
         // The port is opened first, so opening takes nothing from the timing.
         openPort(ctx, DeviceSettings::read(ctx.profile));
-        ctx.progress.ShowProgress("Set Clock");
+        run.step("Set Clock");
         const LineSettings line = parseLineSettings(ctx.comm.GetSettings()).value_or(LineSettings{});
         const SysSeconds second = waitForSendMoment(ctx.clock, ctx.waiter, lineTime(line, kTimeSetLength));
-        if (cancelRequested(ctx)) return cancelled(ctx, kSyncCaption);
-        SendWithAck(ctx.comm, ctx.waiter, ctx.progress, LinkTiming::read(ctx.profile), timeSetMessage(second), false);
-        if (cancelRequested(ctx)) return cancelled(ctx, kSyncCaption);
+        if (cancelRequested(ctx)) return cancelled(ctx, run, kSyncCaption);
+        run.send(LinkTiming::read(ctx.profile), timeSetMessage(second), false);
+        if (cancelRequested(ctx)) return cancelled(ctx, run, kSyncCaption);
+        run.record().timeSet = second;
+        run.finish(RecordOutcome::Sent);
         release(ctx);
         return Outcome::Success;
     } catch (const PortError& error) {
-        return portFailed(ctx, kSyncCaption, error);
+        return portFailed(ctx, run, kSyncCaption, error);
     }
 }
 
 Outcome sendFormatIfChanged(DeviceContext& ctx, int format) {
     if (readDisplayFormat(ctx.profile) == format) return Outcome::Unchanged;
+    Run run(ctx, "format", 1);
     const DeviceSettings device = DeviceSettings::read(ctx.profile);
     if (!device.idInRange()) {
+        run.finish(RecordOutcome::Failed, idRefusal(device.id));
         ctx.results.showResult({kSendCaption, idRefusal(device.id), true});
         return Outcome::Refused;
     }
     ctx.progress.showCentred();
-    ctx.progress.ShowProgress("Set Format");
+    run.step("Set Format");
     try {
-        if (cancelRequested(ctx)) return cancelled(ctx, kSendCaption);
+        if (cancelRequested(ctx)) return cancelled(ctx, run, kSendCaption);
         openPort(ctx, device);
-        const bool acknowledged = SendWithAck(ctx.comm, ctx.waiter, ctx.progress, LinkTiming::read(ctx.profile),
-                                              formatSetMessage(device.id, format), true);
-        if (cancelRequested(ctx)) return cancelled(ctx, kSendCaption);
+        const bool acknowledged =
+            run.send(LinkTiming::read(ctx.profile), formatSetMessage(device.id, format), true);
+        if (cancelRequested(ctx)) return cancelled(ctx, run, kSendCaption);
         Outcome outcome = acknowledged ? Outcome::Success : Outcome::NotAcknowledged;
         if (acknowledged) {
-            showInfo(ctx, kSettingSuccess);
             // The device already shows the new format: a failed write must be
             // reported, or the next Option would silently send it again.
-            if (WriteResult written = writeDisplayFormat(ctx.profile, format); !written) {
+            WriteResult written = writeDisplayFormat(ctx.profile, format);
+            if (written) run.finish(RecordOutcome::Acknowledged);
+            else run.finish(RecordOutcome::Acknowledged, "the display format could not be stored: " + written.error);
+            showInfo(ctx, kSettingSuccess);
+            if (!written) {
                 ctx.results.showResult({kSendCaption, "The display format could not be stored: " + written.error, true});
                 outcome = Outcome::NotStored;
             }
         } else {
+            run.finish(RecordOutcome::Failed, run.unansweredText());
             showInfo(ctx, kSendError);
         }
         release(ctx);
         return outcome;
     } catch (const PortError& error) {
-        return portFailed(ctx, kSendCaption, error);
+        return portFailed(ctx, run, kSendCaption, error);
     }
 }
 

@@ -10,6 +10,7 @@ namespace quorlane {
 
 class CMSComm;
 class Clock;
+class HistoryLog;
 class Profile;
 class ProgressView;
 class Waiter;
@@ -21,6 +22,9 @@ inline constexpr const char* kSendError = "Error occur between sending!";
 inline constexpr const char* kSyncFinished = "Sync Clock Finished!";
 inline constexpr const char* kSettingSuccess = "Quorlane Setting Success!";
 inline constexpr const char* kCancelled = "Cancelled";
+
+// Send loads each shown city with this many years, the current year first.
+inline constexpr int kYearsSent = 10;
 
 enum class Outcome {
     Success,          // every message acknowledged (or sent, for Sync)
@@ -44,7 +48,15 @@ class ResultSink {
 public:
     virtual ~ResultSink() = default;
     virtual void showResult(const ResultMessage& message) = 0;
+    // Something the operator should know that does not change the command's
+    // result (the history could not be written).
+    virtual void showWarning(const std::string& text) = 0;
 };
+
+// Where a command came from, as the history names it.
+inline constexpr const char* kFromWindow = "window";
+inline constexpr const char* kFromWindowTimer = "window timer";
+inline constexpr const char* kFromCommandLine = "command line";
 
 struct DeviceContext {
     Profile& profile;
@@ -53,6 +65,9 @@ struct DeviceContext {
     Waiter& waiter;
     ProgressView& progress;
     ResultSink& results;
+    // Every command that talks to the clock leaves a record here (command_history.h).
+    HistoryLog& history;
+    std::string origin = kFromCommandLine;
 };
 
 // Why Send must not run with this Display list and [Send] ID (more than 99
@@ -63,6 +78,11 @@ std::string sendRefusal(const Profile& profile, const std::vector<std::string>& 
 std::vector<std::string> sendMessages(const Profile& profile, const Clock& clock,
                                       const std::vector<std::string>& display);
 
+// Every device command below leaves one record in ctx.history (a format
+// that is already stored sends nothing and leaves none): acknowledged,
+// cancelled or failed and why, messages acknowledged of how many, and the
+// digest of the messages written.
+//
 // Every device command below can be cancelled through ctx.waiter
 // (requestCancel): it stops after the message in flight, closes the port,
 // hides the progress, stores nothing, shows "Cancelled" and returns

@@ -25,12 +25,19 @@ SendMoment nextSendMoment(SysNanos now, std::chrono::nanoseconds ahead);
 // wake us in time) is not used: the next second is waited for instead, once.
 inline constexpr std::chrono::milliseconds kLateTolerance{5};
 inline constexpr int kLateRetries = 1;
+// A message never names a second that does not exist: one that would arrive
+// in a leap second (under way, or announced for the midnight it would
+// name) waits for the next whole second instead. An inserted leap second
+// costs two such waits at most; the bound keeps a clock that always reports
+// one from holding Sync for ever.
+inline constexpr int kLeapWaits = 3;
 
 // Waits on `waiter` for the next send moment and returns the second the
 // message is to name. Normally that is the second waited for, and the wait
 // takes at most a second; after a late wake-up it waits for the following
 // second, and if that too comes late it names the second nearest to when
-// the message will arrive.
+// the message will arrive. The host clock's leap-second state (from
+// `clock`) is asked after each wait.
 SysSeconds waitForSendMoment(const Clock& clock, Waiter& waiter, std::chrono::nanoseconds ahead);
 
 }  // namespace quorlane

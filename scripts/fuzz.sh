@@ -3,6 +3,7 @@
 # UndefinedBehaviorSanitizer) into build-fuzz/ and runs each for the given
 # number of seconds (default 600), two at a time. Findings land in
 # build-fuzz/findings/; the corpus grows in build-fuzz/corpus/, seeded from fuzz/corpus/.
+# Exits non-zero when a target finds something (or does not build).
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,6 +46,8 @@ for target in "${names[@]}"; do
   runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | awk '{print $2}')
   if grep -qE 'ERROR|runtime error|deadly signal' "$log"; then
     echo "$target: FINDING after ${runs:-?} executions, see $log"
+    grep -E -A12 'ERROR|runtime error|deadly signal|fuzz_[a-z]+: ' "$log" | head -40
+    status=1
   else
     echo "$target: ${runs:-?} executions, no findings"
   fi

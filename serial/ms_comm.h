@@ -37,6 +37,7 @@ public:
 
     // Uses this device instead of the one CommPort names (command line --device).
     void setDeviceOverride(std::string device) { m_override = std::move(device); }
+    const std::string& deviceOverride() const { return m_override; }
     // The device the current CommPort names.
     std::string devicePath() const;
 

@@ -9,10 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "file_snapshot.h"
 
 namespace quorlane {
 
@@ -28,12 +31,40 @@ fs::path temporaryBeside(const fs::path& target) {
 
 }  // namespace
 
-// A symbolic link is followed, so the file it names is replaced, not the link.
+// A symbolic link is followed, so the file it names is replaced, not the
+// link; a link to nothing yet names the file to be made.
 fs::path followLinks(const fs::path& path) {
+    fs::path current = path;
+    bool linked = false;
+    for (int hop = 0; hop < 40; ++hop) {  // as many as the kernel follows
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(current.c_str(), target, sizeof target);
+        if (n <= 0 || std::size_t(n) >= sizeof target) break;
+        const fs::path next(std::string(target, std::size_t(n)));
+        current = next.is_absolute() ? next : current.parent_path() / next;
+        linked = true;
+    }
+    if (!linked) return path;
     std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
-    fs::path target = fs::weakly_canonical(path, ec);
-    return ec ? path : target;
+    fs::path whole = fs::weakly_canonical(current, ec);
+    return ec ? current : whole;
+}
+
+std::string settingsPathProblem(const fs::path& path) {
+    FileStamp stamp;
+    const int error = stampOf(path, stamp);
+    if (error == 0) return notAFileProblem(stamp.type);
+    if (error != ENOENT) return {};  // the read or the write says why
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
+    // A link to a file not made yet: it is made where the link points, in a folder that must exist.
+    const fs::path target = followLinks(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return {};
+    return "it is a link to " + target.string() + ", whose folder " + folder.string() + " does not exist";
 }
 
 namespace {
@@ -88,6 +119,7 @@ WriteResult writeFileAtomically(const fs::path& path, const std::string& bytes) 
     // A file made read-only stays unchanged, although the rename could replace it.
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) return {path.string() + ": " + notAFileProblem(old.st_mode & S_IFMT)};
     if (exists && ::access(target.c_str(), W_OK) != 0) return failure(path, errno);
 
     // A new file gets 0666 less the umask, as any other program's would.

@@ -23,8 +23,14 @@ struct WriteResult {
 using FileWriter = std::function<WriteResult(const std::filesystem::path& path, const std::string& bytes)>;
 WriteResult writeFileAtomically(const std::filesystem::path& path, const std::string& bytes);
 
-// The file a path names, symbolic links followed (the path itself when it is none).
+// The file a path names, symbolic links followed, also to a file that does
+// not exist yet (the path itself when it is no link).
 std::filesystem::path followLinks(const std::filesystem::path& path);
+
+// Why `path` cannot be a settings file as it stands, or empty: it is a
+// folder, device, FIFO or socket (its links followed), or a link to a file
+// whose folder does not exist. Nothing is opened to tell.
+std::string settingsPathProblem(const std::filesystem::path& path);
 
 // Refuses a file that exists but may not be written ("path: reason"), so it is
 // said to be read-only rather than something beside it failing.

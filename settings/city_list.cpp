@@ -86,22 +86,29 @@ std::string findCity(const Profile& profile, std::string_view name) {
 WriteResult appendCityName(Profile& profile, std::string_view name) {
     Profile::Change change(profile);
     if (!change) return change.result();
-    return profile.WriteProfileString(key::kCityNames.section, key::kCityNames.name,
-                                      appendCommaList(cityList(profile), name));
+    if (WriteResult result = profile.WriteProfileString(key::kCityNames.section, key::kCityNames.name,
+                                                        appendCommaList(cityList(profile), name));
+        !result)
+        return result;
+    return change.commit();
 }
 
 WriteResult removeCityName(Profile& profile, std::string_view name) {
     Profile::Change change(profile);
     if (!change) return change.result();
-    return profile.WriteProfileString(key::kCityNames.section, key::kCityNames.name,
-                                      removeFromNameList(cityList(profile), name));
+    if (WriteResult result = profile.WriteProfileString(key::kCityNames.section, key::kCityNames.name,
+                                                        removeFromNameList(cityList(profile), name));
+        !result)
+        return result;
+    return change.commit();
 }
 
 WriteResult writeCityRecord(Profile& profile, std::string_view name, const Attr& attr, const Rule& rule) {
     Profile::Change change(profile);
     if (!change) return change.result();
     if (WriteResult result = writeCityAttr(profile, name, attr); !result) return result;
-    return profile.WriteProfileString(name, key::kRule.name, rule.format());
+    if (WriteResult result = profile.WriteProfileString(name, key::kRule.name, rule.format()); !result) return result;
+    return change.commit();
 }
 
 }  // namespace quorlane

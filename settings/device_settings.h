@@ -126,9 +126,9 @@ struct OptionSettings {
     int id = key::kId.dialogDefault;
 
     static OptionSettings read(const Profile& profile);
-    // AutoSync, Period, Com, Baud and ID, in that order, stopping at the
-    // first that fails. The display format is stored only once the clock has
-    // taken it (writeDisplayFormat).
+    // AutoSync, Period, Com, Baud and ID, in that order, all or none. The
+    // display format is stored only once the clock has taken it
+    // (writeDisplayFormat).
     WriteResult write(Profile& profile) const;
 };
 

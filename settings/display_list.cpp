@@ -70,14 +70,21 @@ WriteResult rewriteStoredDisplay(Profile& profile, int position, DisplayKey key)
     if (!change) return change.result();
     std::vector<std::string> stored = readCommaList(profile.GetProfileString(key::kDisplay.section, key::kDisplay.name));
     applyDisplayKeyToStored(stored, position, key);
-    return profile.WriteProfileString(key::kDisplay.section, key::kDisplay.name, joinCommaList(stored));
+    if (WriteResult result = profile.WriteProfileString(key::kDisplay.section, key::kDisplay.name, joinCommaList(stored));
+        !result)
+        return result;
+    return change.commit();
 }
 
 WriteResult appendToStoredDisplay(Profile& profile, const std::string& name) {
     Profile::Change change(profile);
     if (!change) return change.result();
     const std::string value = profile.GetProfileString(key::kDisplay.section, key::kDisplay.name);
-    return profile.WriteProfileString(key::kDisplay.section, key::kDisplay.name, appendCommaList(value, name));
+    if (WriteResult result =
+            profile.WriteProfileString(key::kDisplay.section, key::kDisplay.name, appendCommaList(value, name));
+        !result)
+        return result;
+    return change.commit();
 }
 
 }  // namespace quorlane

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <optional>
 
 namespace quorlane {
@@ -20,12 +21,27 @@ int stampOf(const fs::path& path, FileStamp& stamp) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return errno;
     stamp.exists = true;
+    stamp.type = std::uint32_t(st.st_mode & S_IFMT);
     stamp.device = std::uint64_t(st.st_dev);
     stamp.inode = std::uint64_t(st.st_ino);
     stamp.size = std::uint64_t(st.st_size);
     stamp.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     stamp.changedNs = std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
     return 0;
+}
+
+std::string notAFileProblem(std::uint32_t type) {
+    const char* what = nullptr;
+    switch (type) {
+    case S_IFREG: return {};
+    case S_IFDIR: what = "a folder"; break;
+    case S_IFCHR: what = "a character device"; break;
+    case S_IFBLK: what = "a block device"; break;
+    case S_IFIFO: what = "a named pipe (FIFO)"; break;
+    case S_IFSOCK: what = "a socket"; break;
+    default: what = "not a regular file"; break;
+    }
+    return std::string("it is ") + what + ", not a settings file";
 }
 
 namespace {
@@ -60,16 +76,23 @@ void prefault(char* data, std::size_t size) {
 #endif
 }
 
-// The file's bytes, or nothing with errno telling why.
-std::optional<std::string> readAll(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// The file's bytes, or nothing with errno (and `problem`) telling why.
+std::optional<std::string> readAll(const fs::path& path, std::string& problem) {
+    // O_NONBLOCK: opening a FIFO swapped in after the look at the file must not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return std::nullopt;
     // Read through a small buffer into a string sized from the file: every
     // byte of the string is written once (fresh memory is slow to touch on
     // some virtual machines, so it is not zeroed first).
     std::string bytes;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem = notAFileProblem(std::uint32_t(st.st_mode & S_IFMT));
+        ::close(fd);
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    if (st.st_size > 0) {
         bytes.reserve(std::size_t(st.st_size) + 1);
         prefault(bytes.data(), bytes.capacity());
     }
@@ -96,12 +119,14 @@ FileSnapshot FileSnapshot::take(const fs::path& path, FileStamp seen) {
     FileSnapshot snapshot;
     for (int attempt = 0;; ++attempt) {
         const std::int64_t readAt = nowNs();
-        std::optional<std::string> bytes = readAll(path);
+        std::string problem;
+        std::optional<std::string> bytes = readAll(path, problem);
         const int readError = errno;
         FileStamp after;
         const int afterError = stampOf(path, after);
         if (!bytes || afterError != 0) {
             snapshot.error = afterError != 0 ? afterError : (readError != 0 ? readError : EIO);
+            snapshot.problem = afterError == 0 && !problem.empty() ? problem : std::strerror(snapshot.error);
             return snapshot;
         }
         if (after == seen || attempt == 3) {

@@ -1,6 +1,8 @@
 #include "ini_document.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace quorlane {
 
@@ -178,45 +180,87 @@ std::optional<std::string_view> IniDocument::find(std::string_view section, std:
 
 std::optional<std::string> IniDocument::withValue(std::string_view section, std::string_view key,
                                                   std::string_view value, std::string* missing) const {
-    const std::optional<std::string> sectionBytes = m_codec->encode(section, missing);
-    const std::optional<std::string> keyBytes = sectionBytes ? m_codec->encode(key, missing) : std::nullopt;
-    const std::optional<std::string> valueBytes = keyBytes ? m_codec->encode(value, missing) : std::nullopt;
+    std::optional<std::string> sectionBytes = m_codec->encode(section, missing);
+    std::optional<std::string> keyBytes = sectionBytes ? m_codec->encode(key, missing) : std::nullopt;
+    std::optional<std::string> valueBytes = keyBytes ? m_codec->encode(value, missing) : std::nullopt;
     if (!valueBytes) return std::nullopt;
-    const std::string encoded = encodeValue(*valueBytes);
-    const std::string_view eol = lineBreak();
-    std::string out = m_bytes;
+    IniEdits edit;
+    edit.set(section, key, std::move(*sectionBytes), std::move(*keyBytes), std::move(*valueBytes));
+    return withEdits(edit);
+}
 
-    if (const Section* s = findSection(section)) {
-        const auto k = s->keys.find(key);
-        if (k != s->keys.end()) {
-            // Keep the key's own spelling, the "=" and its spacing; replace the value.
-            out.replace(k->second.rewriteBegin, k->second.lineEnd - k->second.rewriteBegin, encoded);
-            return out;
+std::string IniDocument::withEdits(const IniEdits& edits) const {
+    const std::string_view eol = lineBreak();
+    // Replaced values and inserted lines of the sections the file has, by position.
+    struct Splice {
+        std::size_t begin, end;
+        std::string text;
+    };
+    std::vector<Splice> splices;
+    std::vector<const IniEdits::Section*> added;  // sections the file does not have yet
+    for (const IniEdits::Section& edited : edits.sections()) {
+        const Section* s = findSection(edited.name);
+        if (!s) {
+            added.push_back(&edited);
+            continue;
         }
-        std::string line = *keyBytes + "=" + encoded;
-        if (s->insertNeedsBreak) {
-            line = std::string(eol) + line;
-        } else {
-            // A lone CR just before an LF would merge with it into one break and swallow a blank line.
-            const bool mergesWithNext = eol == "\r" && s->insertAt < out.size() && out[s->insertAt] == '\n';
-            line += mergesWithNext ? std::string_view("\r\n") : eol;
+        std::string inserted;
+        for (const IniEdits::Key& k : edited.keys) {
+            const auto found = s->keys.find(k.name);
+            if (found != s->keys.end()) {
+                // Keep the key's own spelling, the "=" and its spacing; replace the value.
+                splices.push_back({found->second.rewriteBegin, found->second.lineEnd, encodeValue(k.valueBytes)});
+                continue;
+            }
+            const std::string line = k.nameBytes + "=" + encodeValue(k.valueBytes);
+            if (s->insertNeedsBreak) {
+                inserted += std::string(eol) + line;
+            } else {
+                // A lone CR just before an LF would merge with it into one break and swallow a blank line.
+                const bool mergesWithNext = eol == "\r" && s->insertAt < m_bytes.size() && m_bytes[s->insertAt] == '\n';
+                inserted += line;
+                inserted += mergesWithNext ? std::string_view("\r\n") : eol;
+            }
         }
-        out.insert(s->insertAt, line);
-        return out;
+        // After the section's replaced values, which all lie before it.
+        if (!inserted.empty()) splices.push_back({s->insertAt, s->insertAt, std::move(inserted)});
     }
+    std::stable_sort(splices.begin(), splices.end(), [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
+
+    std::string out;
+    std::size_t grow = 0;
+    for (const Splice& splice : splices) grow += splice.text.size();
+    for (const IniEdits::Section* section : added) {
+        grow += section->nameBytes.size() + 8;
+        for (const IniEdits::Key& k : section->keys) grow += k.nameBytes.size() + k.valueBytes.size() + 6;
+    }
+    out.reserve(m_bytes.size() + grow);
+    std::size_t at = 0;
+    for (const Splice& splice : splices) {
+        out.append(m_bytes, at, splice.begin - at);
+        out += splice.text;
+        at = splice.end;
+    }
+    out.append(m_bytes, at, std::string::npos);
 
     const std::size_t contentBegin = std::string_view(out).starts_with(kBom) ? kBom.size() : 0;
-    if (out.size() > contentBegin) {
-        if (!isBreak(out.back())) out += eol;
-        // One blank line between the last section and the new one.
-        std::size_t lastEnd = out.size() - 1;
-        if (lastEnd > contentBegin && out[lastEnd] == '\n' && out[lastEnd - 1] == '\r') --lastEnd;
-        std::size_t lastBegin = lastEnd;
-        while (lastBegin > contentBegin && !isBreak(out[lastBegin - 1])) --lastBegin;
-        if (skipBlanks(out, lastBegin, lastEnd) != lastEnd) out += eol;
+    for (const IniEdits::Section* section : added) {
+        if (out.size() > contentBegin) {
+            if (!isBreak(out.back())) out += eol;
+            // One blank line between the last section and the new one.
+            std::size_t lastEnd = out.size() - 1;
+            if (lastEnd > contentBegin && out[lastEnd] == '\n' && out[lastEnd - 1] == '\r') --lastEnd;
+            std::size_t lastBegin = lastEnd;
+            while (lastBegin > contentBegin && !isBreak(out[lastBegin - 1])) --lastBegin;
+            if (skipBlanks(out, lastBegin, lastEnd) != lastEnd) out += eol;
+        }
+        out += "[" + section->nameBytes + "]";
+        out += eol;
+        for (const IniEdits::Key& k : section->keys) {
+            out += k.nameBytes + "=" + encodeValue(k.valueBytes);
+            out += eol;
+        }
     }
-    out += "[" + *sectionBytes + "]" + std::string(eol);
-    out += *keyBytes + "=" + encoded + std::string(eol);
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "ini_edits.h"
 #include "name_case.h"
 #include "text_codec.h"
 
@@ -33,6 +34,9 @@ public:
     // them; `missing` then names the character.
     std::optional<std::string> withValue(std::string_view section, std::string_view key, std::string_view value,
                                          std::string* missing = nullptr) const;
+    // The whole file with every edit made, in one pass: the same bytes as
+    // setting the keys one by one in the order first set. Every other byte kept.
+    std::string withEdits(const IniEdits& edits) const;
 
 private:
     struct Key {

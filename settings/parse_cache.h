@@ -20,23 +20,30 @@ public:
     // One state of the file as read.
     struct Entry {
         FileStamp stamp;
-        int error = 0;      // why the file could not be read (0: read, or missing)
-        bool racy = false;  // the stamp alone cannot vouch for the bytes yet
+        int error = 0;       // why the file could not be read (0: read, or missing)
+        std::string reason;  // the same as text: "Permission denied", "it is a folder, not a settings file"
+        bool racy = false;   // the stamp alone cannot vouch for the bytes yet
         IniDocument document;
         FileEncoding encoding;
+        std::string utf16Bytes;  // the file's bytes when it is UTF-16 (the document holds its text as UTF-8)
+
+        bool readable() const { return error == 0; }
+        // The bytes on disk this state was read from.
+        const std::string& fileBytes() const { return encoding.utf16() ? utf16Bytes : document.bytes(); }
     };
 
     // The file at `path` as it is now: read and parsed again only when its
     // stamp changed or could not vouch for the bytes, and the bytes differ.
     // A file read before keeps the code page it was read in (see decideEncoding).
+    // Only a regular file (or a link to one) is read.
     const Entry& reread(const std::filesystem::path& path, int namedCodePage);
     // What the last reread found; null before the first and after forget().
     const Entry* last() const { return m_entry.get(); }
 
-    // Keeps the parse of `bytes`, which this program just wrote to `path`.
-    // Marked racy, the next reread still looks at the bytes on disk, but needs
-    // no parse when they are these.
-    void keepWritten(const std::filesystem::path& path, std::string bytes, int namedCodePage);
+    // Keeps `written`, which this program just wrote to `path`, as read with
+    // `encoding`. Marked racy, the next reread still looks at the bytes on
+    // disk, but needs no parse when they are these.
+    void keepWritten(const std::filesystem::path& path, DecidedFile written, FileEncoding encoding);
     // Drops the parse and the encoding decided: the next reread parses the
     // file afresh.
     void forget() { m_entry.reset(); }

@@ -1,8 +1,10 @@
 #include "profile.h"
 
-#include <cstring>
+#include <cstdio>
+#include <utility>
 
 #include "city_record.h"
+#include "device_settings.h"
 #include "write_checks.h"
 
 namespace quorlane {
@@ -24,7 +26,9 @@ const ParseCache::Entry& Profile::rereadNow() const {
 }
 
 void Profile::reread(Reread what) {
-    if (what == Reread::Afresh) {
+    if (what == Reread::Afresh && m_changeDepth > 0) {
+        m_forgetAfterChange = true;  // the change's writes build on the state it read
+    } else if (what == Reread::Afresh) {
         m_cache.forget();
         m_rereadDue = true;
     } else if (m_viewDepth == 0) {
@@ -45,7 +49,12 @@ bool Profile::exists() const {
 
 std::string Profile::readError() const {
     const ParseCache::Entry& file = state();
-    return file.error == 0 ? std::string() : m_path.string() + ": " + std::strerror(file.error);
+    return file.readable() ? std::string() : m_path.string() + ": " + file.reason;
+}
+
+std::string Profile::encodingProblem() const {
+    const ParseCache::Entry& file = state();
+    return file.encoding.problem.empty() ? std::string() : m_path.string() + ": " + file.encoding.problem;
 }
 
 void Profile::setCodePage(int codePage) {
@@ -63,15 +72,22 @@ std::optional<std::string> Profile::cannotHold(std::string_view text) const {
            ", which has no character \"" + missing + "\", so it cannot be stored there.";
 }
 
+const std::string* Profile::pending(std::string_view section, std::string_view key) const {
+    return m_changeDepth > 0 && !m_edits.empty() ? m_edits.find(section, key) : nullptr;
+}
+
 std::string Profile::GetProfileString(std::string_view section, std::string_view key, std::string_view def) const {
     const ParseCache::Entry& file = state();
+    if (const std::string* value = pending(section, key)) return file.document.codec().decode(*value);
     const std::optional<std::string_view> value = file.document.find(section, key);
     if (!value) return std::string(def);
     return file.document.codec().decode(*value);
 }
 
 int Profile::GetProfileInt(std::string_view section, std::string_view key, int def) const {
-    const std::optional<std::string_view> value = state().document.find(section, key);
+    const ParseCache::Entry& file = state();
+    const std::string* set = pending(section, key);
+    const std::optional<std::string_view> value = set ? std::optional<std::string_view>(*set) : file.document.find(section, key);
     if (!value || value->empty()) return def;
     return leadingNumber(*value);
 }
@@ -90,33 +106,100 @@ WriteResult Profile::withHint(WriteResult result) const {
     return result;
 }
 
-WriteResult Profile::write(std::string_view section, std::string_view key, std::string_view value) {
-    if (std::optional<std::string> problem = refusal(section, key, value))
-        return {m_path.string() + ": " + *problem};
-    // A lone write is a change of its own; inside a Change the lock is held already.
-    Change change(*this);
-    if (!change) return change.result();
-    // Another program may have written since we last looked, even inside a View.
-    const ParseCache::Entry& file = rereadNow();
-    // Never replace a file we could not read: its content would be lost.
-    if (file.error != 0) return {m_path.string() + ": " + std::strerror(file.error)};
-
-    std::string missing;
-    std::optional<std::string> bytes = file.document.withValue(section, key, value, &missing);
-    if (!bytes)
-        return {m_path.string() + ": the file is in " + file.document.codec().name() + ", which has no character \"" +
-                missing + "\""};
-    if (file.stamp.exists && *bytes == file.document.bytes()) return {};
-    return commit(std::move(*bytes));
+WriteResult Profile::fail(WriteResult result) {
+    if (m_changeDepth > 0 && m_changeFailure.ok()) m_changeFailure = result;
+    m_edits.clear();
+    return result;
 }
 
-WriteResult Profile::commit(std::string bytes) {
+WriteResult Profile::write(std::string_view section, std::string_view key, std::string_view value) {
+    if (m_changeDepth == 0) {
+        if (std::optional<std::string> problem = refusal(section, key, value))
+            return {m_path.string() + ": " + *problem};
+        // A lone write is a change of its own.
+        Change change(*this);
+        if (!change) return change.result();
+        if (WriteResult staged = stage(section, key, value); !staged) return staged;
+        return change.commit();
+    }
+    if (!m_changeFailure.ok()) return m_changeFailure;
+    if (std::optional<std::string> problem = refusal(section, key, value))
+        return fail({m_path.string() + ": " + *problem});
+    return stage(section, key, value);
+}
+
+WriteResult Profile::stage(std::string_view section, std::string_view key, std::string_view value) {
+    const ParseCache::Entry& file = state();
+    // Never replace a file we could not read: its content would be lost.
+    if (!file.readable()) return fail({m_path.string() + ": " + file.reason});
+    const TextCodec& codec = file.document.codec();
+    std::string missing;
+    std::optional<std::string> sectionBytes = codec.encode(section, &missing);
+    std::optional<std::string> keyBytes = sectionBytes ? codec.encode(key, &missing) : std::nullopt;
+    std::optional<std::string> valueBytes = keyBytes ? codec.encode(value, &missing) : std::nullopt;
+    if (!valueBytes)
+        return fail({m_path.string() + ": the file is in " + codec.name() + ", which has no character \"" + missing + "\""});
+    if (m_edits.empty()) m_editsEncoding = file.encoding;
+    m_edits.set(section, key, std::move(*sectionBytes), std::move(*keyBytes), std::move(*valueBytes));
+    return {};
+}
+
+namespace {
+
+bool allAscii(const IniEdits& edits) {
+    for (const IniEdits::Section& section : edits.sections()) {
+        if (!isAscii(section.nameBytes)) return false;
+        for (const IniEdits::Key& k : section.keys)
+            if (!isAscii(k.nameBytes) || !isAscii(k.valueBytes)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+WriteResult Profile::newContent(const ParseCache::Entry& file, DecidedFile& written) {
+    const FileEncoding& ours = m_editsEncoding;
+    // What a program that names no code page reads the new bytes as.
+    const auto decide = [&](std::string text) { return decideEncoding(fileBytesOf(std::move(text), ours), 0, nullptr); };
+    written = decide(file.document.withEdits(m_edits));
+    // A write never changes how the next program reads the file: its text
+    // must read back as written, in the code page this change read it in.
+    const bool setsCodePage = m_edits.find(key::kCodePage.section, key::kCodePage.name) != nullptr;
+    if (written.error.empty() && (written.encoding.codePage == ours.codePage || setsCodePage)) return {};
+    if (written.error.empty() && allAscii(m_edits) &&
+        written.encoding.codePage == decideEncoding(file.fileBytes(), 0, nullptr).encoding.codePage)
+        return {};  // read as before, by anyone: the bytes written are the same in every code page
+    // Name the code page in the file, so the next program reads it as this one did.
+    const std::string page = std::to_string(ours.codePage);
+    m_edits.set(key::kCodePage.section, key::kCodePage.name, std::string(key::kCodePage.section),
+                std::string(key::kCodePage.name), page);
+    written = decide(file.document.withEdits(m_edits));
+    if (written.error.empty() && written.encoding.codePage == ours.codePage) return {};
+    return {m_path.string() + ": after this change the file would no longer be read as " +
+            TextCodec::describe(ours.codePage) + ", so nothing was written"};
+}
+
+WriteResult Profile::commit() {
+    if (m_edits.empty()) return {};
+    // The lock is held, but a program that does not take it may have written meanwhile.
+    const ParseCache::Entry& file = rereadNow();
+    if (!file.readable()) return fail({m_path.string() + ": " + file.reason});
+    if (file.encoding.codePage != m_editsEncoding.codePage)
+        return fail({m_path.string() + ": another program changed the file meanwhile, which is now read as " +
+                     file.encoding.describe() + ", so nothing was written"});
+    DecidedFile written;
+    if (WriteResult checked = newContent(file, written); !checked) return fail(checked);
+    const std::string& bytes = written.encoding.utf16() ? written.utf16Bytes : written.document.bytes();
+    m_edits.clear();
+    if (file.stamp.exists && bytes == file.fileBytes()) return {};
     WriteResult result = m_writer(m_path, bytes);
     if (!result) {
         m_cache.forget();
-        return result;
+        return fail(result);
     }
-    m_cache.keepWritten(m_path, std::move(bytes), m_namedCodePage);
+    FileEncoding encoding = m_editsEncoding;
+    encoding.utf8Text = written.encoding.utf8Text;
+    m_cache.keepWritten(m_path, std::move(written), encoding);
     return result;
 }
 
@@ -127,18 +210,27 @@ WriteResult Profile::beginChange() {
         ++m_changeDepth;
         return {};
     }
+    // Before anything is opened: a FIFO would block, a device be replaced.
+    if (const std::string problem = settingsPathProblem(m_path); !problem.empty())
+        return {m_path.string() + ": " + problem};
     if (m_beforeChange) {
         if (WriteResult prepared = m_beforeChange(); !prepared) return prepared;
     }
     if (WriteResult readOnly = refuseReadOnly(m_path); !readOnly) return readOnly;
     if (WriteResult locked = m_lock.acquire(m_lockWait); !locked) return locked;
     m_changeDepth = 1;
+    m_edits.clear();
+    m_changeFailure = {};
     return {};
 }
 
 void Profile::endChange() {
     if (m_changeDepth == 0) return;
-    if (--m_changeDepth == 0) m_lock.release();
+    if (--m_changeDepth > 0) return;
+    m_edits.clear();
+    m_changeFailure = {};
+    m_lock.release();
+    if (std::exchange(m_forgetAfterChange, false)) reread(Reread::Afresh);
 }
 
 Profile::Change::Change(Profile& profile) : m_profile(profile) {
@@ -148,8 +240,22 @@ Profile::Change::Change(Profile& profile) : m_profile(profile) {
     if (m_profile.m_viewDepth++ == 0 || m_profile.m_changeDepth == 1) m_profile.m_rereadDue = true;
 }
 
+WriteResult Profile::Change::commit() {
+    if (!m_result) return m_result;
+    if (!m_profile.m_changeFailure.ok()) return m_profile.withHint(m_profile.m_changeFailure);
+    if (m_profile.m_changeDepth > 1) return {};  // the outermost change writes
+    return m_profile.withHint(m_profile.commit());
+}
+
+bool Profile::Change::failed() const { return !m_result || !m_profile.m_changeFailure.ok(); }
+
 Profile::Change::~Change() {
     if (!m_result) return;
+    if (m_profile.m_changeDepth == 1 && m_profile.m_changeFailure.ok() && !m_profile.m_edits.empty()) {
+        // Never silent: whoever forgot to commit hears of it here.
+        if (const WriteResult committed = commit(); !committed)
+            std::fprintf(stderr, "quorlane: the settings could not be saved: %s\n", committed.error.c_str());
+    }
     --m_profile.m_viewDepth;
     m_profile.endChange();
 }

@@ -3,10 +3,16 @@
 // case-insensitive section and key names, every other line left byte for byte
 // as it was, atomic writes, and a parse cache keyed on the file's identity.
 //
-// Text crosses this class as UTF-8; the file itself is UTF-8 or in a Windows
-// code page (see TextCodec), and only this class converts. Changes are made
-// under a lock beside the file, so several programs writing at once never
+// Text crosses this class as UTF-8; the file itself is UTF-8, UTF-16 or in a
+// Windows code page (see TextCodec), and only this class converts. Changes are
+// made under a lock beside the file, so several programs writing at once never
 // lose each other's keys.
+//
+// A Change (a command that reads, decides and writes) collects its writes in
+// memory and commits them once, when the outermost Change commits or ends:
+// one atomic rewrite, so either all of a command's keys reach the disk or none
+// does. Reads inside it see its own writes. A single write outside a Change
+// is a change of its own.
 //
 // Profile puts together parts with one job each: FileSnapshot reads the file
 // with its stamp, decideEncoding() says what its bytes are read as, ParseCache
@@ -20,7 +26,11 @@
 //  - every time, outside a View (the default; see setRereadEveryRead());
 //  - once at the start of a View or a Change, whose later reads keep that state;
 //  - after reread(), when every read does not;
-// and every write rereads under the lock, whatever the rest says.
+// and every change rereads under the lock, whatever the rest says.
+//
+// The settings path names a regular file (or nothing yet); links are followed,
+// also to a file not made yet. A folder, device, FIFO or socket is refused
+// before anything is opened.
 
 #include <chrono>
 #include <cstdint>
@@ -33,6 +43,7 @@
 #include "atomic_file.h"
 #include "encoding_decision.h"
 #include "file_lock.h"
+#include "ini_edits.h"
 #include "parse_cache.h"
 
 namespace quorlane {
@@ -51,10 +62,12 @@ public:
     // value is missing or empty; 0 when it has no leading digits. "0x10" reads 0.
     int GetProfileInt(std::string_view section, std::string_view key, int def) const;
 
-    // Sets one key, creating file, section or key as needed, under the lock
-    // and after rereading the file. A section or key name, or a value, holding
-    // a line break (or a section name holding "]") is refused: it would break
-    // the file. So is text the file's code page cannot hold.
+    // Sets one key, creating file, section or key as needed: inside a Change,
+    // in memory until it commits; outside one, at once, under the lock and
+    // after rereading the file. A section or key name, or a value, holding a
+    // line break (or a section name holding "]") is refused: it would break
+    // the file. So is text the file's code page cannot hold. A refused write
+    // inside a Change fails the whole Change: nothing of it is written.
     [[nodiscard]] WriteResult WriteProfileString(std::string_view section, std::string_view key, std::string_view value);
     [[nodiscard]] WriteResult WriteProfileInt(std::string_view section, std::string_view key, int value);
 
@@ -62,6 +75,9 @@ public:
     bool exists() const;
     // Why the file cannot be read ("" when it can, or is missing).
     std::string readError() const;
+    // A code page named for the run or in the file that could not be used,
+    // as "path: what and why" ("" when none).
+    std::string encodingProblem() const;
 
     // --- Encoding
     // Reads a file that is not UTF-8 (or holds only ASCII) in this code page,
@@ -79,7 +95,8 @@ public:
         Afresh,     // the file is parsed afresh, its encoding decided again (not kept from before)
     };
     // The next read rereads the file. IfChanged is ignored inside a View,
-    // whose reads keep one state; Afresh is not.
+    // whose reads keep one state; Afresh is not (inside a Change it waits
+    // for the Change to end).
     void reread(Reread what = Reread::IfChanged);
     // Whether every read outside a View rereads the file (the default). Off,
     // reads reread only after reread(), e.g. once per event-loop turn.
@@ -101,17 +118,29 @@ public:
     };
 
     // A whole change (a command that reads, decides and writes): holds the
-    // lock beside the file, so no other program writes meanwhile, and reads
-    // one state of the file taken after the lock, as a View does. Changes
-    // nest. Waiting for the lock is bounded; result() then says why it failed.
+    // lock beside the file, so no other program writes meanwhile, reads one
+    // state of the file taken after the lock, as a View does, and keeps its
+    // writes in memory. Changes nest. Waiting for the lock is bounded;
+    // result() then says why it failed.
     class Change {
     public:
         explicit Change(Profile& profile);
+        // Commits what commit() was not asked to; a failure then goes to
+        // standard error, so call commit() to hear of it.
         ~Change();
         Change(const Change&) = delete;
         Change& operator=(const Change&) = delete;
         const WriteResult& result() const { return m_result; }
         explicit operator bool() const { return m_result.ok(); }
+
+        // The outermost Change writes every key set so far in one rewrite of
+        // the file, or none of them; the file is as it was when that fails.
+        // An inner one writes nothing: it says whether the change has failed
+        // so far. A failed change stays failed, and writes nothing more.
+        [[nodiscard]] WriteResult commit();
+        // Whether a write or a commit of this change failed (the failure was
+        // returned by that write or commit).
+        bool failed() const;
 
     private:
         Profile& m_profile;
@@ -132,11 +161,19 @@ private:
     // The state reads use: reread first when one is due.
     const ParseCache::Entry& state() const;
     const ParseCache::Entry& rereadNow() const;
+    // A value the change under way has set, or null.
+    const std::string* pending(std::string_view section, std::string_view key) const;
     WriteResult beginChange();
     void endChange();
     WriteResult write(std::string_view section, std::string_view key, std::string_view value);
+    // Keeps one key of the change under way in memory.
+    WriteResult stage(std::string_view section, std::string_view key, std::string_view value);
     // The one place a change's new content goes to the file.
-    WriteResult commit(std::string bytes);
+    WriteResult commit();
+    // The change's edits applied to `file`, with [File] CodePage set where
+    // the file would otherwise be read in another code page next time.
+    WriteResult newContent(const ParseCache::Entry& file, DecidedFile& written);
+    WriteResult fail(WriteResult result);
     WriteResult withHint(WriteResult result) const;
 
     std::filesystem::path m_path;
@@ -149,6 +186,12 @@ private:
     mutable bool m_rereadDue = true;
     mutable int m_viewDepth = 0;  // Views and Changes under way
     int m_changeDepth = 0;
+    bool m_forgetAfterChange = false;  // reread(Afresh) came during a change
+    // The change under way: its writes, what the file was read as when they
+    // were made, and its failure (which ends it: nothing more is written).
+    IniEdits m_edits;
+    FileEncoding m_editsEncoding;
+    WriteResult m_changeFailure;
     FileLock m_lock;
     mutable ParseCache m_cache;
 };

@@ -8,6 +8,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <pwd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -19,10 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Why an existing file cannot be read, or empty. A folder in its place opens
-// but does not read.
+// Why an existing file cannot be read, or empty.
 std::string readProblem(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return std::strerror(errno);
     char byte;
     const ssize_t n = ::read(fd, &byte, 1);
@@ -67,8 +69,26 @@ SettingsPlaces SettingsPlaces::ofThisProgram() {
 fs::path perUserSettingsFile() {
     // The generic folder, not the application's own: the window and the
     // command line are two programs sharing one file.
+#ifdef _WIN32
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return toFilesystemPath(QDir(base).filePath(QStringLiteral("quorlane/Setting.ini")));
+#else
+    // Taken as bytes, not through Qt, so a folder named in any encoding serves.
+    // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/') return fs::path(config) / "quorlane" / "Setting.ini";
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+        const passwd* user = ::getpwuid(::geteuid());
+        home = user && user->pw_dir && user->pw_dir[0] == '/' ? user->pw_dir : nullptr;
+    }
+    if (!home) return {};
+    return fs::path(home) / ".config" / "quorlane" / "Setting.ini";
+#endif
+}
+
+static std::string noHomeProblem() {
+    return "There is no home folder for the per-user settings file (HOME is not set, or not a whole path).";
 }
 
 SettingsLocation chooseSettingsFile(const std::optional<fs::path>& named, const SettingsPlaces& places) {
@@ -85,13 +105,25 @@ SettingsLocation chooseSettingsFile(const std::optional<fs::path>& named, const 
 }
 
 void SettingsLocation::prepare(Profile& profile) const {
-    // The folder is made before the change takes its lock, which lives beside the file.
-    if (source == Source::PerUser) profile.setBeforeChange([file = path] { return createFolderFor(followLinks(file)); });
+    if (source == Source::PerUser && path.empty()) {
+        profile.setBeforeChange([] { return WriteResult{noHomeProblem()}; });
+    } else if (source == Source::PerUser) {
+        // The folder is made before the change takes its lock, which lives
+        // beside the file. A link in the file's place needs none made: the
+        // file is made where it points, whose folder must exist.
+        profile.setBeforeChange([file = path] {
+            struct stat st {};
+            return ::lstat(file.c_str(), &st) == 0 ? WriteResult{} : createFolderFor(file);
+        });
+    }
     profile.setFailureHint(kOtherSettingsFileHint);
 }
 
 std::string settingsFileProblem(const SettingsLocation& location) {
     const fs::path& path = location.path;
+    if (location.source == SettingsLocation::Source::PerUser && path.empty()) return noHomeProblem();
+    // Told from the file's type alone: a FIFO or device is never opened.
+    if (const std::string problem = settingsPathProblem(path); !problem.empty()) return path.string() + ": " + problem;
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (fs::exists(status)) {
@@ -109,7 +141,9 @@ std::string settingsFileProblem(const SettingsLocation& location) {
 std::string settingsHelpText(const SettingsLocation& inUse, int codePage) {
     std::error_code ec;
     std::string file = inUse.path.string();
-    if (!fs::exists(inUse.path, ec)) {
+    if (inUse.path.empty()) {
+        file = "none (no home folder; name one with --settings FILE)";
+    } else if (!fs::exists(inUse.path, ec)) {
         file += " (not created yet)";
     } else {
         Profile profile(inUse.path);
@@ -119,8 +153,9 @@ std::string settingsHelpText(const SettingsLocation& inUse, int codePage) {
     return "Settings file: the one --settings FILE names; else Setting.ini beside this\n"
            "program when it exists; else the per-user file $XDG_CONFIG_HOME/quorlane/Setting.ini\n"
            "(normally ~/.config/quorlane/Setting.ini), whose folder is made on the first change.\n"
-           "A file that is not UTF-8 is read in the Windows code page --codepage N names, or\n"
-           "the one [File] CodePage names, or the one its city names fit (else 1252).\n"
+           "Its text is read in the code page --codepage N names, else the one [File] CodePage\n"
+           "names, else as UTF-8 when it is valid UTF-8, else in the Windows code page its city\n"
+           "names fit (else 1252). A file with a UTF-16 byte-order mark is read and written as UTF-16.\n"
            "Settings file in use: " + file + "\n";
 }
 

@@ -42,12 +42,16 @@ struct SettingsLocation {
 SettingsLocation chooseSettingsFile(const std::optional<std::filesystem::path>& named, const SettingsPlaces& places);
 
 // $XDG_CONFIG_HOME/quorlane/Setting.ini, normally ~/.config/quorlane/Setting.ini
-// (the platform's own configuration folder on Windows).
+// (the platform's own configuration folder on Windows). XDG_CONFIG_HOME that
+// is not a whole path is ignored; without HOME the user's home folder from the
+// system's user list serves. Empty when there is no home folder at all.
 std::filesystem::path perUserSettingsFile();
 
 // Why the chosen file cannot serve as it stands, as "path: reason", or empty:
-// it exists but cannot be read, or it is missing and so is the folder it would
-// be created in (the per-user folder excepted: it is made on the first write).
+// it is no regular file (a folder, device, FIFO or socket), it exists but
+// cannot be read, or it is missing and so is the folder it would be created
+// in (the per-user folder excepted: it is made on the first write), or there
+// is no home folder for the per-user file.
 std::string settingsFileProblem(const SettingsLocation& location);
 
 // Said wherever the settings file cannot be read or written.

@@ -16,6 +16,9 @@ struct UConverter;
 namespace quorlane {
 
 inline constexpr int kUtf8CodePage = 65001;
+// The numbers Windows gives UTF-16 text (little- and big-endian).
+inline constexpr int kUtf16LeCodePage = 1200;
+inline constexpr int kUtf16BeCodePage = 1201;
 
 class TextCodec {
 public:
@@ -41,7 +44,10 @@ public:
     // back into that byte, so nothing read is lost when it is written again.
     std::string decode(std::string_view bytes) const;
     // The text in the file's bytes; nothing when a character has no place in
-    // the code page (`missing` then names the first such character).
+    // the code page, or the bytes would not read back as the same text
+    // (`missing` then names the first such character). A character the code
+    // page holds only as a letter and combining marks (Vietnamese tones in
+    // 1258) is written so.
     std::optional<std::string> encode(std::string_view text, std::string* missing = nullptr) const;
     // How many bytes the character at `pos` takes (1 for ASCII, which every
     // code page here keeps as single bytes). A double-byte character's second
@@ -52,6 +58,10 @@ public:
 
 private:
     TextCodec(int codePage, UConverter* converter, bool multiByte);
+    std::optional<std::string> convert(std::string_view text, std::string* missing) const;
+    // `text` with each character the code page lacks spelt as a letter it
+    // holds and combining marks it holds, where there is such a spelling.
+    std::string decomposed(std::string_view text) const;
 
     int m_codePage;
     UConverter* m_converter;  // null for UTF-8
@@ -60,18 +70,28 @@ private:
     mutable std::mutex m_mutex;  // an ICU converter keeps state between calls
 };
 
-// The code page a --codepage argument names, or 0 when it names none we read.
+// The code page a --codepage argument (or [File] CodePage) names, or 0 when it
+// names none we read. 65001 names UTF-8.
 int codePageArgument(std::string_view text);
 // Why such an argument was refused: "--codepage takes ... not 'TEXT'".
 std::string codePageArgumentProblem(std::string_view text);
+// The code pages such an argument may name: "874 932 ... 1258 or 65001 for UTF-8".
+std::string codePageArgumentValues();
+
+// UTF-16 bytes (with or without their byte-order mark, which is kept as
+// U+FEFF) as UTF-8; nothing when they are not well-formed UTF-16, `problem`
+// then saying why.
+std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian, std::string* problem = nullptr);
+// Well-formed UTF-8 text as UTF-16 bytes.
+std::string utf8ToUtf16(std::string_view text, bool bigEndian);
 
 // Whether `bytes` is well-formed UTF-8 (a leading byte-order mark is allowed).
 bool isValidUtf8(std::string_view bytes);
 bool isAscii(std::string_view bytes);
 
-// The code page that best explains `bytes` among those a Windows settings
-// file is written in (1250, 1251, 1252, 932, 936, 949, 950); 1252 when
-// nothing fits (binary bytes, say).
+// The code page that best explains `bytes` among the Windows ANSI code pages
+// (874, 1250 to 1258, 932, 936, 949, 950); 1252 when nothing fits (binary
+// bytes, say).
 int detectCodePage(std::string_view bytes);
 
 }  // namespace quorlane

@@ -4,6 +4,7 @@ quorlane_qtest(test_sync_timer quorlane_app)
 quorlane_qtest(test_main_dlg quorlane_test_main_dlg_rig)
 quorlane_qtest(test_main_dlg_shared_file quorlane_test_main_dlg_rig)
 quorlane_qtest(test_preview_panel quorlane_test_main_dlg_rig)
+quorlane_qtest(test_main_dlg_history quorlane_test_main_dlg_rig)
 quorlane_qtest(test_main_dlg_settings quorlane_test_main_dlg_rig)
 
 # The window program's help needs no display: it is what the man page is made from.

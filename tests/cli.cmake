@@ -16,3 +16,12 @@ target_compile_definitions(test_cli_ports PRIVATE QUORLANE_CLI_PATH="$<TARGET_FI
 add_dependencies(test_cli_ports quorlane-cli)
 
 quorlane_gtest(test_cli_table quorlane_cli_core)
+
+# upkeep, history and the journal's priorities, in-process.
+quorlane_gtest(test_cli_upkeep quorlane_cli_core)
+
+# upkeep as a timer runs it: the real program, the emulator on a pty, a
+# time-zone database made with zic; two programs writing the history at once.
+quorlane_gtest(test_upkeep_programs quorlane_cli_core quorlane_device_core)
+target_compile_definitions(test_upkeep_programs PRIVATE QUORLANE_CLI_PATH="$<TARGET_FILE:quorlane-cli>")
+add_dependencies(test_upkeep_programs quorlane-cli)

@@ -115,6 +115,7 @@ private slots:
     void yearEditor();
     void doubleClickOffRowDoesNothing();
     void failedWriteIsReportedAndStops();
+    void failedEditKeepsTheCityAndItsDisplayEntry();
     void settingsFileHoldsExactlyTheValues();
 };
 
@@ -440,6 +441,25 @@ void TestCityCommands::failedWriteIsReportedAndStops() {
         QVERIFY(box.text.contains(QString::fromStdString(w.settings.path().string())));
     }
     QCOMPARE(w.cityBox(), (QStringList{"Paris", "Rome"}));
+    QCOMPARE(w.displayList(), (QStringList{"Paris", "Rome"}));
+    QCOMPARE(w.settings.read(), kParisRome);
+}
+
+// Nothing of the edit reaches the file, so the window shows the city as it
+// was, with its Display entry, and says why once.
+void TestCityCommands::failedEditKeepsTheCityAndItsDisplayEntry() {
+    const FileWriter diskFull = [](const std::filesystem::path& path, const std::string&) {
+        return WriteResult{path.string() + ": No space left on device"};
+    };
+    MainDlgRig w({.content = kParisRome, .writer = diskFull});
+    w.selectCity("Paris");
+    w.prompter.steps.push_back(typeName(QStringLiteral("Lyon")));
+    w.dlg->OnEditCity();
+    runQueuedKeys();
+    QCOMPARE(w.prompter.boxes.size(), std::size_t(1));
+    QVERIFY(w.prompter.boxes[0].text.contains(QStringLiteral("No space left on device")));
+    QCOMPARE(w.cityBox(), (QStringList{"Paris", "Rome"}));
+    QCOMPARE(w.selectedCity(), QStringLiteral("Paris"));
     QCOMPARE(w.displayList(), (QStringList{"Paris", "Rome"}));
     QCOMPARE(w.settings.read(), kParisRome);
 }

@@ -75,6 +75,21 @@ TEST(CliEncodings, CodePageOptionReadsTheFileInThatCodePage) {
     EXPECT_NE(run.err.find("--codepage takes the number of a Windows code page"), std::string::npos) << run.err;
 }
 
+TEST(CliEncodings, ACodePageTheFileNamesButCannotBeUsedIsSaid) {
+    test::TempSettings dir("[City]\r\nName=Z\xFCrich\r\n\r\n[File]\r\nCodePage=65001\r\n");
+    CliRun run = cli(dir, {"cities"});
+    EXPECT_EQ(run.status, kExitOk);
+    EXPECT_EQ(run.out, "Zürich\t\t\n");  // read as if it named none: detected as 1252
+    EXPECT_EQ(run.err, "quorlane-cli: warning: " + dir.path().string() +
+                           ": [File] CodePage=65001 names UTF-8, but the file is not valid UTF-8, so it is read as if "
+                           "it named no code page\n");
+    // The option takes the same numbers, 65001 among them.
+    EXPECT_EQ(cli(dir, {"--codepage", "1250", "cities"}).out, "Zürich\t\t\n");
+    run = cli(dir, {"--codepage", "65001", "cities"});
+    EXPECT_EQ(run.status, kExitOk);
+    EXPECT_NE(run.err.find("--codepage 65001 names UTF-8, but the file is not valid UTF-8"), std::string::npos) << run.err;
+}
+
 TEST(CliEncodings, ANameTheFilesCodePageCannotHoldIsRefused) {
     const std::string before = fixture("cp1252-Setting.ini");
     test::TempSettings dir(before);

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <set>
 
+#include "command_history.h"
 #include "fixed_clock.h"
 #include "device_commands.h"
+#include "load_state.h"
 #include "device_fakes.h"
 #include "messages.h"
 #include "ms_comm.h"
@@ -39,7 +43,8 @@ struct Rig {
     test::VirtualWaiter waiter;
     test::RecordingProgress progress;
     test::RecordingResults results{port, progress};
-    DeviceContext ctx{profile, clock, comm, waiter, progress, results};
+    test::MemoryHistory history;
+    DeviceContext ctx{profile, clock, comm, waiter, progress, results, history};
 
     std::vector<std::string> display() const { return {"Rome", "Paris"}; }
     std::string onlyBoxText() const {
@@ -397,4 +402,253 @@ TEST(Cancel, SyncSaysCancelledWithItsCaption) {
     EXPECT_EQ(SyncClock(during.ctx), Outcome::Cancelled);
     EXPECT_EQ(during.port.written, std::vector<std::string>{"<T0703154140510>\r\n"});
     EXPECT_FALSE(during.port.isOpen());
+}
+
+// --- The record each command leaves in the history.
+
+namespace {
+
+const HistoryRecord& onlyRecord(const Rig& rig) {
+    EXPECT_EQ(rig.history.records.size(), 1u);
+    static const HistoryRecord none;
+    return rig.history.records.empty() ? none : rig.history.records.front();
+}
+
+}  // namespace
+
+TEST(History, AWholeSendRecordsWhatItLoaded) {
+    Rig rig(kTwoCities);
+    rig.ctx.origin = kFromWindow;
+    ASSERT_EQ(sendCities(rig.ctx, rig.display()), Outcome::Success);
+    const HistoryRecord& r = onlyRecord(rig);
+    EXPECT_EQ(r.command, "send");
+    EXPECT_EQ(r.outcome, RecordOutcome::Acknowledged);
+    EXPECT_EQ(r.why, "");
+    EXPECT_EQ(r.acknowledged, 21);
+    EXPECT_EQ(r.messages, 21);
+    EXPECT_TRUE(r.completeSend());
+    EXPECT_EQ(r.digest, messagesDigest(twoCityMessages()));
+    EXPECT_EQ(r.digest, messagesDigest(sendMessages(rig.profile, rig.clock, rig.display())));
+    EXPECT_EQ(r.firstYear, 2007);
+    // Each slot whole, with its own ten messages.
+    const std::vector<std::string> all = twoCityMessages();
+    std::string rome, paris;
+    for (int k = 0; k < 10; ++k) rome += all[std::size_t(1 + k)], paris += all[std::size_t(11 + k)];
+    EXPECT_EQ(r.slotDigests, (std::vector<std::string>{slotDigest(rome), slotDigest(paris)}));
+    EXPECT_EQ(r.time, kNow);
+    EXPECT_EQ(r.origin, "window");
+    EXPECT_EQ(r.clock.settings, std::filesystem::weakly_canonical(rig.dir.path()).string());
+    EXPECT_EQ(r.clock.port, portDeviceName(rig.profile, 1));
+    EXPECT_EQ(r.clock.device, 1);
+    EXPECT_EQ(r.clock, clockKeyOf(rig.profile));
+    EXPECT_EQ(r.hostClock, "unknown");
+    EXPECT_FALSE(r.tzdata.empty());
+    EXPECT_TRUE(rig.results.warnings.empty());
+}
+
+TEST(History, ASendThatFallsShortSaysWhichMessageAndWhy) {
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> arrange;
+        std::size_t cities;
+        RecordOutcome outcome;
+        int acknowledged;
+        std::string why;
+        std::vector<bool> whole;  // the slots the clock took whole
+    };
+    const Case cases[] = {
+        {"one unanswered", [](Rig& r) { r.port.script = FakePort::ignoring({1}); }, 2, RecordOutcome::Failed, 20,
+         "Send Rome Year 2007 not acknowledged", {false, true}},
+        {"two unanswered", [](Rig& r) { r.port.script = FakePort::ignoring({12, 3}); }, 2, RecordOutcome::Failed, 19,
+         "2 not acknowledged, the first: Send Rome Year 2009", {false, false}},
+        {"silent", [](Rig& r) { r.port.script = FakePort::silent(); }, 2, RecordOutcome::Failed, 0,
+         "Clear Memory not acknowledged; no city was sent", {}},
+        {"port", [](Rig& r) { r.port.failOpen = true; }, 2, RecordOutcome::Failed, 0,
+         portDeviceName(Profile("unused"), 1) + ": no such device", {}},
+        {"cancelled", [](Rig& r) { r.waiter.onWait = [&r](int) { if (r.port.written.size() == 5) r.waiter.requestCancel(); }; },
+         2, RecordOutcome::Cancelled, 5, "cancelled at Send Rome Year 2010", {false}},
+        {"cancelled at once", [](Rig& r) { r.waiter.requestCancel(); }, 2, RecordOutcome::Cancelled, 0,
+         "cancelled before anything was sent", {}},
+        {"refused", [](Rig&) {}, 100, RecordOutcome::Failed, 0,
+         "The Display list holds 100 cities, but the clock has room for 99. Remove some from the Display list and "
+         "send again.", {}},
+    };
+    for (const Case& c : cases) {
+        Rig rig(kTwoCities);
+        c.arrange(rig);
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> display = rig.display();
+        display.resize(c.cities, "Rome");
+        sendCities(rig.ctx, display);
+        const HistoryRecord& r = onlyRecord(rig);
+        EXPECT_EQ(r.outcome, c.outcome) << c.name;
+        EXPECT_EQ(r.acknowledged, c.acknowledged) << c.name;
+        EXPECT_EQ(r.messages, int(1 + 10 * c.cities)) << c.name;
+        EXPECT_EQ(r.why, c.why) << c.name;
+        EXPECT_FALSE(r.completeSend()) << c.name;
+        std::vector<bool> whole;
+        for (const std::string& slot : r.slotDigests) whole.push_back(!slot.empty());
+        EXPECT_EQ(whole, c.whole) << c.name;
+        // The digest is of what went out, each message once.
+        std::string written;
+        std::set<std::string> seen;
+        for (const std::string& m : rig.port.written)
+            if (seen.insert(m).second) written += m;
+        EXPECT_EQ(r.digest, written.empty() ? "" : bytesDigest(written)) << c.name;
+    }
+}
+
+TEST(History, SyncRecordsTheSecondItSet) {
+    Rig rig("");
+    rig.clock.set(kNow + 400ms);
+    rig.waiter.onWaitUntil = [&](SysNanos deadline) { rig.clock.set(deadline); };
+    rig.clock.setHostClockState({HostClockState::Sync::Synchronised, 8ms});
+    ASSERT_EQ(SyncClock(rig.ctx), Outcome::Success);
+    const HistoryRecord& r = onlyRecord(rig);
+    EXPECT_EQ(r.command, "sync");
+    EXPECT_EQ(r.outcome, RecordOutcome::Sent);
+    EXPECT_EQ(r.timeSet, kNow + 1s);
+    EXPECT_EQ(r.messages, 1);
+    EXPECT_EQ(r.digest, bytesDigest("<T0703154140510>\r\n"));
+    EXPECT_EQ(r.hostClock, "synchronised");
+    EXPECT_EQ(r.hostClockMaxError, microseconds(8000));
+
+    Rig failing("");
+    failing.port.failOpen = true;
+    SyncClock(failing.ctx);
+    EXPECT_EQ(onlyRecord(failing).outcome, RecordOutcome::Failed);
+    EXPECT_FALSE(onlyRecord(failing).timeSet);
+}
+
+TEST(History, FormatChangesAreRecordedAndAnUnchangedFormatIsNot) {
+    Rig acked("[Send]\nID=7\n");
+    sendFormatIfChanged(acked.ctx, 1);
+    EXPECT_EQ(onlyRecord(acked).command, "format");
+    EXPECT_EQ(onlyRecord(acked).outcome, RecordOutcome::Acknowledged);
+    EXPECT_EQ(onlyRecord(acked).acknowledged, 1);
+    EXPECT_EQ(onlyRecord(acked).clock.device, 7);
+
+    Rig silent("");
+    silent.port.script = FakePort::silent();
+    sendFormatIfChanged(silent.ctx, 1);
+    EXPECT_EQ(onlyRecord(silent).outcome, RecordOutcome::Failed);
+    EXPECT_EQ(onlyRecord(silent).why, "Set Format not acknowledged");
+
+    Rig same("[Display]\nFormat=1\n");
+    sendFormatIfChanged(same.ctx, 1);
+    EXPECT_TRUE(same.history.records.empty());
+}
+
+TEST(History, AHistoryThatCannotBeWrittenIsAWarningNotAFailure) {
+    Rig rig(kTwoCities);
+    rig.history.failWith = "/state/history.jsonl: Read-only file system";
+    EXPECT_EQ(sendCities(rig.ctx, rig.display()), Outcome::Success);
+    EXPECT_EQ(rig.onlyBoxText(), "Quorlane Sending Success!");
+    EXPECT_EQ(rig.results.warnings,
+              std::vector<std::string>{"The history could not be written: /state/history.jsonl: Read-only file system"});
+}
+
+// --- Leap seconds: Sync never names a second that does not exist.
+
+namespace {
+
+// The kernel's clock around a leap second at the midnight `m`: an inserted one
+// reads 23:59:59 twice (the second time in the leap second, state
+// InProgress); a deleted one goes from 23:59:58 straight to 00:00:00. `real`
+// counts true elapsed time, equal to the clock's reading before the leap.
+class LeapClock final : public Clock {
+public:
+    LeapClock(SysSeconds midnight, bool inserted, SysNanos real) : m_m(midnight), m_inserted(inserted), m_real(real) {}
+    SysNanos read(SysNanos real) const {
+        if (m_inserted) return real < m_m ? real : real - 1s;
+        return real < m_m - 1s ? real : real + 1s;
+    }
+    SysSeconds nowUtc() const override { return floor<seconds>(nowUtcPrecise()); }
+    SysNanos nowUtcPrecise() const override { return read(m_real); }
+    LocalSeconds toLocal(SysSeconds utc) const override { return LocalSeconds{utc.time_since_epoch()}; }
+    HostClockState hostClockState() const override {
+        HostClockState state{HostClockState::Sync::Synchronised, 1ms};
+        if (m_inserted && m_real < m_m) state.leap = HostClockState::Leap::InsertAtMidnight;
+        else if (m_inserted && m_real < m_m + 1s) state.leap = HostClockState::Leap::InProgress;
+        else if (!m_inserted && m_real < m_m - 1s) state.leap = HostClockState::Leap::DeleteAtMidnight;
+        return state;
+    }
+    // As the waiter does: until the clock reads `deadline`, or the time asked
+    // for at the start has passed (a clock stepped back does not stretch it).
+    void waitFor(SysNanos deadline) {
+        const nanoseconds budget = deadline - nowUtcPrecise();
+        if (budget <= 0ns) return;
+        // The first true time at which the clock reads `deadline` or later.
+        SysNanos first;
+        if (m_inserted) first = (m_real < m_m && deadline < m_m) ? deadline : deadline + 1s;
+        else first = deadline < m_m - 1s ? deadline : std::max<SysNanos>(m_m - 1s, deadline - 1s);
+        m_real = std::min(std::max(first, m_real), m_real + budget);
+    }
+    SysNanos real() const { return m_real; }
+
+private:
+    SysSeconds m_m;
+    bool m_inserted;
+    SysNanos m_real;
+};
+
+}  // namespace
+
+TEST(SyncClock, ALeapSecondIsWaitedOutAndNeverNamed) {
+    // 1 January 2017 began after an inserted leap second.
+    const SysSeconds midnight = sys_days{2017y / January / 1};
+    const nanoseconds ahead = 18750us;  // the time-set message at 9600 baud
+    struct Case {
+        const char* what;
+        bool inserted;
+        nanoseconds start;  // true time from midnight
+        seconds named;      // from midnight, as the clock counts
+        std::size_t waits;
+    };
+    const Case cases[] = {
+        {"inserted: sent before it would arrive in 23:59:60", true, -600ms, 1s, 3},
+        {"inserted: started during the leap second", true, 300ms, 1s, 2},
+        {"inserted: a second earlier is not touched", true, -1600ms, -1s, 1},
+        {"deleted: 23:59:59 is never named", false, -1600ms, 1s, 2},
+        {"deleted: a second earlier is not touched", false, -2600ms, -2s, 1},
+    };
+    for (const Case& c : cases) {
+        Rig rig("");
+        LeapClock clock(midnight, c.inserted, midnight + c.start);
+        DeviceContext ctx{rig.profile, clock, rig.comm, rig.waiter, rig.progress, rig.results, rig.history};
+        SysNanos arrival{};
+        rig.waiter.onWaitUntil = [&](SysNanos deadline) { clock.waitFor(deadline); };
+        rig.port.script = [&](std::size_t, std::string_view) {
+            arrival = clock.real() + ahead;
+            return std::string();
+        };
+        ASSERT_EQ(SyncClock(ctx), Outcome::Success) << c.what;
+        EXPECT_EQ(rig.waiter.waitedUntil.size(), c.waits) << c.what;
+        EXPECT_EQ(rig.port.written, std::vector<std::string>{timeSetMessage(midnight + c.named)}) << c.what;
+        // The clock is set right: the second it was given is the one that
+        // begins as the message arrives.
+        EXPECT_EQ(clock.read(arrival), midnight + c.named) << c.what;
+        if (c.inserted) {
+            EXPECT_FALSE(arrival > midnight && arrival < midnight + 1s) << c.what;
+        }
+    }
+    // Without a leap second midnight is named as any other second.
+    Rig plain("");
+    plain.clock.set(midnight - 600ms);
+    plain.waiter.onWaitUntil = [&](SysNanos deadline) { plain.clock.set(deadline); };
+    plain.clock.setHostClockState({HostClockState::Sync::Synchronised, 1ms});
+    ASSERT_EQ(SyncClock(plain.ctx), Outcome::Success);
+    EXPECT_EQ(plain.port.written, std::vector<std::string>{timeSetMessage(midnight)});
+}
+
+TEST(SyncClock, AClockThatAlwaysReportsALeapSecondDoesNotHoldSyncForEver) {
+    Rig rig("");
+    HostClockState state;
+    state.leap = HostClockState::Leap::InProgress;
+    rig.clock.setHostClockState(state);
+    rig.clock.set(kNow + 400ms);
+    rig.waiter.onWaitUntil = [&](SysNanos deadline) { rig.clock.set(deadline); };
+    ASSERT_EQ(SyncClock(rig.ctx), Outcome::Success);
+    EXPECT_EQ(rig.waiter.waitedUntil.size(), std::size_t(kLeapWaits + 1));
+    EXPECT_EQ(rig.port.written.size(), 1u);
 }

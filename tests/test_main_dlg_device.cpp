@@ -176,6 +176,25 @@ private slots:
         QCOMPARE(rig.profile.GetProfileInt("Display", "Format", -1), 1);
     }
 
+    // All of Option's settings are stored in one go, or none, and a format
+    // is sent only from settings that were stored.
+    void formatIsNotSentFromSettingsThatWereNotStored() {
+        Rig rig(kTwoCities, [](const std::filesystem::path& path, const std::string&) {
+            return WriteResult{path.string() + ": No space left on device"};
+        });
+        const std::string before = rig.settings.read();
+        rig.answerOptions([](COptionDlg& o) {
+            o.m_radio24->setChecked(true);
+            o.m_editCom->setText("3");
+        });
+        rig.dlg->OnOption();
+        QVERIFY(rig.port.written.empty());
+        QCOMPARE(rig.prompter.boxes.size(), std::size_t(1));
+        QVERIFY(rig.prompter.boxes[0].text.contains(QString::fromStdString(rig.settings.path().string())));
+        QVERIFY(rig.prompter.boxes[0].text.contains("No space left on device"));
+        QCOMPARE(rig.settings.read(), before);
+    }
+
     void pickedPortIsStoredForTheComNumber() {
         Rig rig;
         const std::string adapter = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";

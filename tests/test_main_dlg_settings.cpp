@@ -90,7 +90,7 @@ private slots:
         const SettingsLocation location{dir.path(), SettingsLocation::Source::BesideProgram};
         MainDlgRig window(over(location));
         window.dlg->reportSettingsProblem(settingsFileProblem(location));
-        QCOMPARE(window.prompter.captionsAndTexts(), QStringList{startupReport(dir.path().string() + ": cannot be read (Is a directory)")});
+        QCOMPARE(window.prompter.captionsAndTexts(), QStringList{startupReport(dir.path().string() + ": it is a folder, not a settings file")});
         QCOMPARE(window.prompter.boxes[0].icon, Prompter::Icon::Warning);
 
         window.addCity("Paris");

@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
                         nullptr,
                         [](const fs::path& file) {
                             return file.string() + ": cannot create the lock file " + file.string() +
-                                   ".lock (permission denied), so the file was not changed";
+                                   ".lock (Permission denied), so the file was not changed";
                         },
                         "1"},
         FailedWriteCase{"read_only_file", true,
@@ -350,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
                             fs::create_directory(s.path());
                             return s.path();
                         },
-                        nullptr, [](const fs::path& file) { return file.string() + ": Is a directory"; }, "d"}),
+                        nullptr, [](const fs::path& file) { return file.string() + ": it is a folder, not a settings file"; }, "d"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

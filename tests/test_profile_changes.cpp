@@ -161,7 +161,7 @@ TEST(ProfileChanges, UnwritableLockLocationLeavesTheFileAsItWas) {
     ASSERT_GE(::read(message[0], text, sizeof text - 1), 0);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(std::string(text), settings.path().string() + ": cannot create the lock file " + settings.path().string() +
-                                     ".lock (permission denied), so the file was not changed");
+                                     ".lock (Permission denied), so the file was not changed");
     EXPECT_EQ(settings.read(), "[S]\nk=1\n");
 }
 

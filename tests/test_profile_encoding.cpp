@@ -169,3 +169,238 @@ TEST(ProfileEncoding, BinaryBytesAreKeptWhenAnotherKeyChanges) {
 
 }  // namespace
 }  // namespace quorlane
+
+namespace quorlane {
+namespace {
+
+// --- Files from anywhere: each is read, a city of its language added as Add
+// adds it, and read back by another program; every other byte stays.
+
+struct AnyFileCase {
+    const char* file;
+    int codePage;
+    FileEncoding::Source source;
+    std::vector<std::string> names;
+    const char* added;
+};
+
+class AnyFile : public ::testing::TestWithParam<AnyFileCase> {};
+
+// `text` as the file holds it.
+std::string inFile(const std::string& text, int codePage) {
+    if (codePage == kUtf16LeCodePage || codePage == kUtf16BeCodePage) return utf8ToUtf16(text, codePage == kUtf16BeCodePage);
+    return *TextCodec::forCodePage(codePage)->encode(text);
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ",") + name;
+    return text;
+}
+
+TEST_P(AnyFile, IsReadAddedToAndReadBackKeepingEveryOtherByte) {
+    const AnyFileCase& c = GetParam();
+    const std::string before = test::fixture(std::string("encodings/") + c.file);
+    TempSettings settings(before);
+    Profile profile(settings.path());
+    EXPECT_EQ(profile.encoding().codePage, c.codePage);
+    EXPECT_EQ(profile.encoding().source, c.source);
+    EXPECT_EQ(profile.encodingProblem(), "");
+    ASSERT_EQ(cityNames(profile), c.names);
+    for (const std::string& name : c.names) EXPECT_FALSE(readCityAttr(profile, name).empty()) << name;
+
+    {
+        Profile::Change change(profile);
+        ASSERT_TRUE(change);
+        ASSERT_TRUE(appendCityName(profile, c.added));
+        ASSERT_TRUE(writeCityRecord(profile, c.added, Attr::parse("+010010100"), Rule::parse("14002010040090200")));
+        ASSERT_TRUE(change.commit());
+    }
+    std::vector<std::string> all = c.names;
+    all.push_back(c.added);
+    Profile other(settings.path());
+    EXPECT_EQ(other.encoding().codePage, c.codePage);
+    EXPECT_EQ(cityNames(other), all);
+    EXPECT_EQ(readCityAttr(other, c.added), "+010010100");
+    EXPECT_EQ(readCityAttr(other, c.names.front()), readCityAttr(profile, c.names.front()));
+
+    // The Name line and the new section are the only bytes that differ.
+    std::string expected = before;
+    const std::string oldLine = inFile("Name=" + joined(c.names) + "\r\n", c.codePage);
+    const std::size_t at = expected.find(oldLine);
+    ASSERT_NE(at, std::string::npos);
+    expected.replace(at, oldLine.size(), inFile("Name=" + joined(all) + "\r\n", c.codePage));
+    expected += inFile("\r\n[" + std::string(c.added) + "]\r\nAttr=+010010100\r\nRule=14002010040090200\r\n", c.codePage);
+    EXPECT_EQ(settings.read(), expected);
+}
+
+using S = FileEncoding::Source;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AnyFile,
+    ::testing::Values(
+        AnyFileCase{"cp874-Setting.ini", 874, S::Detected, {"กรุงเทพมหานคร", "เชียงใหม่", "ภูเก็ต"}, "พัทยา"},
+        AnyFileCase{"cp1250-Setting.ini", 1250, S::Detected, {"Plzeň", "České Budějovice", "Győr", "Trenčín"}, "Łódź"},
+        AnyFileCase{"cp1251-Setting.ini", 1251, S::Detected, {"Москва", "Санкт-Петербург", "Новосибирск"}, "Казань"},
+        AnyFileCase{"cp1252-Setting.ini", 1252, S::Detected, {"Paris", "Zürich", "São Paulo"}, "Genève"},
+        AnyFileCase{"cp1253-Setting.ini", 1253, S::Detected, {"Αθήνα", "Θεσσαλονίκη", "Πάτρα"}, "Ηράκλειο"},
+        AnyFileCase{"cp1254-Setting.ini", 1254, S::Detected, {"İstanbul", "Eskişehir", "Muğla"}, "Çanakkale"},
+        AnyFileCase{"cp1255-Setting.ini", 1255, S::Detected, {"ירושלים", "תל אביב", "חיפה"}, "באר שבע"},
+        AnyFileCase{"cp1256-Setting.ini", 1256, S::Detected, {"القاهرة", "الرياض", "دمشق"}, "بغداد"},
+        AnyFileCase{"cp1257-Setting.ini", 1257, S::Detected, {"Šiauliai", "Klaipėda", "Panevėžys"}, "Marijampolė"},
+        AnyFileCase{"cp1258-Setting.ini", 1258, S::Detected, {"Hà Nội", "Hồ Chí Minh", "Đà Nẵng", "Huế"}, "Cần Thơ"},
+        AnyFileCase{"cp932-Setting.ini", 932, S::Detected, {"東京", "能代", "云南"}, "札幌"},
+        AnyFileCase{"cp936-Setting.ini", 936, S::Detected, {"北京", "许昌", "運城"}, "上海"},
+        AnyFileCase{"cp949-Setting.ini", 949, S::Detected, {"서울", "부산", "대구"}, "인천"},
+        AnyFileCase{"cp950-Setting.ini", 950, S::Detected, {"台北", "許昌", "高雄"}, "臺中"},
+        AnyFileCase{"utf16le-Setting.ini", kUtf16LeCodePage, S::ByteOrderMark, {"Zürich", "東京", "Москва"}, "서울"},
+        AnyFileCase{"utf16be-Setting.ini", kUtf16BeCodePage, S::ByteOrderMark, {"Zürich", "東京", "Москва"}, "Αθήνα"},
+        // Bytes that happen to be valid UTF-8, in a file that names its code page.
+        AnyFileCase{"named1252-Setting.ini", 1252, S::Stored, {"MÃ¼nchen", "GenÃ¨ve", "ZÃ¼rich"}, "KÃ¶ln"}),
+    [](const auto& info) {
+        const std::string file = info.param.file;
+        return file.substr(0, file.find('-'));
+    });
+
+// --- One command keeps the encoding it read the file in, and a write never
+// changes what the next program reads the file as.
+
+TEST(ProfileEncoding, ANamedCodePageWinsOverBytesThatLookLikeUtf8) {
+    TempSettings settings("[File]\r\nCodePage=1252\r\n");
+    Profile profile(settings.path());
+    {
+        Profile::Change change(profile);
+        ASSERT_TRUE(appendCityName(profile, "MÃ¼nchen"));
+        ASSERT_TRUE(writeCityRecord(profile, "MÃ¼nchen", Attr::parse("+010010100"), Rule::parse("14002010040090200")));
+        ASSERT_TRUE(change.commit());
+    }
+    // "MÃ¼nchen" in 1252 is the bytes of "München" in UTF-8, in the list and the section alike.
+    EXPECT_EQ(settings.read(), "[File]\r\nCodePage=1252\r\n\r\n[City]\r\nName=M\xC3\xBCnchen\r\n\r\n[M\xC3\xBCnchen]\r\n"
+                               "Attr=+010010100\r\nRule=14002010040090200\r\n");
+    Profile other(settings.path());
+    EXPECT_EQ(other.encoding().codePage, 1252);
+    EXPECT_EQ(cityNames(other), std::vector<std::string>{"MÃ¼nchen"});
+    EXPECT_EQ(readCityAttr(other, "MÃ¼nchen"), "+010010100");
+}
+
+struct NextReaderCase {
+    const char* name;
+    std::string before;
+    int named;  // --codepage for the writing run, 0 for none
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+    int readAs;  // by a program that names no code page
+};
+
+class NextReader : public ::testing::TestWithParam<NextReaderCase> {};
+
+TEST_P(NextReader, ReadsTheFileAsTheWriterDid) {
+    const NextReaderCase& c = GetParam();
+    TempSettings settings(c.before);
+    Profile profile(settings.path());
+    profile.setCodePage(c.named);
+    const int writerReads = profile.encoding().codePage;
+    ASSERT_TRUE(profile.WriteProfileString(c.section, c.key, c.value));
+    EXPECT_EQ(settings.read(), c.after);
+    Profile next(settings.path());
+    EXPECT_EQ(next.encoding().codePage, c.readAs);
+    EXPECT_EQ(next.GetProfileString(c.section, c.key), c.value);
+    if (c.readAs != writerReads) {
+        EXPECT_TRUE(isAscii(c.value));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NextReader,
+    ::testing::Values(
+        NextReaderCase{"detected_stays", "[City]\r\nName=\xCC\xEE\xF1\xEA\xE2\xE0\r\n", 0, "City", "Display", "Москва",
+                       "[City]\r\nName=\xCC\xEE\xF1\xEA\xE2\xE0\r\nDisplay=\xCC\xEE\xF1\xEA\xE2\xE0\r\n", 1251},
+        // A name written for a run that named 1250, which the next program would
+        // take for 1252 (German): the file says which it is.
+        NextReaderCase{"named_for_the_run", "[City]\r\nName=Paris\r\n", 1250, "City", "Name", "Zürich",
+                       "[City]\r\nName=Z\xFCrich\r\n\r\n[File]\r\nCodePage=1250\r\n", 1250},
+        // ASCII written for such a run changes nothing another program reads.
+        NextReaderCase{"named_ascii_only", "[City]\r\nName=Paris\r\n", 1251, "City", "Name", "Rome",
+                       "[City]\r\nName=Rome\r\n", kUtf8CodePage},
+        // The last name in 1252 goes: the file would be ASCII, read as UTF-8 next time.
+        NextReaderCase{"last_legacy_name_goes", "[City]\r\nName=Z\xFCrich\r\n", 0, "City", "Name", "Paris",
+                       "[City]\r\nName=Paris\r\n\r\n[File]\r\nCodePage=1252\r\n", 1252},
+        NextReaderCase{"utf8_stays_utf8", "[City]\r\nName=Z\xC3\xBCrich\r\n", 0, "City", "Display", "Zürich",
+                       "[City]\r\nName=Z\xC3\xBCrich\r\nDisplay=Z\xC3\xBCrich\r\n", kUtf8CodePage}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- What cannot be used is said, and the file read as if it were not named.
+
+struct ProblemCase {
+    const char* name;
+    std::string bytes;
+    int named;
+    int readAs;
+    std::string problem;  // after "path: "
+};
+
+class EncodingProblem : public ::testing::TestWithParam<ProblemCase> {};
+
+TEST_P(EncodingProblem, IsSaidWithTheFileAndTheKey) {
+    const ProblemCase& c = GetParam();
+    TempSettings settings(c.bytes);
+    Profile profile(settings.path());
+    profile.setCodePage(c.named);
+    EXPECT_EQ(profile.encoding().codePage, c.readAs);
+    EXPECT_EQ(profile.encodingProblem(), c.problem.empty() ? "" : settings.path().string() + ": " + c.problem);
+    EXPECT_EQ(profile.readError(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EncodingProblem,
+    ::testing::Values(
+        ProblemCase{"utf8_named_for_legacy_bytes", "[City]\r\nName=Z\xFCrich\r\n[File]\r\nCodePage=65001\r\n", 0, 1252,
+                    "[File] CodePage=65001 names UTF-8, but the file is not valid UTF-8, so it is read as if it named no "
+                    "code page"},
+        ProblemCase{"unknown_page", "[City]\r\nName=Z\xC3\xBCrich\r\n[File]\r\nCodePage=1234\r\n", 0, kUtf8CodePage,
+                    "[File] CodePage=1234 names no code page this program reads (" + codePageArgumentValues() +
+                        "), so the file is read as if it named none"},
+        ProblemCase{"not_a_number", "[File]\r\nCodePage=latin1\r\n", 0, kUtf8CodePage,
+                    "[File] CodePage=latin1 names no code page this program reads (" + codePageArgumentValues() +
+                        "), so the file is read as if it named none"},
+        ProblemCase{"utf8_named_for_the_run", "[City]\r\nName=Z\xFCrich\r\n", kUtf8CodePage, 1252,
+                    "--codepage 65001 names UTF-8, but the file is not valid UTF-8, so it is read as if no code page "
+                    "were named"},
+        ProblemCase{"utf8_named_for_utf8", "[City]\r\nName=Z\xC3\xBCrich\r\n[File]\r\nCodePage=65001\r\n", 0,
+                    kUtf8CodePage, ""},
+        ProblemCase{"zero_is_detect", "[City]\r\nName=Z\xFCrich\r\n[File]\r\nCodePage=0\r\n", 0, 1252, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct UnreadableCase {
+    const char* name;
+    std::string bytes;
+    std::string reason;
+};
+
+class Undecodable : public ::testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(Undecodable, IsRefusedAndNeverWritten) {
+    const UnreadableCase& c = GetParam();
+    TempSettings settings(c.bytes);
+    Profile profile(settings.path());
+    const std::string error = settings.path().string() + ": it cannot be read as text: " + c.reason;
+    EXPECT_EQ(profile.readError(), error);
+    EXPECT_EQ(profile.GetProfileString("City", "Name", "none"), "none");
+    EXPECT_EQ(profile.WriteProfileString("City", "Name", "Paris").error, error);
+    EXPECT_EQ(settings.read(), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Undecodable,
+    ::testing::Values(
+        UnreadableCase{"odd_length", std::string("\xFF\xFE[\0S\0]", 7), "it is marked as UTF-16 but holds an odd number of bytes"},
+        UnreadableCase{"unpaired_surrogate", std::string("\xFF\xFE[\0\x00\xD8]\0", 8),
+                       "it is marked as UTF-16 but holds half a character (an unpaired surrogate) at byte 4"},
+        UnreadableCase{"utf32", std::string("\xFF\xFE\0\0[\0\0\0", 8),
+                       "it is UTF-32 text, which settings files are never written in"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quorlane

@@ -3,7 +3,9 @@
 // permission cases run as an unprivileged user.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -72,6 +74,32 @@ TEST(SettingsLocation, PerUserFileIsInTheUsersConfigurationFolder) {
     EXPECT_EQ(perUserSettingsFile(), fs::path("/tmp/quorlane-home/.config/quorlane/Setting.ini"));
 }
 
+TEST(SettingsLocation, ARelativeConfigFolderIsIgnoredAndAMissingHomeIsLookedUp) {
+    ScopedEnv xdg("XDG_CONFIG_HOME", "relative/config");
+    {
+        ScopedEnv home("HOME", "/tmp/quorlane-home");
+        EXPECT_EQ(perUserSettingsFile(), fs::path("/tmp/quorlane-home/.config/quorlane/Setting.ini"));
+    }
+    const passwd* user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    const fs::path fromUserList = fs::path(user->pw_dir) / ".config" / "quorlane" / "Setting.ini";
+    for (const char* home : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+        ScopedEnv unset("HOME", home);
+        EXPECT_EQ(perUserSettingsFile(), fromUserList) << (home ? home : "(unset)");
+    }
+}
+
+TEST(SettingsLocation, WithoutAHomeFolderNothingIsWrittenAndTheRemedyIsSaid) {
+    const SettingsLocation nowhere{fs::path(), Source::PerUser};
+    const std::string problem = "There is no home folder for the per-user settings file (HOME is not set, or not a "
+                                "whole path).";
+    EXPECT_EQ(settingsFileProblem(nowhere), problem);
+    Profile profile(nowhere.path);
+    nowhere.prepare(profile);
+    EXPECT_EQ(profile.GetProfileString("City", "Name", "none"), "none");
+    EXPECT_EQ(profile.WriteProfileString("City", "Name", "Paris").error, problem + kHint);
+}
+
 TEST(SettingsLocation, PerUserFolderIsMadeOnTheFirstWriteOnly) {
     TempSettings dir;
     const fs::path config = dir.dir() / "config";
@@ -113,7 +141,7 @@ TEST(SettingsLocation, FileThatCannotBeReadIsReportedAndKept) {
     TempSettings dir;
     fs::create_directory(dir.path());  // a folder where the file should be
     const SettingsLocation location{dir.path(), Source::BesideProgram};
-    EXPECT_EQ(settingsFileProblem(location), dir.path().string() + ": cannot be read (Is a directory)");
+    EXPECT_EQ(settingsFileProblem(location), dir.path().string() + ": it is a folder, not a settings file");
     Profile profile(location.path);
     location.prepare(profile);
     EXPECT_FALSE(profile.WriteProfileString("S", "k", "v").ok());
@@ -163,7 +191,7 @@ TEST(SettingsLocationUnprivileged, ReadOnlyFileOrFolderFailsNamingPathAndRemedy)
                   return profile.WriteProfileString("City", "Name", "Rome").error;
               }),
               dir.path().string() + ": cannot create the lock file " + dir.path().string() +
-                  ".lock (permission denied), so the file was not changed" + kHint);
+                  ".lock (Permission denied), so the file was not changed" + kHint);
     EXPECT_EQ(dir.read(), before);
 }
 

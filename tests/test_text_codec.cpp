@@ -41,7 +41,25 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"one_japanese_name", ini("\x94\x5C\x91\xE3"), 932},
         DetectCase{"one_traditional_chinese_name", ini("\xB3\x5C\xA9\xF7"), 950},
         DetectCase{"korean", ini("\xBC\xAD\xBF\xEF,\xBA\xCE\xBB\xEA"), 949},
-        DetectCase{"binary_bytes_fall_back_to_western", ini(std::string("\xFF\xFE\x80\x01\x9C\xAA\xFE\x81", 8)), 1252}),
+        DetectCase{"binary_bytes_fall_back_to_western", ini(std::string("\xFF\xFE\x80\x01\x9C\xAA\xFE\x81", 8)), 1252},
+        DetectCase{"thai_fixture", fixture("cp874-Setting.ini"), 874},
+        DetectCase{"central_european_fixture", fixture("cp1250-Setting.ini"), 1250},
+        DetectCase{"cyrillic_fixture", fixture("cp1251-Setting.ini"), 1251},
+        DetectCase{"greek_fixture", fixture("cp1253-Setting.ini"), 1253},
+        DetectCase{"turkish_fixture", fixture("cp1254-Setting.ini"), 1254},
+        DetectCase{"hebrew_fixture", fixture("cp1255-Setting.ini"), 1255},
+        DetectCase{"arabic_fixture", fixture("cp1256-Setting.ini"), 1256},
+        DetectCase{"baltic_fixture", fixture("cp1257-Setting.ini"), 1257},
+        DetectCase{"vietnamese_fixture", fixture("cp1258-Setting.ini"), 1258},
+        DetectCase{"korean_fixture", fixture("cp949-Setting.ini"), 949},
+        // Each letter of these is a French one in 1252 too (î, â, û).
+        DetectCase{"latvian", ini("R\xEEga,Liep\xE2ja,J\xFBrmala"), 1257},
+        DetectCase{"estonian", ini("P\xE4rnu,V\xF5ru,Kohtla-J\xE4rve"), 1257},
+        // Plzeň, České Budějovice, Győr, Trenčín: every word is Western in 1252 too.
+        DetectCase{"czech_hungarian_slovak", ini("Plze\xF2,\xC8" "esk\xE9 Bud\xECjovice,Gy\xF5r,Tren\xE8\xEDn"), 1250},
+        DetectCase{"german_stays_western", ini("Z\xFCrich,M\xFCnchen,K\xF6ln,D\xFCsseldorf"), 1252},
+        DetectCase{"french_stays_western", ini("Orl\xE9" "ans,Besan\xE7on,N\xEEmes"), 1252},
+        DetectCase{"spanish_stays_western", ini("M\xE1laga,C\xF3rdoba,Le\xF3n,A Coru\xF1" "a"), 1252}),
     test::caseName);
 
 TEST(TextCodec, DecodesAndEncodesNamesOfEachCodePage) {
@@ -55,6 +73,10 @@ TEST(TextCodec, DecodesAndEncodesNamesOfEachCodePage) {
         {932, "\x94\x5C\x91\xE3", "能代"},  {932, "\x89]\x93\xEC", "云南"},
         {936, "\xD0\xED\xB2\xFD", "许昌"},  {950, "\xB3\x5C\xA9\xF7", "許昌"},
         {949, "\xBC\xAD\xBF\xEF", "서울"},
+        {1253, "\xC1\xE8\xDE\xED\xE1", "Αθήνα"}, {1254, "\xDDstanbul", "İstanbul"},
+        {1257, "\xD0iauliai", "Šiauliai"},      {874, "\xC0\xD9\xE0\xA1\xE7\xB5", "ภูเก็ต"},
+        // Vietnamese tones are written as combining marks after a letter 1258 holds.
+        {1258, "H\xE0 N\xF4\xF2i", "Hà Nội"},  {1258, "Hu\xEA\xEC", "Huế"},
     };
     for (const auto& c : cases) {
         const auto codec = TextCodec::forCodePage(c.codePage);
@@ -81,11 +103,35 @@ TEST(TextCodec, EveryByteSurvivesAReadAndAWrite) {
             EXPECT_EQ(codec->decode(*again), codec->decode(all)) << TextCodec::describe(page);
         }
     }
-    for (const char* file : {"cp1252-Setting.ini", "cp932-Setting.ini", "cp936-Setting.ini", "cp950-Setting.ini"}) {
+    for (const char* file : {"cp874-Setting.ini", "cp1250-Setting.ini", "cp1251-Setting.ini", "cp1252-Setting.ini",
+                             "cp1253-Setting.ini", "cp1254-Setting.ini", "cp1255-Setting.ini", "cp1256-Setting.ini",
+                             "cp1257-Setting.ini", "cp1258-Setting.ini", "cp932-Setting.ini", "cp936-Setting.ini",
+                             "cp949-Setting.ini", "cp950-Setting.ini"}) {
         const std::string bytes = fixture(file);
         const auto codec = TextCodec::forCodePage(detectCodePage(bytes));
         EXPECT_EQ(codec->encode(codec->decode(bytes)), bytes) << file;
     }
+}
+
+TEST(TextCodec, RefusesWhatWouldNotReadBackTheSame) {
+    std::string missing;
+    // U+10FE41 stands for a byte 1252 cannot read; "A" is one it can.
+    EXPECT_FALSE(TextCodec::forCodePage(1252)->encode("x\xF4\x8F\xB9\x81", &missing));
+    EXPECT_EQ(missing, "\xF4\x8F\xB9\x81");
+    const auto western = TextCodec::forCodePage(1252);
+    EXPECT_EQ(western->encode(western->decode("\x81")), "\x81");  // one it cannot read comes back as it was
+}
+
+TEST(TextCodec, ReadsAndWritesUtf16) {
+    const std::string text = "\xEF\xBB\xBF[City]\r\nName=Zürich,東京,𝄞\r\n";
+    for (bool bigEndian : {false, true}) {
+        const std::string bytes = utf8ToUtf16(text, bigEndian);
+        EXPECT_EQ(bytes.substr(0, 2), bigEndian ? "\xFE\xFF" : "\xFF\xFE");
+        EXPECT_EQ(utf16ToUtf8(bytes, bigEndian), text);
+    }
+    std::string problem;
+    EXPECT_FALSE(utf16ToUtf8(std::string("\xFF\xFE\x00\xDC", 4), false, &problem));
+    EXPECT_EQ(problem, "it is marked as UTF-16 but holds half a character (an unpaired surrogate) at byte 2");
 }
 
 TEST(TextCodec, RefusesTextTheCodePageCannotHold) {

@@ -40,11 +40,27 @@ HostClockState readHostClockState() {
 #ifdef __linux__
     // modes 0 only reads; any user may ask.
     timex tx{};
-    if (::adjtimex(&tx) == -1) return state;
+    const int clockState = ::adjtimex(&tx);
+    if (clockState == -1) return state;
     state.sync = (tx.status & STA_UNSYNC) ? HostClockState::Sync::Unsynchronised : HostClockState::Sync::Synchronised;
     if (tx.maxerror >= 0) state.maxError = microseconds{tx.maxerror};
+    switch (clockState) {
+    case TIME_INS: state.leap = HostClockState::Leap::InsertAtMidnight; break;
+    case TIME_DEL: state.leap = HostClockState::Leap::DeleteAtMidnight; break;
+    case TIME_OOP: state.leap = HostClockState::Leap::InProgress; break;
+    default: break;
+    }
 #endif
     return state;
+}
+
+const char* hostClockSyncName(HostClockState::Sync sync) {
+    switch (sync) {
+    case HostClockState::Sync::Synchronised: return "synchronised";
+    case HostClockState::Sync::Unsynchronised: return "unsynchronised";
+    case HostClockState::Sync::Unknown: break;
+    }
+    return "unknown";
 }
 
 namespace {

@@ -20,10 +20,18 @@ struct HostClockState {
     Sync sync = Sync::Unknown;
     // The kernel's maximum error estimate; none when unknown.
     std::optional<std::chrono::microseconds> maxError;
+    // A leap second, as the kernel keeps it: announced for the coming UTC
+    // midnight, or under way (the clock reads 23:59:59 a second time).
+    enum class Leap { None, InsertAtMidnight, DeleteAtMidnight, InProgress };
+    Leap leap = Leap::None;
 
     bool known() const { return sync != Sync::Unknown; }
     bool unsynchronised() const { return sync == Sync::Unsynchronised; }
+    bool inLeapSecond() const { return leap == Leap::InProgress; }
 };
+
+// "synchronised", "unsynchronised" or "unknown", as the history records it.
+const char* hostClockSyncName(HostClockState::Sync sync);
 
 class Clock {
 public:

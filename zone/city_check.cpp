@@ -112,11 +112,14 @@ WriteResult takeCityCheck(Profile& profile, const CityCheck& c) {
     switch (c.fill) {
     case FillSource::Zone:
         return takeZoneDates(profile, *c.zone);
-    case FillSource::Rule:
+    case FillSource::Rule: {
+        Profile::Change change(profile);
+        if (!change) return change.result();
         for (int year : c.missingYears) {
             if (WriteResult r = writeYearEntry(profile, c.city, year, evaluateRule(c.rule, year)); !r) return r;
         }
-        return {};
+        return change.commit();
+    }
     case FillSource::None:
         break;
     }

@@ -83,10 +83,7 @@ FileRead readZoneFile(const fs::path& path) {
 
 }  // namespace
 
-TimeZoneDatabase TimeZoneDatabase::system() {
-    const char* dir = std::getenv("TZDIR");
-    return TimeZoneDatabase(dir && dir[0] == '/' ? fs::path(dir) : fs::path(kSystemZoneFolder));
-}
+TimeZoneDatabase TimeZoneDatabase::system() { return TimeZoneDatabase(timeZoneFolder()); }
 
 std::vector<std::string> TimeZoneDatabase::names() const {
     std::vector<std::string> result;

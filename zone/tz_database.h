@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "tzif.h"
+#include "zone_folder.h"
 
 namespace quorlane {
-
-inline constexpr const char* kSystemZoneFolder = "/usr/share/zoneinfo";
 
 struct LoadedZone {
     std::filesystem::path path;  // the file read

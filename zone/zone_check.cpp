@@ -42,7 +42,8 @@ WriteResult takeZoneDates(Profile& profile, const ZoneCityCheck& check) {
     if (check.attrDiffers) {
         if (WriteResult r = writeCityAttr(profile, check.city, check.zone.attr()); !r) return r;
     }
-    return writeZoneYears(profile, check.city, check.zone);
+    if (WriteResult r = writeZoneYears(profile, check.city, check.zone); !r) return r;
+    return change.commit();
 }
 
 std::vector<int> storedYearsShownWrong(const Profile& profile, std::string_view name, int startYear) {

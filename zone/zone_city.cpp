@@ -19,7 +19,8 @@ WriteResult writeZoneEntries(Profile& profile, const Clock& clock, std::string_v
     const bool fromRule = (!zone.dstApplies || zone.ruleFits) && zone.startYear == clock.localYear();
     WriteResult r = fromRule ? ApplyDstRule(profile, clock, name) : writeZoneYears(profile, name, zone);
     if (!r) return r;
-    return writeCityZone(profile, name, zone.zoneId);
+    if (r = writeCityZone(profile, name, zone.zoneId); !r) return r;
+    return change.commit();
 }
 
 WriteResult followZone(Profile& profile, const Clock& clock, std::string_view name, std::string_view zoneId) {
@@ -56,7 +57,8 @@ ZoneCityOutcome writeCityFromZone(Profile& profile, const Clock& clock, std::str
         if (outcome.result = appendCityName(profile, outcome.name); !outcome.result) return outcome;
     }
     if (outcome.result = writeCityRecord(profile, outcome.name, zone.attr(), zone.rule); !outcome.result) return outcome;
-    outcome.result = writeZoneEntries(profile, clock, outcome.name, zone);
+    if (outcome.result = writeZoneEntries(profile, clock, outcome.name, zone); !outcome.result) return outcome;
+    outcome.result = change.commit();
     return outcome;
 }
 

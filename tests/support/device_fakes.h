@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device_commands.h"
+#include "history_file.h"
 #include "port.h"
 #include "progress_view.h"
 #include "waiter.h"
@@ -133,13 +134,28 @@ public:
     };
     RecordingResults(const SerialPort& port, const RecordingProgress& progress) : m_port(port), m_progress(progress) {}
     std::vector<Shown> shown;
+    std::vector<std::string> warnings;
     void showResult(const ResultMessage& message) override {
         shown.push_back({message, m_port.isOpen(), m_progress.shown});
     }
+    void showWarning(const std::string& text) override { warnings.push_back(text); }
 
 private:
     const SerialPort& m_port;
     const RecordingProgress& m_progress;
+};
+
+// A history kept in memory; `failWith` makes appends fail with that reason.
+class MemoryHistory final : public HistoryLog {
+public:
+    std::vector<HistoryRecord> records;
+    std::string failWith;
+    WriteResult append(const HistoryRecord& record) override {
+        if (!failWith.empty()) return {failWith};
+        records.push_back(record);
+        return {};
+    }
+    HistoryRead read() const override { return {records, 0, {}}; }
 };
 
 }  // namespace quorlane::test

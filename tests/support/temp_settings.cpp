@@ -1,12 +1,30 @@
 #include "temp_settings.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 namespace quorlane::test {
+
+namespace {
+
+// Device commands record what they did in the history under the state
+// folder: a test program run by hand (ctest sets a folder under the build
+// tree) must not write into the user's own, nor into a service's.
+struct TestStateFolder {
+    TestStateFolder() {
+        unsetenv("STATE_DIRECTORY");
+        if (getenv("XDG_STATE_HOME")) return;
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("quorlane-test-state-" + std::to_string(getuid()));
+        setenv("XDG_STATE_HOME", folder.c_str(), 1);
+    }
+} const kTestStateFolder;
+
+}  // namespace
 
 TempSettings::TempSettings() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quorlane-test-XXXXXX").string();

@@ -9,6 +9,7 @@
 #include "cli_command.h"
 #include "cli_help.h"
 #include "cli_options.h"
+#include "journal_stream.h"
 #include "profile.h"
 #include "terminal_text.h"
 
@@ -33,6 +34,8 @@ int runOnSettingsFile(const SettingsLocation& location, const GlobalOptions& opt
     profile.setCodePage(options.codePage);
     // The whole command reads one state of the file.
     Profile::View view(profile);
+    if (const std::string problem = profile.encodingProblem(); !problem.empty())
+        env.err << "quorlane-cli: warning: " << problem << '\n';
     ClockContext context{env, terminal, profile, options.device};
     return std::get<ClockHandler>(command.handler)(context, arguments);
 }
@@ -74,13 +77,30 @@ int runCliIn(const std::vector<std::string>& args, CliEnv& env, const TerminalTe
 
 }  // namespace
 
-int runCli(const std::vector<std::string>& args, CliEnv& env) {
+namespace {
+
+// `env` writing to other streams.
+CliEnv withStreams(const CliEnv& env, std::ostream& out, std::ostream& err) {
+    return {out, err, env.settingsPlaces, env.clock, env.makePort, env.waiter, env.listPorts, env.terminalCodeset,
+            env.historyFile, env.stderrIsJournal};
+}
+
+int runCliWithStreams(const std::vector<std::string>& args, CliEnv& env) {
     const TerminalText terminal(env.terminalCodeset);
     if (terminal.isUtf8()) return runCliIn(args, env, terminal);
     // Everything printed goes out in the terminal's encoding.
     TerminalStream out(env.out, terminal), err(env.err, terminal);
-    CliEnv converted{out, err, env.settingsPlaces, env.clock, env.makePort, env.waiter, env.listPorts, env.terminalCodeset};
+    CliEnv converted = withStreams(env, out, err);
     return runCliIn(args, converted, terminal);
+}
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& args, CliEnv& env) {
+    if (!env.stderrIsJournal) return runCliWithStreams(args, env);
+    JournalStream err(env.err);
+    CliEnv journal = withStreams(env, env.out, err);
+    return runCliWithStreams(args, journal);
 }
 
 }  // namespace quorlane

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "history_place.h"
 #include "port_list.h"
 #include "settings_location.h"
 
@@ -24,7 +25,8 @@ enum ExitCode {
     kExitNotAcknowledged = 1,
     kExitUsage = 2,
     kExitPort = 3,
-    kExitHostClock = 4,  // sync --require-synced: the host clock is not synchronised
+    kExitHostClock = 4,  // sync and upkeep --require-synced: the host clock is not synchronised
+    kExitAttention = 5,  // upkeep did what it could; a city needs the operator
     // Cancelled by a signal: 128 + its number, as a shell reports it.
     kExitInterrupted = 130,  // SIGINT
     kExitTerminated = 143,   // SIGTERM
@@ -41,6 +43,10 @@ struct CliEnv {
     PortLister listPorts = listSerialPorts;  // the machine's serial ports, for `ports`
     // The terminal's encoding (nl_langinfo(CODESET)); empty means UTF-8.
     std::string terminalCodeset = {};
+    // Where device commands are recorded (history_place.h).
+    std::filesystem::path historyFile = defaultHistoryFile();
+    // Standard error is the systemd journal: warnings and errors carry its priority prefixes.
+    bool stderrIsJournal = false;
 };
 
 int runCli(const std::vector<std::string>& args, CliEnv& env);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <ostream>
+#include <sstream>
 
 #include "city_check.h"
 #include "city_list.h"
@@ -37,8 +38,11 @@ std::string tookText(const CityCheck& c) {
 
 }  // namespace
 
-int runCheck(Profile& profile, const Clock& clock, bool take, std::ostream& out, std::ostream& err) {
-    // Taking builds on the file as checked: both under one lock.
+int runCheck(Profile& profile, const Clock& clock, bool take, std::ostream& out, std::ostream& err, CheckTally* tally) {
+    CheckTally ignored;
+    CheckTally& counted = tally ? *tally : ignored;
+    // Taking builds on the file as checked: both under one lock, and all of
+    // it written at the end in one go, or none of it.
     std::optional<Profile::Change> change;
     if (take && !change.emplace(profile)) {
         err << "quorlane-cli: " << change->result().error << '\n';
@@ -47,21 +51,38 @@ int runCheck(Profile& profile, const Clock& clock, bool take, std::ostream& out,
     const std::vector<CityCheck> checks = checkCities(profile, clock.localYear());
     if (checks.empty()) err << "No city applies daylight-saving time or follows a time zone.\n";
     bool attention = false;
+    // What was taken is said once it is stored.
+    std::ostringstream report, rows;
+    std::ostream& shown = take ? static_cast<std::ostream&>(report) : out;
     for (const CityCheck& c : checks) {
         // Nothing Take writes mends these: said, but no cause for the exit status.
         if (!c.wrongText.empty()) err << "warning: " << c.wrongText << '\n';
         if (!c.needsAttention()) continue;
-        printRows(c, out);
+        printRows(c, shown);
+        printRows(c, rows);
         explain(c, err);
         if (take && c.canTake()) {
             if (WriteResult r = takeCityCheck(profile, c); !r) {
+                out << rows.str();
                 err << "quorlane-cli: " << r.error << '\n';
                 return kExitWriteFailed;
             }
-            out << tookText(c) << '\n';
+            report << tookText(c) << '\n';
+            ++counted.taken;
         }
-        if (!take || !c.takeMendsAll()) attention = true;
+        if (!take || !c.takeMendsAll()) {
+            attention = true;
+            counted.needOperator.push_back(c.city);
+        }
     }
+    if (change) {
+        if (WriteResult stored = change->commit(); !stored) {
+            out << rows.str();
+            err << "quorlane-cli: " << stored.error << '\n';
+            return kExitWriteFailed;
+        }
+    }
+    if (take) out << report.str();
     return attention ? kExitAttention : kExitFine;
 }
 

@@ -21,6 +21,8 @@ const std::vector<Command>& commandTable() {
         {"zone", {A::word("CITY"), A::word("ZONE")}, zoneHelp(), zoneCommand},
         {"preview", {A::flagWithValue("--at", "YYYY-MM-DDTHH:MM:SSZ")}, previewHelp(), previewCommand},
         {"check", {A::flag("--take")}, checkHelp(), checkCommand},
+        {"upkeep", {A::flag("--no-sync"), A::flag("--require-synced")}, upkeepHelp(), upkeepCommand},
+        {"history", {A::flagWithValue("-n", "N"), A::flag("--json"), A::flag("--all")}, historyHelp(), historyCommand},
         {"ports", {}, portsHelp(), portsCommand},
         {"help", {A::optionalWord("COMMAND")}, helpHelp(), helpCommand, true},
     };

@@ -24,6 +24,12 @@ int zoneCommand(ClockContext& context, const Arguments& arguments);
 int checkCommand(ClockContext& context, const Arguments& arguments);
 int previewCommand(ClockContext& context, const Arguments& arguments);
 
+// cli_upkeep.cpp: check --take, Send when needed and Sync, for a timer.
+int upkeepCommand(ClockContext& context, const Arguments& arguments);
+
+// cli_history.cpp: what device commands did, from the history file.
+int historyCommand(ClockContext& context, const Arguments& arguments);
+
 // cli_ports.cpp
 int portsCommand(ClockContext& context, const Arguments& arguments);
 

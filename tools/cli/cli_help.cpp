@@ -13,14 +13,16 @@ namespace quorlane {
 namespace {
 
 const char* const kUsageHead =
-    "Usage: quorlane-cli [--settings FILE] [--device PATH] [--codepage N] COMMAND [ARGUMENTS]\n"
+    "Usage: quorlane-cli [--settings FILE] [--device PORT] [--codepage N] COMMAND [ARGUMENTS]\n"
     "\n"
     "Prepares and loads the multi-city clock without a window, from the same settings\n"
     "file as the window (see the end of this help; --settings FILE names another).\n"
-    "--device PATH uses that serial device for this run instead of the configured port.\n"
-    "--codepage N reads a settings file that is not UTF-8 in Windows code page N\n"
-    "(1250, 1251, 1252, 932, 936, 949, 950, ...), whatever the file names or the\n"
-    "detection finds; names written go into the file in that code page too.\n"
+    "--device PORT uses that port for this run instead of the configured one: a serial\n"
+    "device (/dev/ttyUSB0), or a network serial server as rfc2217://HOST:PORT or\n"
+    "tcp://HOST:PORT.\n"
+    "--codepage N reads the settings file in Windows code page N (874, 1250 to 1258,\n"
+    "932, 936, 949, 950, or 65001 for UTF-8), whatever the file names or its bytes\n"
+    "suggest; names written go into the file in that code page too.\n"
     "\n"
     "Commands:\n";
 
@@ -29,8 +31,13 @@ const char* const kUsageTail =
     "Exit status: 0 success; 1 the clock did not acknowledge (for check: something\n"
     "needs attention); 2 bad usage or input (unknown city, a settings file that cannot\n"
     "be read or written); 3 the port could not be opened or failed; 4 sync\n"
-    "--require-synced found this computer's clock not synchronised (or could not tell);\n"
-    "130 or 143 send, sync or format was cancelled by SIGINT (Ctrl-C) or SIGTERM.\n"
+    "--require-synced (or upkeep --require-synced) found this computer's clock not\n"
+    "synchronised (or could not tell); 5 upkeep did its work, but a city needs the\n"
+    "operator; 130 or 143 send, sync, format or upkeep was cancelled by SIGINT\n"
+    "(Ctrl-C) or SIGTERM.\n"
+    "\n"
+    "Under systemd, when standard error goes to the journal, warnings and errors\n"
+    "carry its priorities (journalctl -p warning finds them).\n"
     "\n"
     "Keeping the clock's time right from a timer:\n"
     "  cron (every hour):\n"
@@ -46,7 +53,11 @@ const char* const kUsageTail =
     "    [Install]\n"
     "    WantedBy=timers.target\n"
     "  then: systemctl enable --now quorlane-sync.timer\n"
-    "  (the package puts both units under /usr/share/doc/quorlane/examples/)\n";
+    "  (the package puts both units under /usr/share/doc/quorlane/examples/)\n"
+    "\n"
+    "Keeping the clock loaded and right without an operator: the examples\n"
+    "quorlane-upkeep.service, .timer (daily) and .path (when the time-zone data\n"
+    "changes) run 'upkeep'; quorlane-upkeep@NAME for /etc/quorlane/NAME.ini.\n";
 
 // Said by every command that talks to the clock.
 const char* const kCancelHelp =
@@ -152,6 +163,39 @@ std::string checkHelp() {
            "  when nothing needs attention, 1 otherwise. --take writes the zone's values\n"
            "  for a city taken from a zone and fills the missing years of a city that uses\n"
            "  its rule from that rule; a city with neither is named with what to do.\n";
+}
+
+std::string upkeepHelp() {
+    return std::string(
+               "  Keeps the clock right without an operator (what a daily timer runs). In one run:\n"
+               "  1. what 'check --take' does, under the settings file's lock: cities taken from a\n"
+               "     zone take its values, cities that use their rule get their missing years;\n"
+               "  2. Send, when the clock's load is not known to match what Send would transmit\n"
+               "     now: the history holds no acknowledged Send to this clock (settings file, port\n"
+               "     and device number), the last one was cancelled or failed, or its messages\n"
+               "     differ from today's (new dates, a new year, the Display list or a city changed);\n"
+               "  3. Sync, unless --no-sync.\n"
+               "  With --require-synced, a computer clock that is not synchronised (or whose\n"
+               "  state cannot be told) gets nothing sent to the clock, neither Send nor Sync.\n"
+               "  One line sums up what it did: on standard output when all went well, else on\n"
+               "  standard error. Exit status: 0 done; 5 done, but a city needs the operator (DST\n"
+               "  dates that neither a zone nor a rule can fill); 4 --require-synced found this\n"
+               "  computer's clock not synchronised; 2 the settings file could not be changed;\n"
+               "  1 the clock did not acknowledge every message of the Send; 3 the port could not\n"
+               "  be opened or failed; 130 or 143 cancelled. Of several, the last in this list.\n") +
+           kCancelHelp;
+}
+
+std::string historyHelp() {
+    return "  Shows what device commands (Send, Sync, format, upkeep; from the window, its\n"
+           "  timer or the command line) did with the settings file in use (--all: with any),\n"
+           "  newest last: the last 20 records, or the last N (-n 0: all). One line each,\n"
+           "  tab-separated: UTC time, the settings file (with --all), command, outcome\n"
+           "  (acknowledged, sent, cancelled, failed) and details: messages acknowledged of\n"
+           "  how many, what failed and why, the port and device number. --json prints the\n"
+           "  records as stored, one JSON object a line. The history is kept in\n"
+           "  $XDG_STATE_HOME/quorlane/history.jsonl (normally ~/.local/state/quorlane/), or\n"
+           "  in $STATE_DIRECTORY/history.jsonl under a systemd service with StateDirectory=.\n";
 }
 
 std::string portsHelp() {

@@ -30,6 +30,8 @@ std::string formatHelp();
 std::string zoneHelp();
 std::string previewHelp();
 std::string checkHelp();
+std::string upkeepHelp();
+std::string historyHelp();
 std::string portsHelp();
 std::string helpHelp();
 

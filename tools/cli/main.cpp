@@ -6,6 +6,7 @@
 #include "cli.h"
 #include "clock.h"
 #include "any_serial_port.h"
+#include "journal_stream.h"
 #include "waiter.h"
 
 int main(int argc, char** argv) {
@@ -17,5 +18,6 @@ int main(int argc, char** argv) {
     quorlane::CliEnv env{std::cout, std::cerr, quorlane::SettingsPlaces::ofThisProgram(), clock,
                          [&waiter] { return std::make_unique<quorlane::AnySerialPort>(waiter); }, waiter};
     env.terminalCodeset = nl_langinfo(CODESET);
+    env.stderrIsJournal = quorlane::stderrIsJournal();
     return quorlane::runCli(args, env);
 }

@@ -1,0 +1,2 @@
+add_executable(bench_history bench_history.cpp)
+target_link_libraries(bench_history PRIVATE quorlane_protocol quorlane_history benchmark::benchmark benchmark::benchmark_main)

@@ -1,0 +1,72 @@
+#pragma once
+// One record of the history: what one device command (Send, Sync, a format
+// change, an upkeep run) did to one clock. Stored as one line of JSON.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorlane {
+
+using SysMillis = std::chrono::sys_time<std::chrono::milliseconds>;
+
+enum class RecordOutcome {
+    Acknowledged,  // every message acknowledged
+    Sent,          // written whole; the time-set message awaits no answer
+    Cancelled,     // stopped on request
+    Failed,        // not acknowledged, refused, or the port failed: `why` says
+};
+
+// "acknowledged", "sent", "cancelled", "failed".
+const char* recordOutcomeName(RecordOutcome outcome);
+
+// Which clock a record is about: the settings file, the port and the device number.
+struct ClockKey {
+    std::string settings;  // absolute, links followed, as UTF-8 text
+    std::string port;      // the device or address the port named
+    int device = 0;        // [Send] ID
+    bool operator==(const ClockKey&) const = default;
+};
+
+struct HistoryRecord {
+    SysMillis time{};   // when the command ended, UTC
+    ClockKey clock;
+    std::string command;  // "send", "sync", "format" or "upkeep"
+    std::string origin;   // "window", "window timer", "command line"
+    RecordOutcome outcome = RecordOutcome::Failed;
+    std::string why;      // what failed and why; for upkeep, what it did
+    int acknowledged = 0; // messages the device acknowledged ...
+    int messages = 0;     // ... of this many the command was to send
+    std::string digest;   // "sha256:" and the hex digest of the messages written, each once
+    // send: for each Display slot sent, in order, slotDigest() of its messages
+    // when the clock acknowledged every one of them, else "" (not held).
+    std::vector<std::string> slotDigests;
+    int firstYear = 0;    // send: the first of the ten years sent
+    std::optional<std::chrono::sys_seconds> timeSet;  // sync: the second the clock was set to
+    std::string hostClock = "unknown";  // "synchronised", "unsynchronised" or "unknown"
+    std::optional<std::chrono::microseconds> hostClockMaxError;
+    std::string tzdata = "unknown";     // the time-zone data's version
+
+    // A Send that loaded the clock whole.
+    bool completeSend() const {
+        return command == "send" && outcome == RecordOutcome::Acknowledged && acknowledged == messages;
+    }
+};
+
+// The record as one line of JSON (no line break).
+std::string toJsonLine(const HistoryRecord& record);
+// The record a line holds, or nothing when the line is not one (torn, garbled).
+std::optional<HistoryRecord> fromJsonLine(std::string_view line);
+
+// "2026-12-13T20:04:30.125Z"
+std::string formatUtcMillis(SysMillis time);
+
+// "sha256:" and the hex SHA-256 of `bytes`.
+std::string bytesDigest(std::string_view bytes);
+// A short digest of one slot's messages (16 hex digits of their SHA-256):
+// enough to tell whether they changed, small enough for every slot of every record.
+std::string slotDigest(std::string_view bytes);
+
+}  // namespace quorlane

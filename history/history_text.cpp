@@ -1,0 +1,93 @@
+#include "history_text.h"
+
+#include <cstdio>
+
+namespace quorlane {
+
+using namespace std::chrono;
+
+namespace {
+
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Years a Send loads, the first included.
+constexpr int kYearsLoaded = 10;
+
+std::string dayText(sys_days day) {
+    const year_month_day date{day};
+    char text[24];
+    std::snprintf(text, sizeof text, "%u %s %d", unsigned(date.day()), kMonths[unsigned(date.month()) - 1],
+                  int(date.year()));
+    return text;
+}
+
+std::string clockText(sys_seconds time, bool withSeconds) {
+    const hh_mm_ss<seconds> clock{time - floor<days>(time)};
+    char text[16];
+    if (withSeconds)
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d UTC", int(clock.hours().count()),
+                      int(clock.minutes().count()), int(clock.seconds().count()));
+    else
+        std::snprintf(text, sizeof text, "%02d:%02d UTC", int(clock.hours().count()), int(clock.minutes().count()));
+    return text;
+}
+
+std::string countText(const HistoryRecord& r) {
+    return std::to_string(r.acknowledged) + " of " + std::to_string(r.messages) + " acknowledged";
+}
+
+}  // namespace
+
+std::string formatRecordTime(SysMillis time) {
+    const sys_seconds whole = floor<seconds>(time);
+    return dayText(floor<days>(whole)) + " " + clockText(whole, false);
+}
+
+std::string formatRecordTimeFull(SysMillis time) {
+    const sys_seconds whole = floor<seconds>(time);
+    const year_month_day date{floor<days>(whole)};
+    char day[16];
+    std::snprintf(day, sizeof day, "%04d-%02u-%02u ", int(date.year()), unsigned(date.month()), unsigned(date.day()));
+    return day + clockText(whole, true);
+}
+
+std::string lastSendText(const HistoryRecord& send) {
+    if (send.completeSend()) return "Loaded " + formatRecordTime(send.time) + ", " + countText(send);
+    return "Last Send " + formatRecordTime(send.time) + " " + recordOutcomeName(send.outcome) + ", " + countText(send);
+}
+
+std::string timeSetText(const HistoryRecord& sync, sys_seconds now) {
+    const sys_seconds set = sync.timeSet ? *sync.timeSet : floor<seconds>(sync.time);
+    const bool today = floor<days>(set) == floor<days>(now);
+    return "Time set " + (today ? std::string() : dayText(floor<days>(set)) + " ") + clockText(set, true);
+}
+
+std::string recordDetails(const HistoryRecord& r) {
+    std::string text;
+    const auto add = [&text](const std::string& part) {
+        if (part.empty()) return;
+        if (!text.empty()) text += "; ";
+        text += part;
+    };
+    if (r.command == "sync") {
+        if (r.timeSet) add("set to " + clockText(*r.timeSet, true));
+    } else if (r.messages > 0) {
+        std::string count = countText(r);
+        if (r.command == "send" && r.firstYear != 0)
+            count += ", " + std::to_string(r.firstYear) + " to " + std::to_string(r.firstYear + kYearsLoaded - 1);
+        add(count);
+    }
+    add(r.why);
+    add(r.clock.port + ", device " + std::to_string(r.clock.device));
+    if (r.hostClock == "unsynchronised") add("host clock not synchronised");
+    return text;
+}
+
+std::string skippedLinesText(const std::string& file, int skipped) {
+    if (skipped == 1) return "1 line of " + file + " is not a record and was skipped";
+    return std::to_string(skipped) + " lines of " + file + " are not records and were skipped";
+}
+
+std::string historyNotWrittenText(const std::string& reason) { return "The history could not be written: " + reason; }
+
+}  // namespace quorlane

@@ -1,0 +1,272 @@
+// The history file: records as JSON lines, appends whole under a lock from
+// several processes, the bound on its size, lines that are not records, and
+// where the file lives.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "env_scope.h"
+#include "history_file.h"
+#include "history_place.h"
+#include "history_text.h"
+#include "temp_settings.h"
+#include "zone_folder.h"
+
+using namespace quorlane;
+using namespace std::chrono;
+
+namespace {
+
+const SysMillis kAt = sys_days{2026y / December / 13} + 20h + 4min + 30s + 125ms;
+
+HistoryRecord sendRecord(int acknowledged = 41, int messages = 41) {
+    HistoryRecord r;
+    r.time = kAt;
+    r.clock = {"/etc/quorlane/studio.ini", "/dev/ttyUSB0", 1};
+    r.command = "send";
+    r.origin = "command line";
+    r.outcome = acknowledged == messages ? RecordOutcome::Acknowledged : RecordOutcome::Failed;
+    r.acknowledged = acknowledged;
+    r.messages = messages;
+    r.digest = bytesDigest("<ID01><Z*>\r\n");
+    r.firstYear = 2026;
+    r.slotDigests = {slotDigest("<ID01><Z01>..."), ""};
+    r.hostClock = "synchronised";
+    r.hostClockMaxError = 12ms;
+    r.tzdata = "2025b";
+    return r;
+}
+
+void expectSame(const HistoryRecord& a, const HistoryRecord& b) {
+    EXPECT_EQ(a.time, b.time);
+    EXPECT_EQ(a.clock, b.clock);
+    EXPECT_EQ(a.command, b.command);
+    EXPECT_EQ(a.origin, b.origin);
+    EXPECT_EQ(a.outcome, b.outcome);
+    EXPECT_EQ(a.why, b.why);
+    EXPECT_EQ(a.acknowledged, b.acknowledged);
+    EXPECT_EQ(a.messages, b.messages);
+    EXPECT_EQ(a.digest, b.digest);
+    EXPECT_EQ(a.firstYear, b.firstYear);
+    EXPECT_EQ(a.slotDigests, b.slotDigests);
+    EXPECT_EQ(a.timeSet, b.timeSet);
+    EXPECT_EQ(a.hostClock, b.hostClock);
+    EXPECT_EQ(a.hostClockMaxError, b.hostClockMaxError);
+    EXPECT_EQ(a.tzdata, b.tzdata);
+}
+
+}  // namespace
+
+TEST(HistoryRecord, RoundTripsThroughOneJsonLine) {
+    HistoryRecord sync = sendRecord();
+    sync.command = "sync";
+    sync.outcome = RecordOutcome::Sent;
+    sync.messages = 1;
+    sync.acknowledged = 0;
+    sync.firstYear = 0;
+    sync.slotDigests.clear();
+    sync.timeSet = floor<seconds>(kAt) + 1s;
+    sync.hostClockMaxError.reset();
+    HistoryRecord cancelled = sendRecord(12, 41);
+    cancelled.outcome = RecordOutcome::Cancelled;
+    cancelled.why = "cancelled at Send \"Zürich\" Year 2029";  // quotes and non-ASCII survive
+    cancelled.clock.settings = "/home/op/Uhren/Zürich.ini";
+    for (const HistoryRecord& r : {sendRecord(), sync, cancelled}) {
+        const std::string line = toJsonLine(r);
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        const std::optional<HistoryRecord> back = fromJsonLine(line);
+        ASSERT_TRUE(back) << line;
+        expectSame(*back, r);
+    }
+    EXPECT_NE(toJsonLine(sendRecord()).find("\"time\":\"2026-12-13T20:04:30.125Z\""), std::string::npos);
+}
+
+TEST(HistoryRecord, LinesThatAreNotRecordsAreRefused) {
+    const std::string whole = toJsonLine(sendRecord());
+    const std::string cases[] = {
+        whole.substr(0, whole.size() / 2),  // torn by a crash
+        "garbage",
+        "[]",
+        "{}",
+        R"({"time":"2026-12-13T20:04:30Z","command":"send","device":1,"outcome":"maybe"})",
+        R"({"time":"13 Dec 2026","command":"send","device":1,"outcome":"sent"})",
+        R"({"time":"2026-02-30T20:04:30Z","command":"send","device":1,"outcome":"sent"})",
+        R"({"time":"2026-12-13T20:04:30Z","command":"","device":1,"outcome":"sent"})",
+        R"({"time":"2026-12-13T20:04:30Z","command":"sync","outcome":"sent"})",
+    };
+    for (const std::string& line : cases) EXPECT_FALSE(fromJsonLine(line)) << line;
+    EXPECT_TRUE(fromJsonLine(R"({"time":"2026-12-13T20:04:30Z","command":"sync","device":0,"outcome":"sent"})"));
+}
+
+TEST(HistoryFile, AppendsWholeLinesAndReadsThemBackOldestFirst) {
+    test::TempSettings dir;
+    HistoryFile history(dir.dir() / "state" / "quorlane" / "history.jsonl");  // the folders are made
+    EXPECT_TRUE(history.read().records.empty());
+    for (int i = 0; i < 3; ++i) {
+        HistoryRecord r = sendRecord(i, 41);
+        ASSERT_TRUE(history.append(r)) << i;
+    }
+    const HistoryRead read = history.read();
+    EXPECT_EQ(read.skipped, 0);
+    EXPECT_EQ(read.error, "");
+    ASSERT_EQ(read.records.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(read.records[std::size_t(i)].acknowledged, i);
+    const std::string bytes = test::readFile(history.path());
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 3);
+    EXPECT_FALSE(std::filesystem::exists(history.path().string() + ".lock"));
+}
+
+TEST(HistoryFile, TornAndGarbledLinesAreSkippedAndCounted) {
+    test::TempSettings dir;
+    HistoryFile history(dir.dir() / "history.jsonl");
+    ASSERT_TRUE(history.append(sendRecord(1, 41)));
+    const std::string whole = toJsonLine(sendRecord(2, 41));
+    // A crash in the middle of a record, then someone's note, then a record.
+    std::ofstream(history.path(), std::ios::app) << whole.substr(0, 40) << "\nnot json\n\n";
+    ASSERT_TRUE(history.append(sendRecord(3, 41)));
+    // A record torn at the end: the next append starts a line of its own.
+    std::ofstream(history.path(), std::ios::app) << whole.substr(0, 30);
+    HistoryRead read = history.read();
+    EXPECT_EQ(read.skipped, 3);
+    ASSERT_TRUE(history.append(sendRecord(4, 41)));
+    read = history.read();
+    EXPECT_EQ(read.skipped, 3);
+    ASSERT_EQ(read.records.size(), 3u);
+    EXPECT_EQ(read.records[0].acknowledged, 1);
+    EXPECT_EQ(read.records[1].acknowledged, 3);
+    EXPECT_EQ(read.records[2].acknowledged, 4);
+    EXPECT_EQ(skippedLinesText("h.jsonl", 1), "1 line of h.jsonl is not a record and was skipped");
+    EXPECT_EQ(skippedLinesText("h.jsonl", 3), "3 lines of h.jsonl are not records and were skipped");
+}
+
+TEST(HistoryFile, KeepsTheNewestRecordsOnceItGrowsPastItsBound) {
+    test::TempSettings dir;
+    HistoryFile history(dir.dir() / "history.jsonl", 10);
+    // Up to a quarter more than the bound is let be, so not every append rewrites the file.
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(history.append(sendRecord(i, 41)));
+    EXPECT_EQ(history.read().records.size(), 12u);
+    ASSERT_TRUE(history.append(sendRecord(12, 41)));
+    const HistoryRead read = history.read();
+    ASSERT_EQ(read.records.size(), 10u);
+    EXPECT_EQ(read.records.front().acknowledged, 3);
+    EXPECT_EQ(read.records.back().acknowledged, 12);
+    EXPECT_EQ(read.skipped, 0);
+}
+
+TEST(HistoryFile, SeveralProcessesAppendingAtOnceLeaveWholeLines) {
+    test::TempSettings dir;
+    const std::filesystem::path file = dir.dir() / "history.jsonl";
+    constexpr int kProcesses = 4, kEach = 100;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // A small bound too, so rewrites meet appends.
+            HistoryFile history(file, 200);
+            HistoryRecord r = sendRecord();
+            r.why = std::string(300 + p * 700, char('a' + p));  // long lines, several sizes
+            bool ok = true;
+            for (int i = 0; i < kEach; ++i) {
+                r.acknowledged = i;
+                ok = bool(history.append(r)) && ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const HistoryRead read = HistoryFile(file).read();
+    EXPECT_EQ(read.skipped, 0);
+    // Trimmed to the bound at some point, never below it, every record whole.
+    EXPECT_GE(read.records.size(), 200u);
+    EXPECT_LE(read.records.size(), 250u);
+    for (const HistoryRecord& r : read.records) {
+        ASSERT_FALSE(r.why.empty());
+        EXPECT_EQ(r.why, std::string(r.why.size(), r.why[0]));
+    }
+    // The newest stays: the last append of all was some process's last.
+    ASSERT_FALSE(read.records.empty());
+    EXPECT_EQ(read.records.back().acknowledged, kEach - 1);
+}
+
+TEST(HistoryFile, AFolderThatCannotBeMadeIsReported) {
+    test::TempSettings dir;
+    std::ofstream(dir.dir() / "plain") << "a file, not a folder";
+    HistoryFile history(dir.dir() / "plain" / "quorlane" / "history.jsonl");
+    const WriteResult written = history.append(sendRecord());
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error.find("cannot create the folder"), std::string::npos) << written.error;
+}
+
+TEST(HistoryPlace, StateDirectoryThenXdgStateHomeThenHome) {
+    struct Case {
+        const char* stateDirectory;
+        const char* xdgStateHome;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/var/lib/quorlane", "/x/state", "/var/lib/quorlane/history.jsonl"},
+        {"/var/lib/quorlane:/var/lib/other", nullptr, "/var/lib/quorlane/history.jsonl"},
+        {"relative", "/x/state", "/x/state/quorlane/history.jsonl"},
+        {nullptr, "/x/state", "/x/state/quorlane/history.jsonl"},
+        {nullptr, "relative/state", "/home/op/.local/state/quorlane/history.jsonl"},
+        {nullptr, "", "/home/op/.local/state/quorlane/history.jsonl"},
+        {nullptr, nullptr, "/home/op/.local/state/quorlane/history.jsonl"},
+    };
+    const test::EnvScope home("HOME", "/home/op");
+    for (const Case& c : cases) {
+        const test::EnvScope state("STATE_DIRECTORY", c.stateDirectory);
+        const test::EnvScope xdg("XDG_STATE_HOME", c.xdgStateHome);
+        EXPECT_EQ(defaultHistoryFile(), std::filesystem::path(c.expected))
+            << (c.stateDirectory ? c.stateDirectory : "-") << " " << (c.xdgStateHome ? c.xdgStateHome : "-");
+    }
+}
+
+TEST(TimeZoneData, VersionFromTzdataZiUnderTzdir) {
+    test::TempSettings dir;
+    EXPECT_EQ(timeZoneDataVersion(dir.dir()), "unknown");
+    std::ofstream(dir.dir() / "tzdata.zi") << "# version 2099z\n# ddeps\nR x 2000 o - Mar 1 2 1 -\n";
+    EXPECT_EQ(timeZoneDataVersion(dir.dir()), "2099z");
+    {
+        const test::EnvScope tzdir("TZDIR", dir.dir().c_str());
+        EXPECT_EQ(timeZoneFolder(), dir.dir());
+        EXPECT_EQ(timeZoneDataVersion(), "2099z");
+    }
+    {
+        const test::EnvScope relative("TZDIR", "zoneinfo");  // not an absolute path: not taken
+        EXPECT_EQ(timeZoneFolder(), std::filesystem::path("/usr/share/zoneinfo"));
+    }
+    const test::EnvScope none("TZDIR", nullptr);
+    EXPECT_EQ(timeZoneFolder(), std::filesystem::path("/usr/share/zoneinfo"));
+    std::ofstream(dir.dir() / "tzdata.zi") << "R x 2000 o - Mar 1 2 1 -\n";
+    EXPECT_EQ(timeZoneDataVersion(dir.dir()), "unknown");
+}
+
+TEST(HistoryText, WhatTheOperatorReads) {
+    HistoryRecord send = sendRecord();
+    EXPECT_EQ(formatRecordTime(send.time), "13 Dec 2026 20:04 UTC");
+    EXPECT_EQ(formatRecordTimeFull(send.time), "2026-12-13 20:04:30 UTC");
+    EXPECT_EQ(lastSendText(send), "Loaded 13 Dec 2026 20:04 UTC, 41 of 41 acknowledged");
+    EXPECT_EQ(recordDetails(send), "41 of 41 acknowledged, 2026 to 2035; /dev/ttyUSB0, device 1");
+    HistoryRecord failed = sendRecord(38, 41);
+    failed.why = "3 not acknowledged, the first: Send Paris Year 2029";
+    failed.hostClock = "unsynchronised";
+    EXPECT_EQ(lastSendText(failed), "Last Send 13 Dec 2026 20:04 UTC failed, 38 of 41 acknowledged");
+    EXPECT_EQ(recordDetails(failed), "38 of 41 acknowledged, 2026 to 2035; 3 not acknowledged, the first: Send Paris "
+                                     "Year 2029; /dev/ttyUSB0, device 1; host clock not synchronised");
+    HistoryRecord sync = sendRecord();
+    sync.command = "sync";
+    sync.timeSet = floor<seconds>(kAt);
+    EXPECT_EQ(timeSetText(sync, floor<seconds>(kAt) + 3h), "Time set 20:04:30 UTC");
+    EXPECT_EQ(timeSetText(sync, floor<seconds>(kAt) + 4h), "Time set 13 Dec 2026 20:04:30 UTC");  // the next day
+    EXPECT_EQ(recordDetails(sync), "set to 20:04:30 UTC; /dev/ttyUSB0, device 1");
+}

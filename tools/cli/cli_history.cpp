@@ -1,0 +1,64 @@
+// history: what device commands did to the clock, newest last.
+
+#include <algorithm>
+#include <charconv>
+#include <ostream>
+
+#include "cli.h"
+#include "cli_command.h"
+#include "cli_commands.h"
+#include "command_history.h"
+#include "history_file.h"
+#include "history_text.h"
+#include "profile.h"
+
+namespace quorlane {
+namespace {
+
+constexpr std::size_t kShownByDefault = 20;
+
+// -n N: a count of 0 or more (0 shows every record), or nothing when it is not one.
+std::optional<std::size_t> countOf(const Arguments& arguments) {
+    const std::string* given = arguments.value("-n");
+    if (!given) return kShownByDefault;
+    std::size_t count = 0;
+    const auto [end, error] = std::from_chars(given->data(), given->data() + given->size(), count);
+    if (error != std::errc() || end != given->data() + given->size()) return std::nullopt;
+    return count;
+}
+
+void printLine(std::ostream& out, const HistoryRecord& r, bool withSettings) {
+    out << formatRecordTimeFull(r.time) << '\t';
+    if (withSettings) out << r.clock.settings << '\t';
+    out << r.command << '\t' << recordOutcomeName(r.outcome) << '\t' << recordDetails(r) << '\n';
+}
+
+}  // namespace
+
+int historyCommand(ClockContext& context, const Arguments& arguments) {
+    const std::optional<std::size_t> count = countOf(arguments);
+    if (!count) return usageError(context.env.err, "-n takes a number of records, not '" + *arguments.value("-n") + "'");
+    const bool all = arguments.has("--all");
+    const std::string file = context.env.historyFile.string();
+    const HistoryRead read = HistoryFile(context.env.historyFile).read();
+    if (!read.error.empty()) {
+        context.env.err << "quorlane-cli: " << read.error << '\n';
+        return kExitUsage;
+    }
+    if (read.skipped > 0) context.env.err << "warning: " << skippedLinesText(file, read.skipped) << '\n';
+
+    const std::string settings = clockKeyOf(context.profile).settings;
+    std::vector<const HistoryRecord*> shown;
+    for (const HistoryRecord& r : read.records)
+        if (all || r.clock.settings == settings) shown.push_back(&r);
+    if (*count > 0 && shown.size() > *count) shown.erase(shown.begin(), shown.end() - std::ptrdiff_t(*count));
+    if (shown.empty())
+        context.env.err << "No device command is recorded in " << file << (all ? "" : " for " + settings) << ".\n";
+    for (const HistoryRecord* r : shown) {
+        if (arguments.has("--json")) context.env.out << toJsonLine(*r) << '\n';
+        else printLine(context.env.out, *r, all);
+    }
+    return kExitOk;
+}
+
+}  // namespace quorlane
