@@ -13,8 +13,13 @@ class Prompter {
 public:
     enum class Icon { Information, Warning, Critical };
     virtual ~Prompter() = default;
-    // A box with an OK button.
-    virtual void message(QWidget* parent, const QString& caption, const QString& text, Icon icon) = 0;
+    // A box with an OK button; `detail`, when given, is offered behind a
+    // button as the box's detailed text.
+    virtual void message(QWidget* parent, const QString& caption, const QString& text, Icon icon,
+                         const QString& detail) = 0;
+    void message(QWidget* parent, const QString& caption, const QString& text, Icon icon) {
+        message(parent, caption, text, icon, QString());
+    }
     // Runs `dialog` modally; true when it ended with OK (Accepted).
     virtual bool runDialog(QDialog& dialog) = 0;
 };
@@ -22,7 +27,9 @@ public:
 // The real one: QMessageBox and QDialog::exec().
 class WidgetPrompter final : public Prompter {
 public:
-    void message(QWidget* parent, const QString& caption, const QString& text, Icon icon) override;
+    using Prompter::message;
+    void message(QWidget* parent, const QString& caption, const QString& text, Icon icon,
+                 const QString& detail) override;
     bool runDialog(QDialog& dialog) override;
 };
 
