@@ -84,6 +84,8 @@ CMainDlg::~CMainDlg() { m_syncTimer.stop(); }
 
 void CMainDlg::connectCommands() {
     connect(m_comboCity, &QComboBox::currentIndexChanged, this, [this] { ShowDstTable(); });
+    // Typing leaves the focus in the box; the table follows what it names.
+    connect(m_comboCity, &QComboBox::editTextChanged, this, [this] { showDstRows(); });
     const MainDlgControls& c = m_controls;
     connect(c.send, &QPushButton::clicked, this, [this] { OnSend(); });
     connect(c.addCity, &QPushButton::clicked, this, [this] { OnAddCity(); });
@@ -127,15 +129,29 @@ void CMainDlg::fillFromFile(FillSelection selection) {
     ShowDstTable();
 }
 
+int CMainDlg::shownCityIndex() const {
+    const QString text = m_comboCity->currentText();
+    const int current = m_comboCity->currentIndex();
+    if (current >= 0 && m_comboCity->itemText(current) == text) return current;
+    const int exact = m_comboCity->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (exact >= 0 || text.isEmpty()) return exact;
+    for (int i = 0; i < m_comboCity->count(); ++i)
+        if (sameName(m_comboCity->itemText(i).toStdString(), text.toStdString())) return i;
+    return -1;
+}
+
 QString CMainDlg::selectedCity() const {
-    const int index = m_comboCity->currentIndex();
+    const int index = shownCityIndex();
     return index < 0 ? QString() : m_comboCity->itemText(index);
 }
 
+void CMainDlg::showDstRows() {
+    m_listDst->showRows(dstTableRows(*m_profile, selectedCity().toStdString(), m_clock.localYear()));
+}
+
 void CMainDlg::ShowDstTable() {
-    const std::vector<DstRow> rows = dstTableRows(*m_profile, selectedCity().toStdString(), m_clock.localYear());
-    m_listDst->showRows(rows);
-    if (!rows.empty()) m_listDst->setFocus();
+    showDstRows();
+    if (m_listDst->isEnabled()) m_listDst->setFocus();
 }
 
 void CMainDlg::OnAddToDisplay() {

@@ -115,9 +115,14 @@ private:
     void OnInitDialog();
     // The city box, the Display list and the DST table from the settings file.
     void fillFromFile(FillSelection selection);
-    // The text of the city box's selected entry (empty when none is selected,
-    // whatever the text field holds).
+    // The city the box shows: the entry its text names (in any letter case),
+    // -1 when the text names no city. Typed text is what the operator sees, so
+    // the commands act on it, never on an entry selected before.
+    int shownCityIndex() const;
+    // That entry's text, empty when the text names no city.
     QString selectedCity() const;
+    // Fills the DST table for the shown city; ShowDstTable also gives it the focus.
+    void showDstRows();
     // Shows a box naming the file and the reason when a settings write failed.
     // Returns whether the write succeeded.
     bool checkWrite(const WriteResult& result);

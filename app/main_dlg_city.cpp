@@ -65,8 +65,9 @@ void CMainDlg::OnAddCity() {
 // it moves to the end of [City] Name, loses its first Display entry, and its
 // ten year entries are recomputed from the rule.
 void CMainDlg::OnEditCity() {
-    if (m_comboCity->currentIndex() < 0) return;
-    const QString oldName = m_comboCity->itemText(m_comboCity->currentIndex());
+    const int shown = shownCityIndex();
+    if (shown < 0) return;
+    const QString oldName = m_comboCity->itemText(shown);
     const std::string old = text(oldName);
     CCityDlg dlg(this);
     const StoredCity stored = readCity(*m_profile, old);
@@ -130,7 +131,7 @@ void CMainDlg::storeZone(const std::string& name, const std::string& zone) {
 
 // The city's section stays in the file; only the lists forget it.
 void CMainDlg::OnDeleteCity() {
-    const int index = m_comboCity->currentIndex();
+    const int index = shownCityIndex();
     if (index < 0) return;
     const QString name = m_comboCity->itemText(index);
     if (!checkWrite(removeCityName(*m_profile, text(name)))) return;
@@ -144,9 +145,10 @@ void CMainDlg::OnDeleteCity() {
 
 // The entry is a calendar value of the city: no time zone enters.
 void CMainDlg::OnDstListDblClk(QTreeWidgetItem* item) {
-    if (!item || m_comboCity->currentIndex() < 0) return;
+    const int shown = shownCityIndex();
+    if (!item || shown < 0) return;
     const QString rowText = item->text(0);
-    const std::string city = text(m_comboCity->itemText(m_comboCity->currentIndex()));
+    const std::string city = text(m_comboCity->itemText(shown));
     const int year = leadingNumber(rowYearKey(text(rowText)));
 
     CYearDstDlg dlg(QStringLiteral("DST for year") + rowText, this);

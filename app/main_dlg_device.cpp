@@ -34,7 +34,8 @@ public:
         : m_prompter(prompter), m_owner(owner), m_line(line) {}
     void showResult(const ResultMessage& message) override {
         m_prompter.message(m_owner, QString::fromStdString(message.caption), QString::fromStdString(message.text),
-                           message.error ? Prompter::Icon::Critical : Prompter::Icon::Information);
+                           message.error ? Prompter::Icon::Critical : Prompter::Icon::Information,
+                           QString::fromStdString(message.detail).trimmed());
     }
     void showWarning(const std::string& text) override { m_line.setHistoryProblem(QString::fromStdString(text)); }
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QStringList>
 #include <QTimeEdit>
@@ -201,6 +202,7 @@ void CCityDlg::showZone() {
         m_labelZone->setText(QStringLiteral("No zone: the values were changed by hand, and the year entries "
                                             "will come from the rule."));
         m_labelZone->setVisible(m_zoneUnlinked);
+        fitHeight();
         return;
     }
     const ZoneAnalysis zone = analyseZone(m_strZone.toStdString(), m_nZoneYear);
@@ -212,6 +214,7 @@ void CCityDlg::showZone() {
                                "entries are taken from the zone's own dates.");
     m_labelZone->setText(text);
     m_labelZone->show();
+    fitHeight();
 }
 
 void CCityDlg::unlinkZone() {
@@ -243,8 +246,29 @@ void CCityDlg::done(int result) {
 }
 
 void CCityDlg::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) OnInitDialog();
+    if (!event->spontaneous()) {
+        OnInitDialog();
+        // What is typed at once is the name (all of it replaced, as Tab into it would).
+        m_editName->setFocus(Qt::TabFocusReason);
+        m_editName->selectAll();
+    }
     QDialog::showEvent(event);
+}
+
+// The layout's own minimum takes the wrapped note at its narrowest, so it
+// lets a note that appears later squash the rows above it.
+void CCityDlg::fitHeight() {
+    QLayout* rows = layout();
+    rows->activate();
+    const int needed = rows->totalHeightForWidth(width());
+    if (needed <= 0) return;
+    setMinimumHeight(needed);
+    if (height() < needed) resize(width(), needed);
+}
+
+void CCityDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) fitHeight();
 }
 
 namespace {

@@ -74,6 +74,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void OnDstApplied();
@@ -82,6 +83,9 @@ private:
     // A value the zone gave was changed by hand: the city no longer follows it.
     void unlinkZone();
     void buildControls();
+    // Holds the dialog at least as tall as its width needs with the zone
+    // note wrapped, so no row gives up height to the note.
+    void fitHeight();
 
     QLineEdit* m_editName = nullptr;
     QComboBox* m_comboSign = nullptr;

@@ -3,13 +3,17 @@
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "picker_values.h"
 
@@ -44,6 +48,26 @@ QGroupBox* makeGroup(const QString& title, QDateEdit* date, QTimeEdit* time) {
     return group;
 }
 
+// The entry holds no year: a picker that offered another would store a month
+// and day the row's year may not have (29 February of a common year).
+void keepToYearOf(QDateEdit* edit, const QDateTime& value) {
+    if (!value.isValid()) return;
+    const int year = value.date().year();
+    edit->setDateRange(QDate(year, 1, 1), QDate(year, 12, 31));
+}
+
+// Room for the whole caption beside the title bar's icon and three buttons.
+// The window manager's title font is not known here: taken as a bold and
+// somewhat larger one than the dialog's, as most draw it.
+int captionWidth(const QWidget& window) {
+    QFont title = window.font();
+    title.setBold(true);
+    if (title.pointSizeF() > 0) title.setPointSizeF(title.pointSizeF() * 1.25);
+    const QFontMetrics metrics(title);
+    const int bar = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    return metrics.horizontalAdvance(window.windowTitle()) + 5 * std::max(bar, metrics.height() * 3 / 2);
+}
+
 QDateTime pickedDate(const QDateEdit* edit) { return calendarDateTime(edit->date(), QTime(0, 0)); }
 
 // Seconds are never stored.
@@ -69,11 +93,14 @@ CYearDstDlg::CYearDstDlg(const QString& title, QWidget* parent) : QDialog(parent
 }
 
 void CYearDstDlg::OnInitDialog() {
+    keepToYearOf(m_dateStart, m_StartDate);
+    keepToYearOf(m_dateEnd, m_EndDate);
     if (m_StartDate.isValid()) m_dateStart->setDate(m_StartDate.date());
     if (m_StartTime.isValid()) m_timeStart->setTime(m_StartTime.time());
     if (m_EndDate.isValid()) m_dateEnd->setDate(m_EndDate.date());
     if (m_EndTime.isValid()) m_timeEnd->setTime(m_EndTime.time());
     setWindowTitle(m_strTitle);
+    setMinimumWidth(std::max(layout()->minimumSize().width(), captionWidth(*this)));
 }
 
 void CYearDstDlg::saveFields() {

@@ -32,6 +32,8 @@ public:
     QTimeEdit* endTimeEdit() const { return m_timeEnd; }
 
     // Loads the fields into the pickers; runs each time the dialog is shown.
+    // A date picker offers only dates of its field's year (the row's): the
+    // entry keeps no year, so no other year's 29 February can slip in.
     void OnInitDialog();
     // Saves the pickers into the fields (on OK).
     void saveFields();

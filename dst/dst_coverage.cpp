@@ -1,6 +1,7 @@
 #include "dst_coverage.h"
 
 #include <algorithm>
+#include <chrono>
 #include <unordered_set>
 
 #include "city_list.h"
@@ -15,10 +16,54 @@ namespace quorlane {
 std::vector<int> missingDstYears(const Profile& profile, std::string_view name, int startYear) {
     std::vector<int> years;
     if (!cityAppliesDst(profile, name)) return years;
+    const bool followsZone = !readCityZone(profile, name).empty();
     for (int year = startYear; year < startYear + kSendYears; ++year) {
-        if (!hasYearEntry(profile, name, year)) years.push_back(year);
+        if (!hasYearEntry(profile, name, year) || (!followsZone && emptyDstPeriod(readYearEntry(profile, name, year))))
+            years.push_back(year);
     }
     return years;
+}
+
+bool emptyDstPeriod(std::string_view entry) {
+    const std::string e = YearEntry::parse(entry).format();
+    return e.compare(0, 8, e, 8, 8) == 0;
+}
+
+namespace {
+
+bool isDateTimeOf(int year, int month, int day, int hour, int minute) {
+    const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month(unsigned(std::max(month, 0))),
+                                           std::chrono::day(unsigned(std::max(day, 0)))};
+    return date.ok() && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59;
+}
+
+}  // namespace
+
+bool entryIsDateOf(std::string_view entry, int year) {
+    const YearEntry e = YearEntry::parse(entry);
+    return isDateTimeOf(year, e.startMonth, e.startDay, e.startHour, e.startMinute) &&
+           isDateTimeOf(year, e.endMonth, e.endDay, e.endHour, e.endMinute);
+}
+
+std::vector<int> impossibleDstYears(const Profile& profile, std::string_view name, int startYear) {
+    std::vector<int> years;
+    if (!cityAppliesDst(profile, name)) return years;
+    for (int year = startYear; year < startYear + kSendYears; ++year) {
+        if (hasYearEntry(profile, name, year) && !entryIsDateOf(readYearEntry(profile, name, year), year))
+            years.push_back(year);
+    }
+    return years;
+}
+
+std::string impossibleDstText(std::string_view city, const std::vector<std::pair<int, std::string>>& entries) {
+    std::string list;
+    for (const auto& [year, entry] : entries) {
+        if (!list.empty()) list += ", ";
+        list += std::to_string(year) + " (" + entry + ")";
+    }
+    const bool one = entries.size() == 1;
+    return std::string(city) + ": the DST dates stored for " + list + (one ? " are no date of that year" : " are no dates of those years") +
+           "; the clock is sent them as they stand. Set them again by double-clicking the year in the DST table.";
 }
 
 std::vector<int> misreadDstYears(const Profile& profile, std::string_view name, int startYear) {
@@ -28,7 +73,7 @@ std::vector<int> misreadDstYears(const Profile& profile, std::string_view name, 
     for (int year = startYear + 1; year < startYear + kSendYears; ++year) {
         if (!hasYearEntry(profile, name, year)) continue;
         const std::string entry = YearEntry::parse(readYearEntry(profile, name, year)).format();
-        if (entry.substr(0, 8) == entry.substr(8, 8)) continue;
+        if (emptyDstPeriod(entry)) continue;
         if (marksOverNewYear(entry) != overNewYear) years.push_back(year);
     }
     return years;

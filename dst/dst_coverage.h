@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorlane {
@@ -13,10 +14,30 @@ class Profile;
 
 inline constexpr int kSendYears = 10;
 
-// The years from `startYear` to `startYear` + 9 that city `name` has no entry
-// for (a key that is missing or empty), in order; none when the city does not
-// apply DST.
+// The years from `startYear` to `startYear` + 9 that city `name` has no DST
+// period for, in order: no entry (a key that is missing or empty), or, for a
+// city that follows no time zone, an entry whose start equals its end (what
+// the rule of a city without "Use rules" gives), which the clock is sent as
+// "no DST" too. A zone city's empty period is the zone's own (a year without
+// DST) and is left to the zone's check. None when the city does not apply DST.
 std::vector<int> missingDstYears(const Profile& profile, std::string_view name, int startYear);
+
+// Whether a year entry's start equals its end: no DST period.
+bool emptyDstPeriod(std::string_view entry);
+
+// Whether a year entry's start and end are both a real date and time of
+// `year` (not 29 February of a common year, 31 April, month 13, hour 24...).
+bool entryIsDateOf(std::string_view entry, int year);
+
+// The years among the ten from `startYear` whose stored entry is no date and
+// time of that year (a hand-edited file, or one written by an older version);
+// missing years are left out. None when the city does not apply DST.
+std::vector<int> impossibleDstYears(const Profile& profile, std::string_view name, int startYear);
+
+// "Paris: the DST dates stored for 2027 (0229020010310300) are no date of that
+// year; the clock is sent them as they stand. Set them again by
+// double-clicking the year in the DST table."
+std::string impossibleDstText(std::string_view city, const std::vector<std::pair<int, std::string>>& entries);
 
 // The years among the ten from `startYear` whose stored DST period the clock
 // reads the other way round: Send marks all ten years as running over the

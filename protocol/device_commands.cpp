@@ -1,6 +1,7 @@
 #include "device_commands.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "city_list.h"
 #include "city_record.h"
@@ -68,7 +69,9 @@ void release(DeviceContext& ctx) {
 
 bool cancelRequested(const DeviceContext& ctx) { return ctx.waiter.cancelRequested(); }
 
-void showInfo(DeviceContext& ctx, const char* text) { ctx.results.showResult({kSendCaption, text, false}); }
+void showInfo(DeviceContext& ctx, const char* text, std::string detail = {}) {
+    ctx.results.showResult({kSendCaption, text, false, std::move(detail)});
+}
 
 // One run of a device command: the messages it writes and what came of them,
 // for its history record.
@@ -90,15 +93,21 @@ public:
     // Sends one message of the current step and counts its answer.
     bool send(const LinkTiming& timing, const std::string& message, bool waitForAck) {
         m_written += message;
-        const bool acknowledged = SendWithAck(m_ctx.comm, m_ctx.waiter, m_ctx.progress, timing, message, waitForAck);
+        AckAttempts attempts;
+        const bool acknowledged =
+            SendWithAck(m_ctx.comm, m_ctx.waiter, m_ctx.progress, timing, message, waitForAck, &attempts);
         if (!waitForAck) return acknowledged;
         if (acknowledged) {
             ++m_record.acknowledged;
         } else if (!cancelRequested(m_ctx)) {
             if (m_unanswered++ == 0) m_firstUnanswered = m_step;
+            m_unansweredLines += m_step + ": " + unansweredReason(timing, attempts) + "\n";
         }
         return acknowledged;
     }
+
+    // Each unanswered message and why, a line each.
+    std::string unansweredDetail() const { return m_unansweredLines; }
 
     // "Send Paris Year 2009 not acknowledged", or "3 not acknowledged, the first: ...".
     std::string unansweredText() const {
@@ -127,6 +136,7 @@ private:
     std::string m_written;  // every message handed to the port, each once
     int m_unanswered = 0;
     std::string m_firstUnanswered;
+    std::string m_unansweredLines;
 };
 
 Outcome portFailed(DeviceContext& ctx, Run& run, const char* caption, const PortError& error) {
@@ -217,7 +227,8 @@ Outcome sendCities(DeviceContext& ctx, const std::vector<std::string>& display) 
         if (cancelRequested(ctx)) return cancelled(ctx, run, kSendCaption);
         if (success) run.finish(RecordOutcome::Acknowledged);
         else run.finish(RecordOutcome::Failed, run.unansweredText() + (cleared ? "" : "; no city was sent"));
-        showInfo(ctx, success ? kSendSuccess : kSendError);
+        if (success) showInfo(ctx, kSendSuccess);
+        else showInfo(ctx, kSendError, run.unansweredDetail() + (cleared ? "" : "No city was sent.\n"));
         release(ctx);
         return success ? Outcome::Success : Outcome::NotAcknowledged;
     } catch (const PortError& error) {
@@ -278,7 +289,7 @@ Outcome sendFormatIfChanged(DeviceContext& ctx, int format) {
             }
         } else {
             run.finish(RecordOutcome::Failed, run.unansweredText());
-            showInfo(ctx, kSendError);
+            showInfo(ctx, kSendError, run.unansweredDetail());
         }
         release(ctx);
         return outcome;

@@ -41,6 +41,9 @@ struct ResultMessage {
     std::string caption;
     std::string text;
     bool error = false;
+    // What lies behind the text, a line each ("Clear Memory: no answer within
+    // 500 ms"); the window offers it as the box's details.
+    std::string detail = {};
 };
 
 // Shows result boxes; the window as message boxes, the command line as text.

@@ -56,7 +56,7 @@ void waitForFirstByte(CMSComm& comm, Waiter& waiter, const LinkTiming& timing) {
 // Reads until a CharDelay pause brings nothing more. A device that
 // never stops sending is cut off after kMaxCollectMs or kMaxReplyBytes read;
 // whatever it sends later waits in the port.
-void collectReply(CMSComm& comm, Waiter& waiter, const LinkTiming& timing, std::string& reply) {
+std::size_t collectReply(CMSComm& comm, Waiter& waiter, const LinkTiming& timing, std::string& reply) {
     const int charDelay = timing.charDelayMs;
     const long long start = waiter.nowMs();
     std::size_t readBytes = 0;
@@ -68,6 +68,7 @@ void collectReply(CMSComm& comm, Waiter& waiter, const LinkTiming& timing, std::
         waiter.sleep(charDelay);
         if (waiter.cancelRequested() || waiter.nowMs() - start >= kMaxCollectMs || readBytes >= kMaxReplyBytes) break;
     }
+    return readBytes;
 }
 
 // How many answers `bytes` hold: each begins with the header.
@@ -117,8 +118,18 @@ bool findAck(std::string& reply, std::string_view header) {
 
 int firstByteWaitMs(int delayMs) { return std::max(0, (boundedDelayMs(delayMs) / 10 - 1) * 10); }
 
+std::string unansweredReason(const LinkTiming& timing, const AckAttempts& attempts) {
+    std::string reason = attempts.replied ? "an answer that was not its acknowledgement"
+                                          : "no answer within " + std::to_string(boundedDelayMs(timing.delayMs)) + " ms";
+    if (attempts.sent > 1) reason += ", " + std::to_string(attempts.sent) + " tries";
+    return reason;
+}
+
 bool SendWithAck(CMSComm& comm, Waiter& waiter, ProgressView& progress, const LinkTiming& timing,
-                 std::string_view message, bool waitForAck) {
+                 std::string_view message, bool waitForAck, AckAttempts* report) {
+    AckAttempts ignored;
+    AckAttempts& told = report ? *report : ignored;
+    told = {};
     if (waiter.cancelRequested()) return false;
     int retriesLeft = timing.repeat;
     const std::string_view header = message.substr(0, std::min(kHeaderBytes, message.size()));
@@ -131,6 +142,7 @@ bool SendWithAck(CMSComm& comm, Waiter& waiter, ProgressView& progress, const Li
         transmit(comm, waiter, message);
         const long long sentAt = waiter.nowMs();
         if (++attempts == 1) firstSentAt = sentAt;
+        told.sent = attempts;
         if (!waitForAck) {
             showStatus(progress, waiter, "Finished", false);
             requireHealthyPort(comm);
@@ -139,7 +151,7 @@ bool SendWithAck(CMSComm& comm, Waiter& waiter, ProgressView& progress, const Li
             return true;
         }
         waitForFirstByte(comm, waiter, timing);
-        collectReply(comm, waiter, timing, reply);
+        if (collectReply(comm, waiter, timing, reply) > 0) told.replied = true;
         if (findAck(reply, header)) {
             const long long ackAt = waiter.nowMs();
             showStatus(progress, waiter, "ACK", false);

@@ -40,7 +40,16 @@ int firstByteWaitMs(int delayMs);
 // nothing more is sent: a message not yet sent is not sent, a message in
 // flight leaves the port whole but is not repeated, and the call returns
 // false unless its acknowledgement was already in.
+// What came of the attempts, for saying why a message went unacknowledged.
+struct AckAttempts {
+    int sent = 0;          // transmissions
+    bool replied = false;  // some bytes came back, none of them its acknowledgement
+};
 bool SendWithAck(CMSComm& comm, Waiter& waiter, ProgressView& progress, const LinkTiming& timing,
-                 std::string_view message, bool waitForAck);
+                 std::string_view message, bool waitForAck, AckAttempts* attempts = nullptr);
+
+// "no answer within 500 ms", "no answer within 500 ms, 3 tries", "an answer
+// that was not its acknowledgement, 3 tries": why a message went unacknowledged.
+std::string unansweredReason(const LinkTiming& timing, const AckAttempts& attempts);
 
 }  // namespace quorlane

@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <QtTest>
@@ -26,6 +27,25 @@ namespace {
 
 // The queued Delete key reaches the Display list once the command has returned.
 void runQueuedKeys() { QCoreApplication::sendPostedEvents(); }
+
+// Types into the city box's text field as the operator does, over what it holds.
+void typeInCityBox(MainDlgRig& w, const QString& typed) {
+    QLineEdit* field = w.dlg->m_comboCity->lineEdit();
+    w.dlg->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.dlg.get()));
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, typed);
+}
+
+// The window's button `name` ("Edit", "Delete", ">>"), clicked.
+void clickButton(MainDlgRig& w, const QString& name) {
+    const MainDlgControls& c = w.controls();
+    QPushButton* button = name == "Edit" ? c.editCity : name == "Delete" ? c.deleteCity : c.addToDisplay;
+    QTest::mouseClick(button, Qt::LeftButton);
+    runQueuedKeys();
+}
 
 struct CityInput {
     QString name;
@@ -117,6 +137,10 @@ private slots:
     void failedWriteIsReportedAndStops();
     void failedEditKeepsTheCityAndItsDisplayEntry();
     void settingsFileHoldsExactlyTheValues();
+    void typedTextThatNamesNoCityLeavesEveryCityAlone_data();
+    void typedTextThatNamesNoCityLeavesEveryCityAlone();
+    void typedNameIsTheCityTheButtonsActOn_data();
+    void typedNameIsTheCityTheButtonsActOn();
 };
 
 void TestCityCommands::addChecksDuplicates_data() {
@@ -372,8 +396,13 @@ void TestCityCommands::yearEditor_data() {
                                          << keep << true << "0325020010280300";
     QTest::newRow("end to 30 Oct 03:15") << "0325010010280200" << QDate(2007, 3, 25) << QTime(1, 0)
                                          << QDate(2007, 10, 30) << QTime(3, 15) << keep << true << "0325010010300315";
-    QTest::newRow("picker year ignored") << "0325010010280200" << QDate(2007, 3, 25) << QTime(1, 0) << keep << QTime()
-                                         << QDate(2011, 4, 2) << true << "0402010010280200";
+    // The pickers hold the row's year: a date of another one stops at its end.
+    QTest::newRow("another year not taken") << "0325010010280200" << QDate(2007, 3, 25) << QTime(1, 0) << keep
+                                            << QTime() << QDate(2011, 4, 2) << true << "1231010010280200";
+    QTest::newRow("29 Feb 2008 not taken for 2007") << "0325010010280200" << QDate(2007, 3, 25) << QTime(1, 0) << keep
+                                                    << QTime() << QDate(2008, 2, 29) << true << "1231010010280200";
+    QTest::newRow("stored 29 Feb of a common year") << "0229010010280200" << QDate(2007, 2, 28) << QTime(1, 0) << keep
+                                                    << QTime() << keep << true << "0228010010280200";
     QTest::newRow("end before start") << "1028020003250300" << QDate(2007, 10, 28) << QTime(2, 0) << keep << QTime()
                                       << keep << true << "1028020003250300";
     QTest::newRow("impossible entry mended") << "1331240004310000" << QDate(2007, 12, 31) << QTime(23, 0) << keep
@@ -512,6 +541,78 @@ void TestCityCommands::settingsFileHoldsExactlyTheValues() {
     QCOMPARE(iniLines(w.settings), afterDelete);
     QVERIFY(w.prompter.boxes.empty());
 }
+
+// Text typed into the city box that names no city: the table shows no city,
+// and Edit, Delete and >> do nothing to the city selected before; the text stays.
+void TestCityCommands::typedTextThatNamesNoCityLeavesEveryCityAlone_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Delete") << "Delete";
+    QTest::newRow("Edit") << "Edit";
+    QTest::newRow(">>") << ">>";
+}
+
+void TestCityCommands::typedTextThatNamesNoCityLeavesEveryCityAlone() {
+    QFETCH(QString, button);
+    const std::string ini = "[City]\nName=Paris,Rome\nDisplay=Paris\n[Paris]\nAttr=+010010100\n"
+                            "2007=0325010010280200\n[Rome]\nAttr=+010010100\n";
+    MainDlgRig w(ini);
+    w.selectCity("Paris");
+    QCOMPARE(w.dlg->m_listDst->topLevelItemCount(), 10);
+    typeInCityBox(w, QStringLiteral("Atlantis"));
+    QCOMPARE(w.dlg->m_listDst->topLevelItemCount(), 0);
+    QVERIFY(!w.dlg->m_listDst->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), w.dlg->m_comboCity);  // typing goes on in the box
+
+    clickButton(w, button);
+    QCOMPARE(w.prompter.dialogsRun, 0);
+    QVERIFY(w.prompter.boxes.empty());
+    QCOMPARE(w.settings.read(), ini);
+    QCOMPARE(w.cityBox(), (QStringList{"Paris", "Rome"}));
+    QCOMPARE(w.displayList(), QStringList{"Paris"});
+    QCOMPARE(w.cityText(), QStringLiteral("Atlantis"));
+    QCOMPARE(w.dlg->m_listDst->topLevelItemCount(), 0);
+}
+
+// A typed name is the city, in any letter case, whatever was selected before.
+void TestCityCommands::typedNameIsTheCityTheButtonsActOn_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("namesAfter");
+    QTest::addColumn<QString>("displayAfter");
+    QTest::newRow("Delete Rome") << "Rome" << "Delete" << "Paris" << "Paris";
+    QTest::newRow("Delete rome") << "rome" << "Delete" << "Paris" << "Paris";
+    QTest::newRow(">> Rome") << "Rome" << ">>" << "Paris,Rome" << "Paris,Rome,Rome";
+    QTest::newRow("Edit ROME") << "ROME" << "Edit" << "Paris,Rome" << "Paris";
+}
+
+void TestCityCommands::typedNameIsTheCityTheButtonsActOn() {
+    QFETCH(QString, typed);
+    QFETCH(QString, button);
+    QFETCH(QString, namesAfter);
+    QFETCH(QString, displayAfter);
+    MainDlgRig w("[City]\nName=Paris,Rome\nDisplay=Paris,Rome\n[Paris]\nAttr=+010010100\n2007=0325010010280200\n"
+                 "[Rome]\nAttr=+010010100\nRule=14002010040090200\n2007=0325020010280300\n");
+    w.selectCity("Paris");
+    QString edited;
+    w.prompter.steps.push_back([&](QDialog& dialog) {
+        auto* d = qobject_cast<CCityDlg*>(&dialog);
+        if (d) edited = d->nameEdit()->text();
+        return d != nullptr;
+    });
+    typeInCityBox(w, typed);
+    // The table shows the city typed, not Paris.
+    QTreeWidgetItem* row = w.dstRow(QStringLiteral(" 2007 "));
+    QVERIFY(row);
+    QCOMPARE(row->text(1), QStringLiteral("Mar 25, 02:00"));
+
+    clickButton(w, button);
+    QCOMPARE(QString::fromStdString(w.get("City", "Name")), namesAfter);
+    QCOMPARE(w.displayList().join(','), displayAfter);
+    QCOMPARE(QString::fromStdString(w.get("Paris", "2007")), QStringLiteral("0325010010280200"));
+    QVERIFY(w.cityBox().contains("Paris"));
+    if (button == "Edit") QCOMPARE(edited, QStringLiteral("Rome"));
+}
+
 
 // The host zone is fixed before Qt starts: Paris changes its clocks on days
 // the year entries above hold.

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimeEdit>
 #include <QtTest>
 
@@ -27,6 +28,9 @@ private slots:
     void emptyNameIsReturned();
     void timesLoseTheirSeconds();
     void reopeningShowsTheSavedFields();
+    void typingStraightAwayGoesToTheName_data();
+    void typingStraightAwayGoesToTheName();
+    void tabFollowsTheRowsAndEndsOnTheButtons();
 };
 
 namespace {
@@ -190,6 +194,46 @@ void TestCityDlg::reopeningShowsTheSavedFields() {
     QCOMPARE(dlg.nameEdit()->text(), QStringLiteral("Oslo,Bergen"));
     QCOMPARE(dlg.signBox()->currentText(), QStringLiteral("-"));
     QCOMPARE(dlg.startMonthBox()->currentText(), QStringLiteral("Oct"));
+}
+
+// Add opens on an empty name, Edit on the city's: either way what is typed
+// at once is the name, not lost on the OK button.
+void TestCityDlg::typingStraightAwayGoesToTheName_data() {
+    QTest::addColumn<QString>("preset");
+    QTest::newRow("Add") << QString();
+    QTest::newRow("Edit") << QStringLiteral("Paris");
+}
+
+void TestCityDlg::typingStraightAwayGoesToTheName() {
+    QFETCH(QString, preset);
+    CCityDlg dlg;
+    dlg.m_strName = preset;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QCOMPARE(QApplication::focusWidget(), dlg.nameEdit());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Oslo"));
+    QCOMPARE(dlg.nameEdit()->text(), QStringLiteral("Oslo"));
+    // Enter still answers OK.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(dlg.m_strName, QStringLiteral("Oslo"));
+}
+
+void TestCityDlg::tabFollowsTheRowsAndEndsOnTheButtons() {
+    CCityDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QStringList order;
+    // The chain holds every widget; those the Tab key stops at, in order.
+    QWidget* w = dlg.nameEdit();
+    do {
+        const auto* button = qobject_cast<QPushButton*>(w);
+        if (w->focusPolicy() & Qt::TabFocus && w->isVisible() && !w->objectName().startsWith("qt_"))
+            order << (button && w->objectName().isEmpty() ? button->text() : w->objectName());
+        w = w->nextInFocusChain();
+    } while (w != dlg.nameEdit());
+    QCOMPARE(order.mid(0, 6), (QStringList{"cityName", "zone", "sign", "timeAdjust", "dstApplied", "dstAdvance"}));
+    QCOMPARE(order.mid(order.size() - 2), (QStringList{"OK", "Cancel"}));
 }
 
 QTEST_MAIN(TestCityDlg)

@@ -93,6 +93,37 @@ private slots:
         QCOMPARE(dlg.zoneLabel()->text(), QString("Zone: Europe/Paris"));
     }
 
+    // The note comes while the editor is open: the editor grows to hold it,
+    // and no row gives up height to it.
+    void aNoteShownLaterSquashesNoRow_data() {
+        QTest::addColumn<QString>("zone");
+        QTest::newRow("no rule fits") << "America/Santiago";
+        QTest::newRow("short note") << "Europe/Paris";
+    }
+    void aNoteShownLaterSquashesNoRow() {
+        QFETCH(QString, zone);
+        CCityDlg dlg;
+        dlg.m_nZoneYear = 2026;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QVERIFY(dlg.applyZone(zone));
+        QCoreApplication::processEvents();
+        const QList<QWidget*> rows = {dlg.nameEdit(),         dlg.signBox(),          dlg.timeAdjustEdit(),
+                                      dlg.dstAdvanceEdit(),   dlg.useRulesCheck(),    dlg.startWeekBox(),
+                                      dlg.ruleStartTimeEdit(), dlg.endMonthBox(),     dlg.ruleEndTimeEdit()};
+        for (const QWidget* w : rows)
+            QVERIFY2(w->height() >= w->sizeHint().height(), qPrintable(w->objectName() + QString(" is %1 px of %2")
+                                                                          .arg(w->height()).arg(w->sizeHint().height())));
+        const QLabel* note = dlg.zoneLabel();
+        QVERIFY(note->isVisible());
+        QVERIFY2(note->height() >= note->heightForWidth(note->width()),
+                 qPrintable(QString("the note is %1 px of %2").arg(note->height()).arg(note->heightForWidth(note->width()))));
+        // The operator cannot squash it by hand either.
+        dlg.resize(dlg.width(), 10);
+        QCoreApplication::processEvents();
+        for (const QWidget* w : rows) QVERIFY2(w->height() >= w->sizeHint().height(), qPrintable(w->objectName()));
+    }
+
     void noZoneNoNote() {
         CCityDlg dlg;
         dlg.show();

@@ -94,6 +94,40 @@ TEST(Cli, MessagesAreWhatTheBuildersMake) {
     EXPECT_EQ(printed, expected);
 }
 
+// What Send refuses, messages refuses alike: no list of messages that would
+// never be sent, and the same reason and exit status as send.
+TEST(Cli, MessagesRefusesWhatSendRefuses) {
+    std::string displayOf99 = "Rome", displayOf100 = "Rome";
+    for (int i = 1; i < 99; ++i) displayOf99 += ",Rome";
+    displayOf100 = displayOf99 + ",Paris";
+    struct Case {
+        const char* name;
+        std::string settings;
+        int status;
+        std::size_t lines;
+        const char* reason;  // part of the refusal, "" when none
+    };
+    const std::string cities = "[Paris]\nAttr=+010010100\n[Rome]\nAttr=+010000000\n";
+    auto withId = [](const std::string& id) {
+        std::string s = kTwoCities;
+        return s.replace(s.find("[Send]\n"), 7, "[Send]\nID=" + id + "\n");
+    };
+    for (const Case& c : {Case{"99 cities", "[City]\nName=Paris,Rome\nDisplay=" + displayOf99 + "\n" + cities, kExitOk, 991, ""},
+                          Case{"100 cities", "[City]\nName=Paris,Rome\nDisplay=" + displayOf100 + "\n" + cities, kExitUsage, 0, "room for 99"},
+                          Case{"ID 100", withId("100"), kExitUsage, 0, "accepts 0 to 99"},
+                          Case{"ID -1", withId("-1"), kExitUsage, 0, "accepts 0 to 99"}}) {
+        test::TempSettings dir(c.settings);
+        const CliRun messages = test::runCliInProcess(dir, {"messages"});
+        EXPECT_EQ(messages.status, c.status) << c.name;
+        EXPECT_EQ(std::size_t(std::count(messages.out.begin(), messages.out.end(), '\n')), c.lines) << c.name;
+        if (c.status == kExitOk) continue;
+        const CliRun send = test::runCliInProcess(dir, {"send"});
+        EXPECT_EQ(send.status, kExitUsage) << c.name;
+        EXPECT_NE(messages.err.find(c.reason), std::string::npos) << c.name << ": " << messages.err;
+        EXPECT_NE(send.err.find(messages.err), std::string::npos) << c.name << ": " << send.err;
+    }
+}
+
 TEST(Cli, ReadsListsAndTableCaseInsensitively) {
     test::TempSettings dir(kTwoCities);
     EXPECT_EQ(test::runCliInProcess(dir, {"cities"}).out, "Paris\t+010010100\t14002010040090200\nRome\t+010000000\t\n");

@@ -211,3 +211,13 @@ TEST(ClockPreview, MarksTheSlotsWhoseDatesRunOut) {
     EXPECT_EQ(lines[0].missingDstYears, (std::vector<int>{2028, 2029, 2030, 2031, 2032, 2033, 2034, 2035}));
     EXPECT_TRUE(lines[1].missingDstYears.empty());
 }
+
+// A year whose start equals its end is sent "no DST" just as a missing one.
+TEST(ClockPreview, MarksYearsWhoseStartEqualsTheirEndAsRunOut) {
+    test::TempSettings dir("[City]\nDisplay=Plain\n[Plain]\nAttr=+010010100\n2026=0104000001040000\n"
+                           "2027=0328020010310300\n2028=0102000001020000\n");
+    Profile profile(dir.path());
+    auto lines = previewDisplay(profile, sys_days{2026y / July / 1}, 2026);
+    previewMissingDst(profile, 2026, lines);
+    EXPECT_EQ(lines[0].missingDstYears, (std::vector<int>{2026, 2028, 2029, 2030, 2031, 2032, 2033, 2034, 2035}));
+}

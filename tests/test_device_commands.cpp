@@ -121,6 +121,47 @@ TEST(SendCities, OneUnansweredMessageStillLetsTheRestGo) {
     }
 }
 
+// "Error occur between sending!" keeps its text; behind it, each message that
+// went unacknowledged and why, as the progress window showed it.
+TEST(SendCities, TheErrorBoxNamesEachUnansweredMessageAndWhy) {
+    struct Case {
+        const char* name;
+        std::string send;  // more of [Send]
+        FakePort::Script script;
+        std::string detail;
+    };
+    const FakePort::Script wrongDevice = [](std::size_t i, std::string_view m) {
+        return i == 1 ? std::string("<ID02>ACK\r\n") : FakePort::echoAck(m);
+    };
+    const Case cases[] = {
+        {"silent", "", FakePort::silent(), "Clear Memory: no answer within 500 ms\nNo city was sent.\n"},
+        {"silent, retried", "Repeat=2\nDelay=300\n", FakePort::silent(),
+         "Clear Memory: no answer within 300 ms, 3 tries\nNo city was sent.\n"},
+        {"one city-year", "", FakePort::ignoring({1}), "Send Rome Year 2007: no answer within 500 ms\n"},
+        {"two, in the order sent", "", FakePort::ignoring({12, 3}),
+         "Send Rome Year 2009: no answer within 500 ms\nSend Paris Year 2008: no answer within 500 ms\n"},
+        {"another device answers", "", wrongDevice, "Send Rome Year 2007: an answer that was not its acknowledgement\n"},
+        {"all answered", "", FakePort::ignoring({}), ""},
+    };
+    for (const Case& c : cases) {
+        Rig rig(kTwoCities + c.send);
+        rig.port.script = c.script;
+        sendCities(rig.ctx, rig.display());
+        ASSERT_EQ(rig.results.shown.size(), 1u) << c.name;
+        const ResultMessage& box = rig.results.shown[0].message;
+        EXPECT_EQ(box.caption, "Send Clock") << c.name;
+        EXPECT_EQ(box.text, c.detail.empty() ? "Quorlane Sending Success!" : "Error occur between sending!") << c.name;
+        EXPECT_EQ(box.detail, c.detail) << c.name;
+    }
+
+    // The format-set message says the same.
+    Rig format("[Display]\nFormat=1\n");
+    format.port.script = FakePort::silent();
+    sendFormatIfChanged(format.ctx, 0);
+    ASSERT_EQ(format.results.shown.size(), 1u);
+    EXPECT_EQ(format.results.shown[0].message.detail, "Set Format: no answer within 500 ms\n");
+}
+
 TEST(SendCities, RefusesWhatTheWireCannotCarry) {
     struct Case {
         const char* name;

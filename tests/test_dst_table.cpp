@@ -139,5 +139,68 @@ TEST(DstCoverage, MissingYearsOfCitiesThatApplyDst)
               "Rome applies DST but has no dates for 2016: the clock is sent no DST period for that year.");
 }
 
+// The clock is sent "no DST" for a year whose start equals its end, as for a
+// missing one (what Add stores with "Use rules" clear); the bytes are not at
+// stake here, only what the operator is told.
+TEST(DstCoverage, AStartEqualToItsEndCountsAsMissing)
+{
+    struct Case {
+        const char* name;
+        const char* section;
+        std::vector<int> missing;
+    };
+    const Case cases[] = {
+        {"the default entry stored", "Attr=+010010100\n2007=0101000001010000\n2008=0325010010280200\n",
+         {2007, 2009, 2010, 2011, 2012, 2013, 2014, 2015, 2016}},
+        {"any equal halves", "Attr=+010010100\n2007=0325010003250100\n2008=0325010010280200\n",
+         {2007, 2009, 2010, 2011, 2012, 2013, 2014, 2015, 2016}},
+        {"one minute apart is a period", "Attr=+010010100\n2007=0325010003250101\n2008=0325010010280200\n",
+         {2009, 2010, 2011, 2012, 2013, 2014, 2015, 2016}},
+        // A zone without DST in a year stores exactly this: its check judges it.
+        {"a zone city's empty year", "Attr=+010010100\nZone=Europe/Paris\n2007=0101000001010000\n",
+         {2008, 2009, 2010, 2011, 2012, 2013, 2014, 2015, 2016}},
+        {"no DST applied", "Attr=+010000000\n2007=0101000001010000\n", {}},
+    };
+    for (const Case& c : cases) {
+        test::TempSettings settings(std::string("[City]\nName=X\n[X]\n") + c.section);
+        const Profile profile(settings.path());
+        EXPECT_EQ(missingDstYears(profile, "X", 2007), c.missing) << c.name;
+    }
+    EXPECT_TRUE(emptyDstPeriod("0101000001010000"));
+    EXPECT_TRUE(emptyDstPeriod(""));  // read as the default
+    EXPECT_FALSE(emptyDstPeriod("0325010010280200"));
+}
+
+TEST(DstCoverage, EntriesThatAreNoDateOfTheirYear)
+{
+    struct Case {
+        const char* entry;
+        int year;
+        bool isDate;
+    };
+    for (const Case& c : {Case{"0229020010310300", 2027, false}, Case{"0229020010310300", 2028, true},
+                          Case{"0325010002290200", 2100, false}, Case{"0325010002290200", 2000, true},
+                          Case{"0431010010280200", 2007, false}, Case{"1325010010280200", 2007, false},
+                          Case{"0025010010280200", 2007, false}, Case{"0300010010280200", 2007, false},
+                          Case{"0325240010280200", 2007, false}, Case{"0325016010280200", 2007, false},
+                          Case{"0325010010282359", 2007, true}, Case{"0101000001010000", 2007, true}})
+        EXPECT_EQ(entryIsDateOf(c.entry, c.year), c.isDate) << c.entry << " in " << c.year;
+
+    // Odd: 2007 holds month 13 and hour 24, 2008 a short entry (end month 00).
+    test::TempSettings settings(std::string(kCities) + "[Leap]\nAttr=+010010100\n2008=0229020010260300\n"
+                                                        "2009=0229020010250300\n2010=0328020010310300\n");
+    const Profile profile(settings.path());
+    EXPECT_EQ(impossibleDstYears(profile, "Leap", 2007), (std::vector<int>{2009}));
+    EXPECT_EQ(impossibleDstYears(profile, "Odd", 2007), (std::vector<int>{2007, 2008}));
+    EXPECT_TRUE(impossibleDstYears(profile, "Paris", 2007).empty());
+    EXPECT_TRUE(impossibleDstYears(profile, "Delhi", 2007).empty()) << "no DST applied";
+    EXPECT_EQ(impossibleDstText("Leap", {{2009, "0229020010250300"}}),
+              "Leap: the DST dates stored for 2009 (0229020010250300) are no date of that year; the clock is sent them "
+              "as they stand. Set them again by double-clicking the year in the DST table.");
+    EXPECT_EQ(impossibleDstText("Odd", {{2007, "1331240002300000"}, {2008, "0325"}}),
+              "Odd: the DST dates stored for 2007 (1331240002300000), 2008 (0325) are no dates of those years; the "
+              "clock is sent them as they stand. Set them again by double-clicking the year in the DST table.");
+}
+
 }  // namespace
 }  // namespace quorlane

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -15,6 +16,7 @@
 #include "port_picker.h"
 #include "profile.h"
 #include "progress_dlg.h"
+#include "prompter.h"
 #include "qt_serial_port.h"
 #include "recording_prompter.h"
 #include "temp_settings.h"
@@ -299,6 +301,85 @@ private slots:
         rig.dlg->OnSend();
         QCOMPARE(rig.prompter.texts(), (QStringList{"Cancelled", "Quorlane Sending Success!"}));
         QCOMPARE(rig.port.written.size(), std::size_t(3 + 21));
+    }
+
+    // Escape in the progress window is its Cancel button: the keyboard is
+    // there while the command runs, and the key goes where the operator's
+    // keys go (the window with the keyboard), not to the widget directly.
+    void escapeDuringSendCancelsAsTheButtonDoes() {
+        Rig rig;
+        rig.dlg->show();
+        QVERIFY(QTest::qWaitForWindowActive(rig.dlg.get()));
+        const std::string before = rig.settings.read();
+        bool hadKeyboard = false;
+        rig.waiter.onWait = [&](int) {
+            if (rig.port.written.size() != 3 || !rig.dlg->m_wndProgress->cancelButton()->isEnabled()) return;
+            hadKeyboard = QTest::qWaitForWindowActive(rig.dlg->m_wndProgress);
+            QWindow* keyboard = QGuiApplication::focusWindow();
+            QVERIFY(keyboard);
+            QTest::keyClick(keyboard, Qt::Key_Escape);
+        };
+        rig.dlg->OnSend();
+        QVERIFY(hadKeyboard);
+        QCOMPARE(rig.port.written.size(), std::size_t(3));
+        QCOMPARE(rig.prompter.texts(), QStringList{"Cancelled"});
+        QVERIFY(!rig.port.isOpen());
+        QVERIFY(!rig.dlg->m_wndProgress->isVisible());
+        QCOMPARE(rig.settings.read(), before);
+        // Escape ended the command, not the main window, which has the keyboard back.
+        QVERIFY(rig.dlg->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(rig.dlg.get()));
+
+        // Other keys cancel nothing.
+        rig.prompter.boxes.clear();
+        rig.waiter.onWait = [&](int) {
+            if (QWindow* keyboard = QGuiApplication::focusWindow()) {
+                QTest::keyClick(keyboard, Qt::Key_Return);
+                QTest::keyClick(keyboard, Qt::Key_Space);
+            }
+        };
+        rig.dlg->OnSend();
+        QCOMPARE(rig.prompter.texts(), QStringList{"Quorlane Sending Success!"});
+        QCOMPARE(rig.port.written.size(), std::size_t(3 + 21));
+    }
+
+    // The box keeps its text and caption; which message failed and why is its detail.
+    void errorBoxNamesTheFailedMessageInItsDetail() {
+        Rig rig;
+        rig.port.script = FakePort::ignoring({12});
+        rig.dlg->OnSend();
+        QCOMPARE(rig.prompter.boxes.size(), std::size_t(1));
+        const test::RecordingPrompter::Box& box = rig.prompter.boxes[0];
+        QCOMPARE(box.caption, QString("Send Clock"));
+        QCOMPARE(box.text, QString("Error occur between sending!"));
+        QCOMPARE(box.icon, Prompter::Icon::Information);
+        QCOMPARE(box.detail, QString("Send Paris Year 2008: no answer within 500 ms"));
+    }
+
+    // The real prompter puts the detail behind the message box's details button.
+    void widgetPrompterGivesTheDetailToTheMessageBox() {
+        WidgetPrompter prompter;
+        QWidget owner;
+        QString text, detail;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            text = box->text();
+            detail = box->detailedText();
+            box->accept();
+        });
+        prompter.message(&owner, "Send Clock", "Error occur between sending!", Prompter::Icon::Information,
+                         "Clear Memory: no answer within 500 ms");
+        QCOMPARE(text, QString("Error occur between sending!"));
+        QCOMPARE(detail, QString("Clear Memory: no answer within 500 ms"));
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            detail = box->detailedText();
+            box->accept();
+        });
+        prompter.message(&owner, "Send Clock", "Quorlane Sending Success!", Prompter::Icon::Information);
+        QCOMPARE(detail, QString());
     }
 
     void timedSyncCanBeCancelled() {

@@ -93,7 +93,9 @@ private slots:
         // Rome uses its rule; Oslo has neither rule nor zone; 2031 to 2035 are missing.
         std::string rome = "[Rome]\nAttr=+010010100\nRule=14002010040090200\n", oslo = "[Oslo]\nAttr=+010010100\n";
         for (int y = 2026; y <= 2030; ++y) {
-            rome += std::to_string(y) + "=0101000001010000\n";  // set by hand: kept
+            // Set by hand: kept. (A start equal to its end would be no DST
+            // period, which Check names like a missing year.)
+            rome += std::to_string(y) + "=0301020010010300\n";
             oslo += std::to_string(y) + "=0329020010250300\n";
         }
         MainDlgRig w(july2026("[City]\nName=Rome,Oslo\n" + rome + oslo));
@@ -118,7 +120,7 @@ private slots:
         QVERIFY2(advice.startsWith("Oslo has neither a time zone nor a rule to fill 2031 to 2035 from"), qPrintable(advice));
         QVERIFY(takeEnabled);
         QCOMPARE(w.get("Rome", "2031"), std::string("0330010010260200"));
-        QCOMPARE(w.get("Rome", "2026"), std::string("0101000001010000"));
+        QCOMPARE(w.get("Rome", "2026"), std::string("0301020010010300"));
         QCOMPARE(w.get("Oslo", "2031"), std::string("?"));
         QVERIFY(w.prompter.boxes.empty());
     }

@@ -71,6 +71,31 @@ private slots:
         QVERIFY(dlg.rect().contains(dlg.cancelButton()->geometry()));
     }
 
+    // Escape is the Cancel button: asked once per showing; no other key asks.
+    void escapeAsksAsCancelDoes() {
+        QWidget main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        CProgressDlg dlg(&main);
+        QSignalSpy asked(&dlg, &CProgressDlg::cancelRequested);
+        dlg.showCentred();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter, Qt::Key_C})
+            QTest::keyClick(QGuiApplication::focusWindow(), key);
+        QCOMPARE(asked.count(), 0);
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+        QCOMPARE(asked.count(), 1);
+        QVERIFY(!dlg.cancelButton()->isEnabled());
+        QVERIFY(dlg.isVisible());  // the command hides it when it has stopped
+        dlg.hide();
+        QVERIFY(QTest::qWaitForWindowActive(&main));  // the keyboard goes back
+        dlg.showCentred();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+        QCOMPARE(asked.count(), 2);
+    }
+
     void worksWithoutAMainWindow() {
         CProgressDlg dlg;
         dlg.showCentred();

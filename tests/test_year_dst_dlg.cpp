@@ -1,6 +1,7 @@
 // The per-year DST editor: caption, pickers, and values that come back
 // exactly as given, even on a host whose own DST change falls on them.
 
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QTimeEdit>
@@ -23,6 +24,11 @@ private slots:
     void cancelKeepsFields();
     void impossibleStoredValuesOpenAtNearestValid_data();
     void impossibleStoredValuesOpenAtNearestValid();
+    void datePickersOfferOnlyTheRowsYear_data();
+    void datePickersOfferOnlyTheRowsYear();
+    void keysCannotLeaveTheRowsYear();
+    void wholeCaptionFits_data();
+    void wholeCaptionFits();
 };
 
 namespace {
@@ -86,10 +92,10 @@ void TestYearDstDlg::okReturnsChangedPickers() {
     CYearDstDlg dlg(QStringLiteral("DST for year 2007 "));
     preset(dlg, calendarDateTime(QDate(2007, 3, 25), QTime(1, 0)), calendarDateTime(QDate(2007, 10, 28), QTime(2, 0)));
     dlg.show();
-    dlg.endDateEdit()->setDate(QDate(2009, 10, 30));
+    dlg.endDateEdit()->setDate(QDate(2007, 10, 30));
     dlg.endTimeEdit()->setTime(QTime(3, 15, 42));
     dlg.accept();
-    QCOMPARE(dlg.m_EndDate.date(), QDate(2009, 10, 30));
+    QCOMPARE(dlg.m_EndDate.date(), QDate(2007, 10, 30));
     QCOMPARE(dlg.m_EndTime.time(), QTime(3, 15));  // seconds are never kept
     QCOMPARE(dlg.m_StartDate.date(), QDate(2007, 3, 25));
 }
@@ -123,6 +129,89 @@ void TestYearDstDlg::impossibleStoredValuesOpenAtNearestValid() {
     QCOMPARE(quorlane::clampedDate(2007, month, day), shown);
     QCOMPARE(quorlane::clampedDate(2008, 2, 29), QDate(2008, 2, 29));
     QCOMPARE(quorlane::clampedTime(24, 60), QTime(23, 59));
+}
+
+// The entry stores no year: a date of another year would come back as a month
+// and day the row's year may lack (29 February 2008 stored for 2009).
+void TestYearDstDlg::datePickersOfferOnlyTheRowsYear_data() {
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QDate>("tried");
+    QTest::addColumn<QDate>("kept");
+    QTest::newRow("29 Feb of a leap year, common row") << 2009 << QDate(2008, 2, 29) << QDate(2009, 1, 1);
+    QTest::newRow("a later year") << 2009 << QDate(2011, 4, 2) << QDate(2009, 12, 31);
+    QTest::newRow("29 Feb, leap row") << 2008 << QDate(2008, 2, 29) << QDate(2008, 2, 29);
+    QTest::newRow("31 Dec of the row") << 2027 << QDate(2027, 12, 31) << QDate(2027, 12, 31);
+}
+
+void TestYearDstDlg::datePickersOfferOnlyTheRowsYear() {
+    QFETCH(int, year);
+    QFETCH(QDate, tried);
+    QFETCH(QDate, kept);
+    CYearDstDlg dlg(QStringLiteral("DST for year %1 ").arg(year));
+    preset(dlg, calendarDateTime(QDate(year, 3, 1), QTime(1, 0)), calendarDateTime(QDate(year, 10, 1), QTime(2, 0)));
+    dlg.show();
+    for (QDateEdit* d : {dlg.startDateEdit(), dlg.endDateEdit()}) {
+        QCOMPARE(d->minimumDate(), QDate(year, 1, 1));
+        QCOMPARE(d->maximumDate(), QDate(year, 12, 31));
+        QCOMPARE(d->calendarWidget()->minimumDate(), QDate(year, 1, 1));
+        QCOMPARE(d->calendarWidget()->maximumDate(), QDate(year, 12, 31));
+        d->setDate(tried);
+        QCOMPARE(d->date(), kept);
+    }
+    dlg.accept();
+    QCOMPARE(quorlane::yearEntryOf(dlg).format().substr(0, 4), kept.toString("MMdd").toStdString());
+}
+
+// As the operator edits: the year field does not move, and the day of a
+// common year's February stops at 28.
+void TestYearDstDlg::keysCannotLeaveTheRowsYear() {
+    CYearDstDlg dlg(QStringLiteral("DST for year 2009 "));
+    preset(dlg, calendarDateTime(QDate(2009, 2, 27), QTime(1, 0)), calendarDateTime(QDate(2009, 10, 25), QTime(2, 0)));
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QDateEdit* start = dlg.startDateEdit();
+    start->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));  // sections at known places, whatever the locale
+    start->setFocus();
+    // Down to 2008, up to the 29th: the way 0229 once got stored for 2009.
+    start->setCurrentSection(QDateTimeEdit::YearSection);
+    QTest::keyClick(start, Qt::Key_Down);
+    QCOMPARE(start->date().year(), 2009);
+    start->setCurrentSection(QDateTimeEdit::DaySection);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(start, Qt::Key_Up);
+    QCOMPARE(start->date(), QDate(2009, 2, 28));
+    // Typed, a 29 in February 2009 is not taken either.
+    start->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(start, QStringLiteral("29"));
+    QTest::keyClick(start, Qt::Key_Tab);
+    QCOMPARE(start->date().month(), 2);
+    QVERIFY(start->date().day() <= 28);
+    QTest::keyClick(&dlg, Qt::Key_Return);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(quorlane::yearEntryOf(dlg).format().substr(0, 4), std::string("0228"));
+}
+
+// The caption was cut in the middle ("DST for...ar 2009"): the dialog is as
+// wide as the caption needs beside the title bar's buttons.
+void TestYearDstDlg::wholeCaptionFits_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("a row's caption") << QStringLiteral("DST for year 2009 ");
+    // Wider than the pickers: the dialog follows the caption, not its controls.
+    QTest::newRow("wider than the controls") << QStringLiteral("DST for year 2009 ").repeated(4);
+}
+
+void TestYearDstDlg::wholeCaptionFits() {
+    QFETCH(QString, caption);
+    CYearDstDlg dlg(caption);
+    preset(dlg, calendarDateTime(QDate(2009, 3, 1), QTime(1, 0)), calendarDateTime(QDate(2009, 10, 1), QTime(2, 0)));
+    dlg.show();
+    QFont bold = dlg.font();
+    bold.setBold(true);
+    const int captionPx = QFontMetrics(bold).horizontalAdvance(dlg.windowTitle());
+    // The window manager may shrink it to its minimum, never below.
+    const int room = captionPx + 4 * QFontMetrics(bold).height();
+    QVERIFY2(dlg.minimumWidth() >= room,
+             qPrintable(QString("at least %1 px wide for a caption of %2 px").arg(dlg.minimumWidth()).arg(captionPx)));
+    QVERIFY(dlg.width() >= room);
 }
 
 // The host zone is fixed before Qt starts, so the zone cases above mean the same everywhere.

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "cli_in_process.h"
 #include "no_device.h"
 #include "cli.h"
 #include "compiled_zones.h"
+#include "dst_rule.h"
 #include "fixed_clock.h"
 #include "made_zones.h"
 #include "port.h"
@@ -77,6 +79,47 @@ TEST(ZoneCli, CheckExitsOneOnDifferencesUntilTaken) {
     EXPECT_EQ(take.status, kExitOk);
     EXPECT_NE(take.out.find("Took the zone's values for New York"), std::string::npos);
     EXPECT_EQ(cli(dir, {"check"}).status, kExitOk);
+}
+
+// A city that applies DST but whose years start where they end (the rule of a
+// city added without "Use rules") is sent "no DST" for them: Check names those
+// years as it names missing ones, Take fills them where a rule is in use, and
+// an entry that is no date of its year (29 February 2027 from an old file) is
+// named, sent and kept as it stands.
+TEST(ZoneCli, CheckNamesYearsWithoutADstPeriodAndDatesThatDoNotExist) {
+    const std::string rule = "14002010040090200";
+    test::TempSettings dir("[City]\nName=Plain,Ruled,Leap\n[Plain]\nAttr=+010010100\nRule=00000000000000000\n"
+                           "[Ruled]\nAttr=+010010100\nRule=" + rule + "\n[Leap]\nAttr=+010010100\nRule=" + rule + "\n");
+    for (const char* city : {"Plain", "Ruled", "Leap"}) ASSERT_EQ(cli(dir, {"apply-rule", city}).status, kExitOk);
+    std::string file = dir.read();
+    const std::string ruled2027 = "2027=" + evaluateRule(rule, 2027);
+    file.replace(file.find(ruled2027), ruled2027.size(), "2027=0101000001010000");
+    file.replace(file.rfind(ruled2027), ruled2027.size(), "2027=0229020010310300");
+    dir.write(file);
+    const std::string before = dir.read();
+    const std::string plain2026 = evaluateRule("00000000000000000", 2026);
+    ASSERT_EQ(plain2026.substr(0, 8), plain2026.substr(8, 8));
+
+    CliRun check = cli(dir, {"check"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("Plain\t-\t2026\t" + plain2026 + "\t-\n"), std::string::npos) << check.out;
+    EXPECT_EQ(std::count(check.out.begin(), check.out.end(), '\n'), 11) << check.out;  // Plain's ten, Ruled's one
+    EXPECT_NE(check.out.find("Ruled\trule\t2027\t0101000001010000\t" + evaluateRule(rule, 2027) + "\n"),
+              std::string::npos) << check.out;
+    EXPECT_NE(check.err.find("Plain has neither a time zone nor a rule to fill 2026 to 2035 from"), std::string::npos)
+        << check.err;
+    EXPECT_NE(check.err.find("warning: Leap: the DST dates stored for 2027 (0229020010310300) are no date of that year"),
+              std::string::npos) << check.err;
+    EXPECT_EQ(check.out.find("Leap"), std::string::npos);
+    EXPECT_EQ(dir.read(), before);  // nothing refused or changed on reading
+
+    CliRun take = cli(dir, {"check", "--take"});
+    EXPECT_EQ(take.status, 1);  // Plain still needs the operator
+    EXPECT_NE(take.out.find("Filled 2027 of Ruled from its rule"), std::string::npos) << take.out;
+    const std::string after = dir.read();
+    EXPECT_NE(after.find(ruled2027), std::string::npos);
+    EXPECT_NE(after.find("2027=0229020010310300"), std::string::npos) << "Take leaves a hand-set entry";
+    EXPECT_NE(after.find("2026=" + plain2026), std::string::npos);
 }
 
 // TZDIR names the database: a link keeps the name typed, a fixed offset and a

@@ -6,10 +6,12 @@
 
 namespace quorlane {
 
-void WidgetPrompter::message(QWidget* parent, const QString& caption, const QString& text, Icon icon) {
+void WidgetPrompter::message(QWidget* parent, const QString& caption, const QString& text, Icon icon,
+                             const QString& detail) {
     QMessageBox box(parent);
     box.setWindowTitle(caption);
     box.setText(text);
+    if (!detail.isEmpty()) box.setDetailedText(detail);
     box.setIcon(icon == Icon::Information ? QMessageBox::Information
                 : icon == Icon::Warning   ? QMessageBox::Warning
                                           : QMessageBox::Critical);

@@ -20,8 +20,13 @@ public:
         QString filter;  // "Settings files (*.ini);;All files (*)"
     };
     virtual ~Prompter() = default;
-    // A box with an OK button.
-    virtual void message(QWidget* parent, const QString& caption, const QString& text, Icon icon) = 0;
+    // A box with an OK button; `detail`, when given, is offered behind a
+    // button as the box's detailed text.
+    virtual void message(QWidget* parent, const QString& caption, const QString& text, Icon icon,
+                         const QString& detail) = 0;
+    void message(QWidget* parent, const QString& caption, const QString& text, Icon icon) {
+        message(parent, caption, text, icon, QString());
+    }
     // Runs `dialog` modally; true when it ended with OK (Accepted).
     virtual bool runDialog(QDialog& dialog) = 0;
     // Asks for an existing file to open; its path, or empty when cancelled.
@@ -31,7 +36,9 @@ public:
 // The real one: QMessageBox, QDialog::exec() and QFileDialog.
 class WidgetPrompter final : public Prompter {
 public:
-    void message(QWidget* parent, const QString& caption, const QString& text, Icon icon) override;
+    using Prompter::message;
+    void message(QWidget* parent, const QString& caption, const QString& text, Icon icon,
+                 const QString& detail) override;
     bool runDialog(QDialog& dialog) override;
     QString fileToOpen(QWidget* parent, const FileQuestion& question) override;
 };

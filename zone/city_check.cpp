@@ -33,6 +33,20 @@ void addZoneYearRows(const CityCheck& c, std::vector<CheckRow>& rows) {
     }
 }
 
+// The stored entry of a year without a DST period, or "missing" when there is none.
+std::string storedOrMissing(const CityCheck& c, int year) {
+    const auto empty = c.emptyPeriods.find(year);
+    return empty == c.emptyPeriods.end() ? kMissing : empty->second;
+}
+
+void setImpossibleYears(const Profile& profile, CityCheck& c, int startYear) {
+    c.impossibleYears = impossibleDstYears(profile, c.city, startYear);
+    if (c.impossibleYears.empty()) return;
+    std::vector<std::pair<int, std::string>> entries;
+    for (int year : c.impossibleYears) entries.emplace_back(year, readYearEntry(profile, c.city, year));
+    c.impossibleText = impossibleDstText(c.city, entries);
+}
+
 void setWrongYears(const Profile& profile, CityCheck& c, int startYear) {
     if (c.fill == FillSource::Zone) {
         const ZoneAnalysis& zone = c.zone->zone;
@@ -77,10 +91,13 @@ std::vector<CityCheck> checkCities(const Profile& profile, int startYear) {
         c.city = city;
         c.rule = stored.rule;
         c.missingYears = missingDstYears(profile, city, startYear);
+        for (int year : c.missingYears)
+            if (hasYearEntry(profile, city, year)) c.emptyPeriods[year] = readYearEntry(profile, city, year);
         if (followsZone) c.zone = checkZoneCity(profile, city, startYear);
         if (c.zone && c.zone->zone.ok()) c.fill = FillSource::Zone;
         else if (Rule::parse(c.rule).useRules != 0) c.fill = FillSource::Rule;
         setWrongYears(profile, c, startYear);
+        setImpossibleYears(profile, c, startYear);
         checks.push_back(std::move(c));
     }
     return checks;
@@ -95,8 +112,9 @@ std::vector<CheckRow> checkRows(const CityCheck& c) {
         return rows;
     }
     for (int year : c.missingYears) {
-        if (c.fill == FillSource::Rule) rows.push_back({"rule", std::to_string(year), kMissing, evaluateRule(c.rule, year)});
-        else rows.push_back({kNothing, std::to_string(year), kMissing, kNothing});
+        if (c.fill == FillSource::Rule)
+            rows.push_back({"rule", std::to_string(year), storedOrMissing(c, year), evaluateRule(c.rule, year)});
+        else rows.push_back({kNothing, std::to_string(year), storedOrMissing(c, year), kNothing});
     }
     return rows;
 }

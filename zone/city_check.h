@@ -4,6 +4,7 @@
 // taken from a zone, what differs from the zone now; Take fills and mends
 // what it can (from the zone, else from the city's own rule).
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,8 @@ enum class FillSource {
 struct CityCheck {
     std::string city;
     std::string rule;                    // the stored Rule text
-    std::vector<int> missingYears;       // years among the ten with no entry
+    std::vector<int> missingYears;       // years among the ten with no DST period (missingDstYears)
+    std::map<int, std::string> emptyPeriods;  // those of them stored with their start equal to their end
     std::optional<ZoneCityCheck> zone;   // for a city with a Zone key
     FillSource fill = FillSource::None;
     // Years in which the clock will show a wrong time at some point whatever
@@ -32,6 +34,11 @@ struct CityCheck {
     // sentence saying so ("" when there are none).
     std::vector<int> wrongYears;
     std::string wrongText;
+    // Years whose stored entry is no date of that year (29 February of a
+    // common year from an old file), and a sentence naming them ("" when none).
+    // Nothing refuses them: they are sent as stored, and Take leaves them.
+    std::vector<int> impossibleYears;
+    std::string impossibleText;
 
     bool zoneDiffers() const { return zone && zone->differs(); }
     bool needsAttention() const { return !missingYears.empty() || zoneDiffers(); }

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -37,7 +38,6 @@ QLabel* centredLabel(QWidget* parent, const QString& text, const QRect& geometry
 
 CProgressDlg::CProgressDlg(QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Tool | Qt::FramelessWindowHint) {
-    setAttribute(Qt::WA_ShowWithoutActivating);  // the operator's focus stays where it was
     // Every other window is blocked while a command runs, so that the event
     // loop the link waits in can serve this window's Cancel button.
     setWindowModality(Qt::ApplicationModal);
@@ -74,10 +74,27 @@ void CProgressDlg::showCentred() {
     m_btnCancel->setEnabled(true);
     show();
     raise();
+    // Every other window is blocked meanwhile, so the keyboard comes here
+    // (Escape); the main window gets it back on hide.
+    activateWindow();
     QWidget::repaint();
 }
 
-void CProgressDlg::hide() { QWidget::hide(); }
+void CProgressDlg::hide() {
+    const bool hadKeyboard = isActiveWindow();
+    QWidget::hide();
+    if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr; hadKeyboard && main && main->isVisible())
+        main->activateWindow();
+}
+
+void CProgressDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (m_btnCancel->isEnabled()) m_btnCancel->click();
+}
 
 void CProgressDlg::ShowProgress(const std::string& step) {
     m_staticProgress->setText(QString::fromStdString(step));

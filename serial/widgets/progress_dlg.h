@@ -1,8 +1,8 @@
 #pragma once
 // The progress window: a small frameless window over the main window with the
 // step under way, "---", the status of the current transmission and a Cancel
-// button. While it is shown it is modal: its Cancel button is the one control
-// that takes input while a device command runs.
+// button. While it is shown it is modal and has the keyboard: its Cancel
+// button, or Escape, is the one input taken while a device command runs.
 
 #include <QWidget>
 
@@ -33,6 +33,10 @@ public:
 signals:
     // The operator asked to stop the command (once per showing).
     void cancelRequested();
+
+protected:
+    // Escape does what Cancel does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QLabel* m_staticProgress = nullptr;  // the step text

@@ -57,6 +57,7 @@ int runCheck(Profile& profile, const Clock& clock, bool take, std::ostream& out,
     for (const CityCheck& c : checks) {
         // Nothing Take writes mends these: said, but no cause for the exit status.
         if (!c.wrongText.empty()) err << "warning: " << c.wrongText << '\n';
+        if (!c.impossibleText.empty()) err << "warning: " << c.impossibleText << '\n';
         if (!c.needsAttention()) continue;
         printRows(c, shown);
         printRows(c, rows);

@@ -50,8 +50,14 @@ int applyRuleCommand(ClockContext& context, const Arguments& arguments) {
 }
 
 int messagesCommand(ClockContext& context, const Arguments&) {
+    const std::vector<std::string> display = displayNames(context.profile);
+    // Nothing printed would be taken for what Send transmits: Send refuses this list.
+    if (const std::string refusal = sendRefusal(context.profile, display); !refusal.empty()) {
+        context.env.err << "quorlane-cli: " << refusal << '\n';
+        return kExitUsage;
+    }
     warnMissingDst(context.profile, context.env.clock, context.env.err);
-    for (std::string message : sendMessages(context.profile, context.env.clock, displayNames(context.profile))) {
+    for (std::string message : sendMessages(context.profile, context.env.clock, display)) {
         // One message a line: the line end is the terminal's, not the device's.
         if (message.size() >= 2 && message.compare(message.size() - 2, 2, "\r\n") == 0) message.resize(message.size() - 2);
         context.env.out << message << '\n';

@@ -39,8 +39,10 @@ QString countSummary(const std::vector<CityCheck>& checks, int startYear) {
 QString checkSummary(const std::vector<CityCheck>& checks, int startYear) {
     QString summary = countSummary(checks, startYear);
     // What no dates can mend is said whether or not anything else needs attention.
-    for (const CityCheck& c : checks)
+    for (const CityCheck& c : checks) {
         if (!c.wrongText.empty()) summary += QStringLiteral("\n\n") + qs(c.wrongText);
+        if (!c.impossibleText.empty()) summary += QStringLiteral("\n\n") + qs(c.impossibleText);
+    }
     return summary;
 }
 

@@ -4,8 +4,9 @@
 
 namespace quorlane::test {
 
-void RecordingPrompter::message(QWidget*, const QString& caption, const QString& text, Icon icon) {
-    boxes.push_back({caption, text, icon});
+void RecordingPrompter::message(QWidget*, const QString& caption, const QString& text, Icon icon,
+                                const QString& detail) {
+    boxes.push_back({caption, text, icon, detail});
     if (onMessage) onMessage(boxes.back());
 }
 

@@ -17,6 +17,7 @@ public:
         QString caption;
         QString text;
         Icon icon;
+        QString detail = {};  // the box's detailed text
     };
     // Fills in a dialog's controls and answers OK (true) or Cancel (false).
     using Step = std::function<bool(QDialog&)>;
@@ -39,7 +40,9 @@ public:
     std::vector<FileQuestion> fileQuestions;
     std::deque<QString> fileAnswers;
 
-    void message(QWidget* parent, const QString& caption, const QString& text, Icon icon) override;
+    using Prompter::message;
+    void message(QWidget* parent, const QString& caption, const QString& text, Icon icon,
+                 const QString& detail) override;
     bool runDialog(QDialog& dialog) override;
     QString fileToOpen(QWidget* parent, const FileQuestion& question) override;
 
