@@ -88,10 +88,8 @@ void NetworkSerialPort::open(const std::string& device, const LineSettings& sett
         if (m_telnet) negotiate(settings);
         else await(kRawSettleMs, [] { return false; });
     }
-    // Bytes from before this command belong to nobody; they are kept only to
-    // be quoted should the server hang up.
-    m_said = m_input.substr(0, kMaxQuotedServerText + 1);
-    m_input.clear();
+    // Bytes from before this command belong to nobody.
+    setAside(std::exchange(m_input, {}));
     m_opening = false;
     m_open = true;
 }
@@ -171,7 +169,8 @@ void NetworkSerialPort::pump() {
     for (const telnet::Event& event : events) {
         switch (event.kind) {
         case telnet::Event::Kind::Data:
-            if (!m_purgePending) m_input += event.bytes;
+            if (m_purgePending) setAside(event.bytes);
+            else m_input += event.bytes;
             break;
         case telnet::Event::Kind::Negotiation: replies += m_options.answer(event.verb, event.option); break;
         case telnet::Event::Kind::Subnegotiation:
@@ -221,6 +220,14 @@ std::string NetworkSerialPort::closedReason() const {
     return reason;
 }
 
+void NetworkSerialPort::setAside(std::string_view bytes) {
+    // A server turning a second client away says why and hangs up; on a busy
+    // machine its words can come after we connected and be discarded as
+    // stale input before the hang-up is seen.
+    m_said += bytes;
+    if (m_said.size() > kMaxQuotedServerText + 1) m_said.erase(0, m_said.size() - (kMaxQuotedServerText + 1));
+}
+
 void NetworkSerialPort::fail(const std::string& reason) {
     close();
     throw PortError(m_device, reason);
@@ -253,7 +260,7 @@ void NetworkSerialPort::discardOutput() { requireHealthy(); }
 
 void NetworkSerialPort::discardInput() {
     requireHealthy();
-    m_input.clear();
+    setAside(std::exchange(m_input, {}));
     if (!m_telnet) return;
     // Not awaited: the server handles the purge before what we send next, so
     // everything it sends before its answer is stale and is dropped as it comes.

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "port.h"
 #include "port_name.h"
@@ -77,6 +78,9 @@ private:
     void checkConnection();
     void requireHealthy();
     std::string closedReason() const;
+    // Keeps the last of `bytes` that are set aside unanswered (from before a
+    // command, or dropped as stale), so a server that then hangs up is quoted.
+    void setAside(std::string_view bytes);
     [[noreturn]] void fail(const std::string& reason);
 
     Waiter& m_waiter;
@@ -98,7 +102,7 @@ private:
     long long m_purgeSentAt = 0;
     std::string m_input;
     bool m_wrote = false;  // whether a message has gone out on this connection
-    std::string m_said;    // what the server sent while we connected
+    std::string m_said;    // the latest bytes nobody took as an answer, quoted should the server hang up
     std::size_t m_lastUnsent = 0;
     long long m_progressAt = 0;
 };

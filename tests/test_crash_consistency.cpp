@@ -134,7 +134,11 @@ TEST(CrashConsistency, KilledWriterLeavesOldOrNewFile) {
     std::uniform_int_distribution<int> killDuringWrite(1, 3);
     int before = 0, after = 0, midWrite = 0, maxReported = 0;
     pid_t lastChild = 0;
-    for (int trial = 0; trial < kTrials; ++trial) {
+    // A loaded machine lands fewer kills inside a replacement: it gets more
+    // trials rather than a weaker proof.
+    constexpr int kMidWriteWanted = kTrials / 5;
+    int trial = 0;
+    for (; trial < kTrials || (midWrite < kMidWriteWanted && trial < 4 * kTrials); ++trial) {
         for (const std::string& name : filesBeside(dir.dir(), "Setting.ini.")) fs::remove(dir.dir() / name);
         dir.write(kInitial);
         int pipeFds[2];
@@ -178,10 +182,10 @@ TEST(CrashConsistency, KilledWriterLeavesOldOrNewFile) {
     std::printf("%d trials (seed %u, kills within %d us of a replacement's start): %d kept the file before the "
                 "write under way, %d the file after it; %d killed during a write (temporary file left); up to %d "
                 "writes before a kill\n",
-                kTrials, seed, spanUs, before, after, midWrite, maxReported);
-    EXPECT_EQ(before + after, kTrials);
+                trial, seed, spanUs, before, after, midWrite, maxReported);
+    EXPECT_EQ(before + after, trial);
     // The test proves something only if many kills hit a write under way.
-    EXPECT_GE(midWrite, kTrials / 5) << "too few kills landed during a write to show that writes are atomic";
+    EXPECT_GE(midWrite, kMidWriteWanted) << "too few kills landed during a write to show that writes are atomic";
 
     // The next write takes over the lock the killed writer left and clears
     // its temporary files.
