@@ -13,6 +13,7 @@
 
 #include "cli_in_process.h"
 #include "cli.h"
+#include "cli_program.h"
 #include "fixed_clock.h"
 #include "device_emulator.h"
 #include "link_durations.h"
@@ -51,29 +52,10 @@ CliRun runProgram(const test::TempSettings& dir, const std::string& args) {
 // its output going to files in the test's folder.
 pid_t startProgram(const test::TempSettings& dir, std::vector<std::string> args) {
     args.insert(args.begin(), {QUORLANE_CLI_PATH, "--settings", dir.path().string()});
-    const std::string out = (dir.dir() / "out.txt").string(), err = (dir.dir() / "err.txt").string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::freopen(out.c_str(), "w", stdout);
-        std::freopen(err.c_str(), "w", stderr);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
+    return test::startProgram(std::move(args), dir.dir() / "run");
 }
 
-CliRun finishProgram(const test::TempSettings& dir, pid_t pid) {
-    int raw = 0;
-    ::waitpid(pid, &raw, 0);
-    CliRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = test::readFile(dir.dir() / "out.txt");
-    run.err = test::readFile(dir.dir() / "err.txt");
-    return run;
-}
+CliRun finishProgram(const test::TempSettings& dir, pid_t pid) { return test::finishProgram(pid, dir.dir() / "run"); }
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "cli.h"
 #include "cli_clocks.h"
 #include "cli_in_process.h"
+#include "cli_program.h"
 #include "clock_list.h"
 #include "device_emulator.h"
 #include "prefix_stream.h"
@@ -63,29 +64,13 @@ private:
 CliRun runProgram(const Site& site, std::vector<std::string> args, const PtyDevice* device = nullptr,
                   int signalAtFirstMessage = 0) {
     args.insert(args.begin(), QUORLANE_CLI_PATH);
-    const std::string out = (site.dir().dir() / "out.txt").string(), err = (site.dir().dir() / "err.txt").string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::freopen(out.c_str(), "w", stdout);
-        std::freopen(err.c_str(), "w", stderr);
-        std::freopen("/dev/null", "r", stdin);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
+    const std::filesystem::path outputs = site.dir().dir() / "run";
+    const pid_t pid = test::startProgram(std::move(args), outputs);
     if (device && signalAtFirstMessage) {
         for (int i = 0; i < 500 && device->messages().empty(); ++i) ::usleep(10000);
         ::kill(pid, signalAtFirstMessage);
     }
-    int raw = 0;
-    ::waitpid(pid, &raw, 0);
-    CliRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = test::readFile(out);
-    run.err = test::readFile(err);
-    return run;
+    return test::finishProgram(pid, outputs);
 }
 
 std::string prefixed(const std::string& prefix, const std::string& text) {

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "cli.h"
+#include "cli_program.h"
 #include "device_emulator.h"
 #include "ser2net_server.h"
 #include "temp_settings.h"
@@ -29,41 +30,15 @@ const std::string kTwoCities =
     "[Rome]\nAttr=+010000000\n"
     "[Send]\nDelay=1000\nCharDelay=20\n";
 
-struct ProgramResult {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using ProgramResult = test::CliRun;
 
 // Starts the program with `args` (one word each), its output going to files in the test's folder.
 pid_t start(const test::TempSettings& dir, std::vector<std::string> args) {
     args.insert(args.begin(), {QUORLANE_CLI_PATH, "--settings", dir.path().string()});
-    const std::string out = (dir.dir() / "out.txt").string(), err = (dir.dir() / "err.txt").string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::freopen(out.c_str(), "w", stdout);
-        std::freopen(err.c_str(), "w", stderr);
-        std::freopen("/dev/null", "r", stdin);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
+    return test::startProgram(std::move(args), dir.dir() / "run");
 }
 
-ProgramResult finish(const test::TempSettings& dir, pid_t pid) {
-    int raw = 0;
-    ::waitpid(pid, &raw, 0);
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir.dir() / "out.txt"), slurp(dir.dir() / "err.txt")};
-}
+ProgramResult finish(const test::TempSettings& dir, pid_t pid) { return test::finishProgram(pid, dir.dir() / "run"); }
 
 ProgramResult runProgram(const test::TempSettings& dir, std::vector<std::string> args) {
     return finish(dir, start(dir, std::move(args)));

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "cli.h"
+#include "cli_program.h"
 #include "cli_run.h"
 #include "device_emulator.h"
 #include "history_file.h"
@@ -21,15 +22,6 @@ using namespace quorlane;
 using test::CliRun;
 
 namespace {
-
-// In a forked child: the variables ("NAME=value") into its environment.
-void setEnvironment(const std::vector<std::string>& variables) {
-    for (const std::string& v : variables) {
-        const std::size_t eq = v.find('=');
-        ::setenv(v.substr(0, eq).c_str(), v.substr(eq + 1).c_str(), 1);
-    }
-    ::unsetenv("STATE_DIRECTORY");
-}
 
 // A folder for one test: the settings file, the history, a time-zone database.
 struct Place {
@@ -41,7 +33,7 @@ struct Place {
 
     // The environment the program runs in: the test's history and database.
     std::vector<std::string> environment() const {
-        return {"XDG_STATE_HOME=" + state().string(), "TZDIR=" + tzdir().string()};
+        return {"XDG_STATE_HOME=" + state().string(), "TZDIR=" + tzdir().string(), "STATE_DIRECTORY"};
     }
 
     // Runs quorlane-cli with `args` to its end.
@@ -49,30 +41,10 @@ struct Place {
 
     pid_t start(std::vector<std::string> args, const std::string& name = "run") const {
         args.insert(args.begin(), {QUORLANE_CLI_PATH, "--settings", dir.path().string()});
-        const std::string out = (dir.dir() / (name + ".out")).string(), err = (dir.dir() / (name + ".err")).string();
-        const std::vector<std::string> env = environment();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) ::_exit(126);
-            setEnvironment(env);
-            std::vector<char*> argv;
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        return pid;
+        return test::startProgram(std::move(args), dir.dir() / name, environment());
     }
 
-    CliRun finish(pid_t pid, const std::string& name = "run") const {
-        int raw = 0;
-        ::waitpid(pid, &raw, 0);
-        CliRun run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = test::readFile(dir.dir() / (name + ".out"));
-        run.err = test::readFile(dir.dir() / (name + ".err"));
-        return run;
-    }
+    CliRun finish(pid_t pid, const std::string& name = "run") const { return test::finishProgram(pid, dir.dir() / name); }
 
     // Compiles a zone whose DST starts as `start` says ("Mar lastSun") into
     // the test's database, as release `version`.
@@ -192,7 +164,7 @@ TEST(UpkeepProgram, TwoProgramsRecordingAtOnceLeaveWholeLines) {
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            setEnvironment(place.environment());
+            test::applyEnvironment(place.environment());
             ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
