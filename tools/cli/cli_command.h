@@ -56,7 +56,7 @@ struct ClockContext {
     CliEnv& env;
     const TerminalText& terminal;
     Profile& profile;
-    const std::string& device;  // --device PATH, or empty for the configured port
+    const std::string& device;  // --device PORT, or empty for the configured port
 };
 
 // What a command that needs no settings file (help) has.

@@ -14,7 +14,7 @@ namespace quorlane {
 struct GlobalOptions {
     std::vector<std::filesystem::path> settings;      // each --settings FILE, in the order given
     std::vector<std::filesystem::path> clockFolders;  // each --clocks FOLDER, in the order given
-    std::string device;                               // --device PATH
+    std::string device;                               // --device PORT: a device path or an rfc2217:// or tcp:// address
     int codePage = 0;                                 // --codepage N
     bool help = false;                                // --help or -h
     std::string badOption;            // the first unknown or incomplete option before the command
