@@ -1,7 +1,10 @@
 #include "display_list_view.h"
 
 #include <QCoreApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include "name_case.h"
 
@@ -25,12 +28,37 @@ int rowOf(const QListWidget& list, const QString& shown, int row) {
     return -1;
 }
 
+// Entries as wide as the list at most: a very long name is cut in its middle
+// rather than making the list scroll sideways; its tooltip is the whole name.
+class FittedEntries final : public QStyledItemDelegate {
+public:
+    explicit FittedEntries(QAbstractItemView* view) : QStyledItemDelegate(view), m_view(view) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(qMin(size.width(), m_view->viewport()->width()));
+        return size;
+    }
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip || !index.isValid()) return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view, view->visualRect(index));
+        return true;
+    }
+
+private:
+    QAbstractItemView* m_view;
+};
+
 }  // namespace
 
 DisplayListView::DisplayListView(Profile& profile, QWidget* parent) : QListWidget(parent), m_profile(&profile) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);
     setAccessibleName(QStringLiteral("Display"));
+    setTextElideMode(Qt::ElideMiddle);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);  // entries fitted again when the list's width changes
+    setItemDelegate(new FittedEntries(this));
 }
 
 std::vector<std::string> DisplayListView::entries() const {

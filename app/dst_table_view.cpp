@@ -1,6 +1,7 @@
 #include "dst_table_view.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QString>
 
@@ -12,6 +13,8 @@ namespace {
 
 constexpr int kYearWidth = 66;
 constexpr int kDateWidth = 132;
+constexpr int kRowsShown = 10;
+constexpr int kFewestRows = 4;
 
 }  // namespace
 
@@ -44,10 +47,28 @@ DstTableView::DstTableView(const DialogUnits& du, QWidget* parent) : QTreeWidget
     delete probe;
     const int frame = 2 * frameWidth();
     setMinimumWidth(qMax(du.w(149), kYearWidth + 2 * kDateWidth + frame + 4));
-    setFixedHeight(header()->sizeHint().height() + 10 * rowHeight + frame + 2);
+    const int chrome = header()->sizeHint().height() + frame + 2;
+    setMinimumHeight(chrome + kFewestRows * rowHeight);
+    setMaximumHeight(chrome + kRowsShown * rowHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row) { emit yearChosen(row); });
+}
+
+QSize DstTableView::sizeHint() const { return {QTreeWidget::sizeHint().width(), maximumHeight()}; }
+
+void DstTableView::keyPressEvent(QKeyEvent* event) {
+    const bool edits = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_F2;
+    if (edits && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        if (QTreeWidgetItem* row = currentItem()) emit yearChosen(row);
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void DstTableView::showRows(const std::vector<DstRow>& rows) {
+    // The keyboard stays on the year it was on (the one just edited, say).
+    const QString year = currentItem() ? currentItem()->text(0) : QString();
     clear();
     setEnabled(!rows.empty());
     if (rows.empty()) return;
@@ -57,6 +78,8 @@ void DstTableView::showRows(const std::vector<DstRow>& rows) {
         item->setTextAlignment(0, Qt::AlignCenter);
     }
     sortItems(0, Qt::AscendingOrder);
+    if (const QList<QTreeWidgetItem*> same = findItems(year, Qt::MatchExactly, 0); !year.isEmpty() && !same.isEmpty())
+        setCurrentItem(same.front(), 0, QItemSelectionModel::NoUpdate);
 }
 
 }  // namespace quorlane

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "accessible_names.h"
 #include "city_box.h"
 #include "city_list.h"
 #include "clock.h"
@@ -56,6 +57,9 @@ CMainDlg::CMainDlg(Profile& profile, const Clock& clock, Prompter& prompter, Ser
       m_prompter(prompter),
       m_waiter(waiter) {
     initQuorlaneResources();
+    useOwnAccessibleNames();
+    // A write that fails points to Open..., which the window has, rather than to the command line.
+    profile.setFailureHint(kWindowSettingsFileHint);
     m_hIcon = QIcon(QStringLiteral(":/icons/quorlane.svg"));
     setWindowTitle(QStringLiteral("Quorlane V1.5"));
     // A close box and, since the wall of clocks grows with the window, a
@@ -78,6 +82,7 @@ CMainDlg::CMainDlg(Profile& profile, const Clock& clock, Prompter& prompter, Ser
     setUpReload();
     setUpEncoding();
     setUpOpen();
+    setLastTabOrder(m_controls);
 }
 
 CMainDlg::~CMainDlg() { m_syncTimer.stop(); }
@@ -92,7 +97,7 @@ void CMainDlg::connectCommands() {
     connect(c.editCity, &QPushButton::clicked, this, [this] { OnEditCity(); });
     connect(c.deleteCity, &QPushButton::clicked, this, [this] { OnDeleteCity(); });
     connect(c.addToDisplay, &QPushButton::clicked, this, [this] { OnAddToDisplay(); });
-    connect(m_listDst, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { OnDstListDblClk(item); });
+    connect(m_listDst, &DstTableView::yearChosen, this, [this](QTreeWidgetItem* item) { OnDstListDblClk(item); });
     connect(c.sync, &QPushButton::clicked, this, [this] { OnSync(); });
     connect(c.option, &QPushButton::clicked, this, [this] { OnOption(); });
     connect(c.check, &QPushButton::clicked, this, [this] { OnCheck(); });
@@ -175,7 +180,7 @@ void CMainDlg::reportSettingsProblem(const std::string& problem) {
     m_prompter.message(this, kCaption,
                        QStringLiteral("The settings file cannot be used.\n\n%1\n\nThe window shows the defaults, and no "
                                       "change can be saved to this file.\n%2")
-                           .arg(QString::fromStdString(problem), QString::fromLatin1(kOtherSettingsFileHint)),
+                           .arg(QString::fromStdString(problem), QString::fromLatin1(kWindowSettingsFileHint)),
                        Prompter::Icon::Warning);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <filesystem>
@@ -32,11 +33,15 @@ class QTreeWidgetItem;
 
 namespace quorlane {
 
+// Said in the window wherever the settings file cannot be read or written.
+inline constexpr const char* kWindowSettingsFileHint = "To use another settings file, choose it with Open...";
+
 class CCityDlg;
 class CProgressDlg;
 class Clock;
 class DisplayListView;
 class DstTableView;
+class HistoryDlg;
 class SerialPort;
 class Waiter;
 struct DeviceContext;
@@ -85,7 +90,8 @@ public:
     // Where device commands are recorded and the clock's load state is read
     // from: the user's history file, unless `history` is given (tests).
     void useHistory(HistoryLog& history);
-    // Open...: another clock's settings file, chosen in a file dialog.
+    // Open...: another clock's settings file, chosen in a file dialog; a new
+    // name starts a new, empty file there once the operator agrees.
     void OnOpen();
     // Reads, shows, watches and syncs `file` from now on, as the window does
     // the file it starts with, and puts it first among the files opened
@@ -187,6 +193,8 @@ private:
     void fillRecentMenu();
     // Whether another file may be opened now; says why not when it may not.
     bool mayOpen();
+    // Asks, then makes `file` as an empty settings file; whether it was made.
+    bool startNewFile(const QString& file);
     // Puts `next` in use everywhere the window reads the settings file;
     // `owned` is it when the window opened it (the file left is let go).
     void useSettingsFile(Profile& next, std::unique_ptr<Profile> owned);
@@ -203,6 +211,7 @@ private:
     HistoryFile m_historyFile{defaultHistoryFile()};
     HistoryLog* m_history = &m_historyFile;
     MainDlgControls m_controls;
+    QPointer<HistoryDlg> m_historyDlg;  // History... while it is open
     bool m_deviceBusy = false;   // a device command holds the port
     bool m_syncPending = false;  // a timer tick came while the port was held
     QFileSystemWatcher* m_watcher = nullptr;

@@ -2,6 +2,7 @@
 // Each holds the port for its whole run, result box included; a sync timer
 // tick that comes meanwhile is kept and run once the command has ended.
 
+#include <QPointer>
 #include <QScopeGuard>
 #include <utility>
 
@@ -56,6 +57,8 @@ bool CMainDlg::runDeviceCommand(TickAfter tick, const std::function<void()>& com
         command();
     }
     m_controls.loadState->refresh();
+    // An open History... shows what the command recorded (a timed Sync, say).
+    if (m_historyDlg) m_historyDlg->refresh();
     const bool ticked = std::exchange(m_syncPending, false);
     if (ticked && (tick == TickAfter::Run || (tick == TickAfter::RunIfTimerOn && m_syncTimer.isActive())))
         OnTimer(kSyncTimerId);
@@ -139,16 +142,11 @@ void CMainDlg::useHistory(HistoryLog& history) {
 }
 
 void CMainDlg::OnHistory() {
-    const HistoryRead read = m_history->read();
-    const std::string settings = clockKeyOf(*m_profile).settings;
-    std::vector<HistoryRecord> mine;
-    for (const HistoryRecord& r : read.records)
-        if (r.clock.settings == settings) mine.push_back(r);
-    QString note = QString::fromStdString(read.error);
-    if (read.skipped > 0) note = QString::fromStdString(skippedLinesText("the history", read.skipped));
-    if (mine.empty() && note.isEmpty()) note = QStringLiteral("No device command is recorded for this settings file yet.");
-    HistoryDlg dlg(mine, QString::fromStdString(settings), note, this);
+    HistoryDlg dlg(*m_history, clockKeyOf(*m_profile).settings, this);
+    const QPointer<HistoryDlg> open(&dlg);
+    m_historyDlg = open;
     m_prompter.runDialog(dlg);
+    m_historyDlg = nullptr;
 }
 
 }  // namespace quorlane

@@ -46,7 +46,10 @@ void CMainDlg::showEncoding() {
     QToolButton* button = m_controls.encodingButton;
     if (!label) return;
     const FileEncoding encoding = m_profile->encoding();
-    label->setText(QStringLiteral("(%1)").arg(QString::fromStdString(encoding.describe())));
+    const QString described = QString::fromStdString(encoding.describe());
+    label->setText(QStringLiteral("(%1)").arg(described));
+    // What the label is and what it says, for a screen reader.
+    label->setAccessibleName(QStringLiteral("Encoding: %1").arg(described));
     const int stored = readStoredCodePage(*m_profile);
     const int chosen = stored != kUtf8CodePage && TextCodec::forCodePage(stored) ? stored : kDetect;
     for (QAction* action : button->menu()->actions()) {

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -10,15 +11,19 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <iterator>
+#include <QLineEdit>
+#include <initializer_list>
 
+#include "accessible_names.h"
 #include "dialog_units.h"
 #include "display_list_view.h"
 #include "dst_table_view.h"
 #include "load_state_line.h"
+#include "menu_tool_button.h"
 #include "preview_panel.h"
 #include "profile.h"
 #include "settings_path_line.h"
+#include "wall_view.h"
 
 namespace quorlane {
 
@@ -34,14 +39,37 @@ QPushButton* iconButton(const QString& iconPath, const QString& name, QWidget* p
     return button;
 }
 
+// A name longer than the city box's field shows whole in its tooltip.
+class WholeNameTip final : public QObject {
+public:
+    explicit WholeNameTip(QComboBox* box) : QObject(box), m_box(box) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            const QString name = m_box->currentText();
+            const bool cut = m_box->fontMetrics().horizontalAdvance(name) > m_box->lineEdit()->width();
+            m_box->setToolTip(cut ? name : QString());
+        }
+        return false;
+    }
+
+private:
+    QComboBox* m_box;
+};
+
 QComboBox* cityBox(const DialogUnits& du, QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->setEditable(true);
     // Enter in the text field must not add what was typed as a city.
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMinimumWidth(du.w(60));
+    // A very long name is cut in the box, never widening the window; its
+    // list shows the names at the width the screen allows.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(12);
     box->setMaxVisibleItems(12);
     box->setAccessibleName(QStringLiteral("City"));
+    box->lineEdit()->setAccessibleName(QStringLiteral("City name"));
+    box->installEventFilter(new WholeNameTip(box));
     return box;
 }
 
@@ -78,9 +106,11 @@ QGroupBox* displayGroup(QDialog& dlg, const DialogUnits& du, Profile& profile, M
     made.displayList->setMinimumWidth(du.w(60));
     auto* column = new QVBoxLayout(group);
     column->addSpacing(tableTop);
-    column->addWidget(made.displayList);
-    column->addStretch(1);
-    made.displayList->setFixedHeight(made.dstTable->height());
+    column->addWidget(made.displayList, 1);
+    // As tall as the DST table: ten rows where there is room, fewer (and
+    // scrolled) on a small screen.
+    made.displayList->setMinimumHeight(made.dstTable->minimumHeight());
+    made.displayList->setMaximumHeight(made.dstTable->maximumHeight());
     return group;
 }
 
@@ -96,12 +126,15 @@ QHBoxLayout* commandRow(const DialogUnits& du, const MainDlgControls& c) {
     return row;
 }
 
+void chainTabOrder(std::initializer_list<QWidget*> order) {
+    for (auto it = order.begin(); it + 1 < order.end(); ++it) QWidget::setTabOrder(*it, *(it + 1));
+}
+
 // The order of the original template.
 void setTemplateTabOrder(const MainDlgLayout& made) {
     const MainDlgControls& c = made.controls;
-    QWidget* order[] = {made.cityBox,  c.addCity,        c.editCity, c.deleteCity, made.dstTable,
-                        c.addToDisplay, made.displayList, c.send,     c.sync,       c.option};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+    chainTabOrder({made.cityBox, c.addCity, c.editCity, c.deleteCity, made.dstTable, c.addToDisplay, made.displayList,
+                   c.send, c.sync, c.option});
 }
 
 }  // namespace
@@ -116,6 +149,7 @@ MainDlgLayout layOutMainDlg(QDialog& dlg, Profile& profile, const Clock& clock) 
     c.addToDisplay = new QPushButton(QStringLiteral(">>"), &dlg);
     c.addToDisplay->setFixedSize(qMax(du.w(17), 36), qMax(du.h(16), 30));
     c.addToDisplay->setToolTip(QStringLiteral("Show the selected city on the clock"));
+    c.addToDisplay->setAccessibleName(QStringLiteral("Add to Display"));
     QGroupBox* display = displayGroup(dlg, du, profile, made, tableTop);
 
     c.send = new QPushButton(QStringLiteral("Send"), &dlg);
@@ -160,18 +194,17 @@ MainDlgLayout layOutMainDlg(QDialog& dlg, Profile& profile, const Clock& clock) 
 
 void addEncodingControls(MainDlgControls& controls) {
     controls.encodingLabel = controls.settingsLine->addLabel();
-    controls.encodingLabel->setAccessibleName(QStringLiteral("Encoding"));
-    auto* button = new QToolButton(controls.settingsLine);
+    auto* button = new MenuToolButton(controls.settingsLine);
     button->setText(QStringLiteral("Encoding..."));
+    button->setAccessibleName(QStringLiteral("Encoding of the settings file"));
     button->setPopupMode(QToolButton::InstantPopup);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
     controls.settingsLine->addWidget(button);
     controls.encodingButton = button;
 }
 
 void addOpenButton(MainDlgControls& controls) {
-    auto* button = new QToolButton(controls.settingsLine);
+    auto* button = new MenuToolButton(controls.settingsLine);
     button->setText(QStringLiteral("Open..."));
     button->setToolTip(QStringLiteral("Open another clock's settings file; the arrow offers the files opened last"));
     button->setAccessibleName(QStringLiteral("Open settings file"));
@@ -179,6 +212,12 @@ void addOpenButton(MainDlgControls& controls) {
     button->setAutoRaise(true);
     controls.settingsLine->addWidget(button);
     controls.openButton = button;
+}
+
+void setLastTabOrder(const MainDlgControls& c) {
+    // After the commands, the rest as it reads: the wall, History..., then
+    // the settings line's buttons.
+    chainTabOrder({c.option, c.check, c.preview->wall(), c.loadState->historyButton(), c.encodingButton, c.openButton});
 }
 
 }  // namespace quorlane

@@ -57,4 +57,8 @@ void addEncodingControls(MainDlgControls& controls);
 // Puts the Open... button at the end of the settings line (for the same reason, as late).
 void addOpenButton(MainDlgControls& controls);
 
+// Tab goes on from Option through Check, the wall, History... and the
+// settings line's buttons; set once they are all made.
+void setLastTabOrder(const MainDlgControls& controls);
+
 }  // namespace quorlane

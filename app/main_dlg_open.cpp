@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <system_error>
 
+#include "accessible_names.h"
 #include "display_list_view.h"
 #include "load_state_line.h"
 #include "main_dlg.h"
@@ -58,8 +59,12 @@ void CMainDlg::fillRecentMenu() {
     menu->clear();
     const std::vector<fs::path> files = m_recent.read();
     if (files.empty()) menu->addAction(QStringLiteral("No settings file opened yet"))->setEnabled(false);
+    // A long path is shortened in its middle, never making the menu wider
+    // than the screen; the whole is its tooltip.
+    menu->setToolTipsVisible(true);
     for (const fs::path& file : files) {
-        QAction* action = menu->addAction(shownPath(file));
+        QAction* action = menu->addAction(shortenedName(shownPath(file), 90));
+        action->setToolTip(shownPath(file));
         action->setCheckable(true);
         action->setChecked(sameFile(file, m_profile->path()));
         connect(action, &QAction::triggered, this, [this, file] { openSettingsFile(file); });
@@ -77,9 +82,30 @@ bool CMainDlg::mayOpen() {
 void CMainDlg::OnOpen() {
     if (!mayOpen()) return;
     const fs::path current = m_profile->path();
-    const QString chosen = m_prompter.fileToOpen(
-        this, {kOpenCaption, shownPath(current.parent_path()), QStringLiteral("Settings files (*.ini *.INI);;All files (*)")});
-    if (!chosen.isEmpty()) openSettingsFile(toFilesystemPath(chosen));
+    const QString chosen =
+        m_prompter.fileToOpen(this, {kOpenCaption, shownPath(current.parent_path()),
+                                     QStringLiteral("Settings files (*.ini *.INI);;All files (*)"), true});
+    if (chosen.isEmpty()) return;
+    std::error_code ec;
+    if (!fs::exists(toFilesystemPath(chosen), ec) && !ec && !startNewFile(chosen)) return;
+    openSettingsFile(toFilesystemPath(chosen));
+}
+
+bool CMainDlg::startNewFile(const QString& file) {
+    if (!m_prompter.ask(this, kOpenCaption,
+                        QStringLiteral("There is no settings file %1.\n\nStart a new, empty settings file there? The "
+                                       "window then shows it, with no cities yet.")
+                            .arg(file)))
+        return false;
+    // Made empty now, so it is there to be opened and listed; never over a
+    // file that appeared meanwhile.
+    QFile made(file);
+    if (made.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return true;
+    m_prompter.message(this, kOpenCaption,
+                       QStringLiteral("The settings file could not be made.\n\n%1: %2\n\nThe window keeps %3.")
+                           .arg(file, made.errorString(), shownPath(m_profile->path())),
+                       Prompter::Icon::Warning);
+    return false;
 }
 
 bool CMainDlg::openSettingsFile(const fs::path& file) {
@@ -94,6 +120,7 @@ bool CMainDlg::openSettingsFile(const fs::path& file) {
     if (!back) {
         opened = std::make_unique<Profile>(location.path);
         location.prepare(*opened);
+        opened->setFailureHint(kWindowSettingsFileHint);
         opened->setRereadEveryRead(m_startProfile.rereadsEveryRead());
     }
     std::string problem = openProblem(location);

@@ -70,6 +70,8 @@ PreviewPanel::PreviewPanel(const Profile& profile, const Clock& clock, QWidget* 
     m_scroll->setWidget(m_wall);
     m_scroll->setWidgetResizable(false);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The wall itself takes the focus (and Ctrl+C); the area around it is no Tab stop of its own.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->installEventFilter(this);
     // The clocks hang straight on the panel.

@@ -19,7 +19,8 @@ public:
     void setFullText(const QString& text) {
         m_full = text;
         setToolTip(text);
-        setAccessibleDescription(text);
+        // The whole path, however little of it is shown.
+        setAccessibleName(QStringLiteral("Settings file: %1").arg(text));
         fit();
     }
     QSize sizeHint() const override { return {fontMetrics().averageCharWidth() * 20, QLabel::sizeHint().height()}; }
@@ -43,7 +44,6 @@ SettingsPathLine::SettingsPathLine(QWidget* parent) : QWidget(parent) {
     m_layout->setContentsMargins(0, 0, 0, 0);
     auto* caption = new QLabel(QStringLiteral("Settings:"), this);
     auto* path = new ElidedPathLabel(this);
-    path->setAccessibleName(QStringLiteral("Settings file"));
     caption->setBuddy(path);
     m_labelPath = path;
     m_layout->addWidget(caption);

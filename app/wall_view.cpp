@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -73,8 +75,12 @@ WallGeometry wallGeometry(int count, int width, int height) {
         g.tileWidth = int(best);
     } else {
         // Too many for the room: tiles stay readable and the wall scrolls.
-        g.columns = std::clamp((width - s) / (WallView::kMinTileWidth + s), 1, n);
-        g.tileWidth = std::clamp(int(fitWidth(g.columns)), WallView::kMinTileWidth, WallView::kMaxTileWidth);
+        // A low room (a small screen) takes smaller tiles, down to a floor,
+        // so that a whole row stays in view rather than one cut through its digits.
+        const int rowFits = int((height - 2 * s) / WallView::kTileAspect);
+        const int least = std::clamp(rowFits, WallView::kSmallestTileWidth, WallView::kMinTileWidth);
+        g.columns = std::clamp((width - s) / (least + s), 1, n);
+        g.tileWidth = std::clamp(int(fitWidth(g.columns)), least, std::clamp(rowFits, least, WallView::kMaxTileWidth));
     }
     g.tileHeight = int(std::lround(g.tileWidth * WallView::kTileAspect));
     const int rows = (n + g.columns - 1) / g.columns;
@@ -88,14 +94,20 @@ WallGeometry wallGeometry(int count, int width, int height) {
 WallView::WallView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("wall"));
     setAccessibleName(QStringLiteral("Clock preview"));
-    setFocusPolicy(Qt::ClickFocus);
+    // A Tab stop: with the focus, Ctrl+C copies the wall, the arrow and page
+    // keys scroll it, and a screen reader reads every tile's text.
+    setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+}
+
+QString WallView::emptyText() {
+    return QStringLiteral("The Display list is empty: choose a city and press >> to show it on the clock.");
 }
 
 void WallView::setSlots(std::vector<WallSlot> tiles) {
     const bool sameCount = tiles.size() == m_slots.size();
     m_slots = std::move(tiles);
-    setAccessibleDescription(copyText());
+    setAccessibleDescription(m_slots.empty() ? emptyText() : copyText());
     if (!sameCount) arrange(width(), m_areaHeight);
     update();
 }
@@ -134,11 +146,30 @@ void WallView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_slots.empty()) {
         painter.setPen(palette().color(QPalette::PlaceholderText));
-        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap,
-                         QStringLiteral("The Display list is empty: choose a city and press >> to show it on the clock."));
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, emptyText());
+        if (hasFocus()) paintFocus(painter);
         return;
     }
     for (int i = 0; i < int(m_slots.size()); ++i) paintTile(painter, m_slots[i], tileRect(i));
+    if (hasFocus()) paintFocus(painter);
+}
+
+void WallView::paintFocus(QPainter& painter) const {
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = visibleRegion().boundingRect().adjusted(1, 1, -1, -1);
+    option.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
+void WallView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void WallView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void WallView::paintTile(QPainter& painter, const WallSlot& slot, const QRect& r) const {

@@ -45,6 +45,7 @@ class WallView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMinTileWidth = 150;
+    static constexpr int kSmallestTileWidth = 110;  // only where a row of kMinTileWidth is too tall for the room
     static constexpr int kMaxTileWidth = 420;
     static constexpr int kSpacing = 8;
     static constexpr double kTileAspect = 0.62;  // height per width
@@ -64,14 +65,21 @@ public:
     int slotAt(const QPoint& pos) const;
     QRect tileRect(int index) const;
 
+    // What the wall says when the Display list is empty.
+    static QString emptyText();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void paintTile(QPainter& painter, const WallSlot& slot, const QRect& rect) const;
+    // The focus frame, around the part of the wall in view.
+    void paintFocus(QPainter& painter) const;
 
     std::vector<WallSlot> m_slots;
     WallGeometry m_geometry;

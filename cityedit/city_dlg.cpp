@@ -17,7 +17,9 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 
+#include "accessible_names.h"
 #include "city_record.h"
 #include "picker_values.h"
 #include "zone_analysis.h"
@@ -34,21 +36,30 @@ const QStringList kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug"
 const QStringList kSigns{"+", "-"};
 
 // The boxes offer only their items: typed text could give an empty sign or
-// a day code without a valid value.
-QComboBox* makeBox(const QStringList& items, const QString& name) {
+// a day code without a valid value. `spoken` is what a screen reader calls it.
+QComboBox* makeBox(const QStringList& items, const QString& name, const QString& spoken) {
     auto* box = new QComboBox;
     box->setEditable(false);
     box->addItems(items);
     box->setObjectName(name);
+    box->setAccessibleName(spoken);
     return box;
 }
 
-QTimeEdit* makeTimePicker(const QString& name) {
+QTimeEdit* makeTimePicker(const QString& name, const QString& spoken) {
     auto* edit = new QTimeEdit;
     edit->setDisplayFormat(QStringLiteral("HH:mm"));
     edit->setAlignment(Qt::AlignRight);
     edit->setObjectName(name);
+    edit->setAccessibleName(spoken);
     return edit;
+}
+
+// A label that names `control` (Alt+letter goes to it).
+QLabel* labelFor(const QString& text, QWidget* control) {
+    auto* label = new QLabel(text);
+    label->setBuddy(control);
+    return label;
 }
 
 // Only hour and minute reach the city record.
@@ -74,6 +85,7 @@ std::uint16_t packDayCode(const QComboBox* week, const QComboBox* weekday, const
 }  // namespace
 
 CCityDlg::CCityDlg(QWidget* parent) : QDialog(parent) {
+    useOwnAccessibleNames();
     setWindowTitle(QStringLiteral("Input Dialog"));
     buildControls();
 }
@@ -81,37 +93,40 @@ CCityDlg::CCityDlg(QWidget* parent) : QDialog(parent) {
 void CCityDlg::buildControls() {
     m_editName = new QLineEdit;
     m_editName->setObjectName(QStringLiteral("cityName"));
-    m_comboSign = makeBox(kSigns, QStringLiteral("sign"));
-    m_timeAdjust = makeTimePicker(QStringLiteral("timeAdjust"));
-    m_timeDstAdvance = makeTimePicker(QStringLiteral("dstAdvance"));
+    m_editName->setAccessibleName(QStringLiteral("City Name"));
+    m_comboSign = makeBox(kSigns, QStringLiteral("sign"), QStringLiteral("Sign of the time adjustment"));
+    m_timeAdjust = makeTimePicker(QStringLiteral("timeAdjust"), QStringLiteral("Time adjustment"));
+    m_timeDstAdvance = makeTimePicker(QStringLiteral("dstAdvance"), QStringLiteral("DST Advance"));
     m_checkUseRules = new QCheckBox(QStringLiteral("Use rules"));
     m_checkUseRules->setObjectName(QStringLiteral("useRules"));
-    m_comboStartWeek = makeBox(kWeeks, QStringLiteral("startWeek"));
-    m_comboStartWeekday = makeBox(kWeekdays, QStringLiteral("startWeekday"));
-    m_comboStartMonth = makeBox(kMonths, QStringLiteral("startMonth"));
-    m_timeRuleStart = makeTimePicker(QStringLiteral("ruleStartTime"));
-    m_comboEndWeek = makeBox(kWeeks, QStringLiteral("endWeek"));
-    m_comboEndWeekday = makeBox(kWeekdays, QStringLiteral("endWeekday"));
-    m_comboEndMonth = makeBox(kMonths, QStringLiteral("endMonth"));
-    m_timeRuleEnd = makeTimePicker(QStringLiteral("ruleEndTime"));
+    m_comboStartWeek = makeBox(kWeeks, QStringLiteral("startWeek"), QStringLiteral("Start week"));
+    m_comboStartWeekday = makeBox(kWeekdays, QStringLiteral("startWeekday"), QStringLiteral("Start weekday"));
+    m_comboStartMonth = makeBox(kMonths, QStringLiteral("startMonth"), QStringLiteral("Start month"));
+    m_timeRuleStart = makeTimePicker(QStringLiteral("ruleStartTime"), QStringLiteral("Start time"));
+    m_comboEndWeek = makeBox(kWeeks, QStringLiteral("endWeek"), QStringLiteral("End week"));
+    m_comboEndWeekday = makeBox(kWeekdays, QStringLiteral("endWeekday"), QStringLiteral("End weekday"));
+    m_comboEndMonth = makeBox(kMonths, QStringLiteral("endMonth"), QStringLiteral("End month"));
+    m_timeRuleEnd = makeTimePicker(QStringLiteral("ruleEndTime"), QStringLiteral("End time"));
 
     auto* top = new QGridLayout;
-    top->addWidget(new QLabel(QStringLiteral("City Name")), 0, 0);
+    top->addWidget(labelFor(QStringLiteral("City Name"), m_editName), 0, 0);
     top->addWidget(m_editName, 0, 1, 1, 2);
     m_buttonZone = new QPushButton(QStringLiteral("Zone..."));
     m_buttonZone->setObjectName(QStringLiteral("zone"));
     m_buttonZone->setAutoDefault(false);
+    m_buttonZone->setToolTip(QStringLiteral("Take the offset and the DST rule from a time zone"));
     top->addWidget(m_buttonZone, 0, 3);
     m_labelZone = new QLabel;
     m_labelZone->setObjectName(QStringLiteral("zoneNote"));
     m_labelZone->setWordWrap(true);
-    top->addWidget(new QLabel(QStringLiteral("Time adjustment")), 1, 0);
+    top->addWidget(labelFor(QStringLiteral("Time adjustment"), m_comboSign), 1, 0);
     top->addWidget(m_comboSign, 1, 1);
     top->addWidget(m_timeAdjust, 1, 2);
 
     // A group with a blank title whose top edge carries the "DST Applied"
     // check box. Not a checkable group: ticking must not disable the rest.
     auto* group = new QGroupBox;
+    group->setAccessibleName(QStringLiteral("Daylight-saving time"));
     m_checkDstApplied = new QCheckBox(QStringLiteral("DST Applied"), group);
     m_checkDstApplied->setObjectName(QStringLiteral("dstApplied"));
     m_checkDstApplied->setAutoFillBackground(true);
@@ -120,14 +135,14 @@ void CCityDlg::buildControls() {
 
     auto* rows = new QGridLayout(group);
     rows->setContentsMargins(9, m_checkDstApplied->sizeHint().height() + 4, 9, 9);
-    auto* advanceLabel = new QLabel(QStringLiteral("DST Advance"));
+    auto* advanceLabel = labelFor(QStringLiteral("DST Advance"), m_timeDstAdvance);
     advanceLabel->setObjectName(QStringLiteral("dstAdvanceLabel"));
     rows->addWidget(advanceLabel, 0, 0);
     rows->addWidget(m_timeDstAdvance, 0, 1, 1, 2);
     rows->addWidget(m_checkUseRules, 1, 0, 1, 7);
     const auto addRuleRow = [rows](int row, const QString& label, QComboBox* week, QComboBox* weekday,
                                    QComboBox* month, QTimeEdit* time) {
-        rows->addWidget(new QLabel(label), row, 0);
+        rows->addWidget(labelFor(label, week), row, 0);
         rows->addWidget(week, row, 1);
         rows->addWidget(weekday, row, 2);
         rows->addWidget(new QLabel(QStringLiteral("/")), row, 3);
@@ -145,6 +160,14 @@ void CCityDlg::buildControls() {
     outer->addWidget(group);
     outer->addWidget(m_labelZone);
     outer->addWidget(buttons);
+
+    // Tab goes as the dialog reads: Zone... beside the name, "DST Applied" on its group's edge before the group.
+    QWidget* order[] = {m_editName,      m_buttonZone,        m_comboSign,         m_timeAdjust,
+                        m_checkDstApplied, m_timeDstAdvance,  m_checkUseRules,     m_comboStartWeek,
+                        m_comboStartWeekday, m_comboStartMonth, m_timeRuleStart,   m_comboEndWeek,
+                        m_comboEndWeekday, m_comboEndMonth,   m_timeRuleEnd,       buttons->button(QDialogButtonBox::Ok),
+                        buttons->button(QDialogButtonBox::Cancel)};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
     connect(m_checkDstApplied, &QCheckBox::clicked, this, &CCityDlg::OnDstApplied);
     connect(m_buttonZone, &QPushButton::clicked, this, &CCityDlg::OnZone);

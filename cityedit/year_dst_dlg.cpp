@@ -23,8 +23,9 @@ QDateTime calendarDateTime(const QDate& date, const QTime& time) { return QDateT
 
 namespace {
 
-QDateEdit* makeDatePicker(const QString& name) {
+QDateEdit* makeDatePicker(const QString& name, const QString& spoken) {
     auto* edit = new QDateEdit;
+    edit->setAccessibleName(spoken);
     edit->setTimeSpec(Qt::UTC);
     edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     edit->setCalendarPopup(true);
@@ -32,8 +33,9 @@ QDateEdit* makeDatePicker(const QString& name) {
     return edit;
 }
 
-QTimeEdit* makeTimePicker(const QString& name) {
+QTimeEdit* makeTimePicker(const QString& name, const QString& spoken) {
     auto* edit = new QTimeEdit;
+    edit->setAccessibleName(spoken);
     edit->setTimeSpec(Qt::UTC);
     edit->setDisplayFormat(QStringLiteral("HH:mm"));
     edit->setObjectName(name);
@@ -79,10 +81,11 @@ QDateTime pickedTime(const QTimeEdit* edit) {
 
 CYearDstDlg::CYearDstDlg(const QString& title, QWidget* parent) : QDialog(parent), m_strTitle(title) {
     setWindowTitle(QStringLiteral("Dialog"));
-    m_dateStart = makeDatePicker(QStringLiteral("startDate"));
-    m_timeStart = makeTimePicker(QStringLiteral("startTime"));
-    m_dateEnd = makeDatePicker(QStringLiteral("endDate"));
-    m_timeEnd = makeTimePicker(QStringLiteral("endTime"));
+    // Each picker named on its own: the group's title alone would name two.
+    m_dateStart = makeDatePicker(QStringLiteral("startDate"), QStringLiteral("Start date (normal time)"));
+    m_timeStart = makeTimePicker(QStringLiteral("startTime"), QStringLiteral("Start time (normal time)"));
+    m_dateEnd = makeDatePicker(QStringLiteral("endDate"), QStringLiteral("End date (DST time)"));
+    m_timeEnd = makeTimePicker(QStringLiteral("endTime"), QStringLiteral("End time (DST time)"));
 
     QDialogButtonBox* buttons = okCancelButtons(this);
 

@@ -18,6 +18,7 @@
 #include <climits>
 #include <limits>
 
+#include "accessible_names.h"
 #include "city_list.h"
 #include "link_durations.h"
 #include "ms_comm.h"
@@ -34,8 +35,9 @@ QString rangePrompt(std::uint32_t max) {
     return QStringLiteral("Please enter a whole number between 0 and %1.").arg(max);
 }
 
-QLineEdit* numberEdit(QWidget* parent) {
+QLineEdit* numberEdit(QWidget* parent, const QString& spoken) {
     auto* edit = new QLineEdit(parent);
+    edit->setAccessibleName(spoken);
     edit->setAlignment(Qt::AlignCenter);
     edit->setInputMethodHints(Qt::ImhDigitsOnly);
     // Typing takes digits (and blanks) only; pasted or stored text is still
@@ -61,15 +63,16 @@ std::optional<std::uint32_t> parseUnsignedField(const QString& text) {
 
 COptionDlg::COptionDlg(Prompter& prompter, const Profile& profile, QWidget* parent, PortLister listPorts)
     : QDialog(parent), m_prompter(prompter), m_profile(profile), m_listPorts(std::move(listPorts)) {
+    useOwnAccessibleNames();
     setWindowTitle(QStringLiteral("Option"));
     buildControls();
 }
 
 void COptionDlg::buildControls() {
     auto* comGroup = new QGroupBox(QStringLiteral("Com Setting"), this);
-    m_editCom = numberEdit(comGroup);
-    m_editBaud = numberEdit(comGroup);
-    m_editID = numberEdit(comGroup);
+    m_editCom = numberEdit(comGroup, QStringLiteral("Com port number"));
+    m_editBaud = numberEdit(comGroup, QStringLiteral("Baud rate"));
+    m_editID = numberEdit(comGroup, QStringLiteral("Device ID"));
     m_labelComDevice = new QLabel(comGroup);
     m_labelComDevice->setObjectName(QStringLiteral("comDevice"));
     m_comboPort = new PortPicker(m_listPorts, comGroup);
@@ -81,11 +84,16 @@ void COptionDlg::buildControls() {
     auto* portLabel = new QLabel(QStringLiteral("Port"), comGroup);
     portLabel->setBuddy(m_comboPort);
     auto* comLayout = new QGridLayout(comGroup);
-    comLayout->addWidget(new QLabel(QStringLiteral("Com"), comGroup), 0, 0);
+    const auto label = [comGroup](const QString& text, QWidget* control) {
+        auto* made = new QLabel(text, comGroup);
+        made->setBuddy(control);
+        return made;
+    };
+    comLayout->addWidget(label(QStringLiteral("Com"), m_editCom), 0, 0);
     comLayout->addWidget(m_editCom, 0, 1);
-    comLayout->addWidget(new QLabel(QStringLiteral("Baud"), comGroup), 0, 2);
+    comLayout->addWidget(label(QStringLiteral("Baud"), m_editBaud), 0, 2);
     comLayout->addWidget(m_editBaud, 0, 3);
-    comLayout->addWidget(new QLabel(QStringLiteral("ID"), comGroup), 0, 4);
+    comLayout->addWidget(label(QStringLiteral("ID"), m_editID), 0, 4);
     comLayout->addWidget(m_editID, 0, 5);
     comLayout->addWidget(portLabel, 1, 0);
     comLayout->addWidget(m_comboPort, 1, 1, 1, 5);
@@ -105,10 +113,13 @@ void COptionDlg::buildControls() {
     formatLayout->addWidget(m_radio24);
 
     m_checkAutoSync = new QCheckBox(this);
-    m_editPeriod = numberEdit(this);
+    m_checkAutoSync->setAccessibleName(QStringLiteral("Use Auto Sync"));
+    m_editPeriod = numberEdit(this, QStringLiteral("Sync Period in minutes"));
+    auto* syncLabel = new QLabel(QStringLiteral("Use Auto Sync   -   Sync Period"), this);
+    syncLabel->setBuddy(m_editPeriod);
     auto* syncRow = new QHBoxLayout;
     syncRow->addWidget(m_checkAutoSync);
-    syncRow->addWidget(new QLabel(QStringLiteral("Use Auto Sync   -   Sync Period"), this));
+    syncRow->addWidget(syncLabel);
     syncRow->addWidget(m_editPeriod);
     syncRow->addWidget(new QLabel(QStringLiteral("min."), this));
 

@@ -15,6 +15,7 @@ PortPicker::PortPicker(PortLister listPorts, QWidget* parent) : QComboBox(parent
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(30);
     setAccessibleName(QStringLiteral("Port"));
+    lineEdit()->setAccessibleName(QStringLiteral("Port device"));
     lineEdit()->setPlaceholderText(QStringLiteral("a device, e.g. /dev/ttyUSB0, or rfc2217://HOST:PORT"));
     connect(this, &QComboBox::activated, this, [this] { m_chosen = true; });
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_chosen = true; });

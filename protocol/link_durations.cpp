@@ -1,7 +1,7 @@
 #include "link_durations.h"
 
+#include <charconv>
 #include <chrono>
-#include <cstdio>
 
 #include "messages.h"
 #include "port.h"
@@ -34,18 +34,24 @@ long long longestSendMs(const LinkTiming& timing, std::size_t cities, int baud) 
            static_cast<long long>(cities) * 10 * longestMessageMs(timing, kCityYearLength, baud);
 }
 
+namespace {
+
+// `value` with `decimals` digits after the point, always a point: the texts
+// are English whatever the locale (printf would write "2,7" in German).
+std::string fixedPoint(double value, int decimals) {
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return std::string(text, written.ptr);
+}
+
+}  // namespace
+
 std::string formatDuration(long long ms) {
-    char text[32];
     const double seconds = static_cast<double>(ms) / 1000.0;
-    if (seconds < 60)
-        std::snprintf(text, sizeof text, "%.1f s", seconds);
-    else if (seconds < 3600)
-        std::snprintf(text, sizeof text, "%.0f min", seconds / 60);
-    else if (seconds < 48 * 3600)
-        std::snprintf(text, sizeof text, "%.1f h", seconds / 3600);
-    else
-        std::snprintf(text, sizeof text, "%.0f days", seconds / 86400);
-    return text;
+    if (seconds < 60) return fixedPoint(seconds, 1) + " s";
+    if (seconds < 3600) return fixedPoint(seconds / 60, 0) + " min";
+    if (seconds < 48 * 3600) return fixedPoint(seconds / 3600, 1) + " h";
+    return fixedPoint(seconds / 86400, 0) + " days";
 }
 
 std::string linkTimingNote(const LinkTiming& timing, int baud, std::size_t cities) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -176,8 +177,9 @@ WriteResult FileLock::acquire(std::chrono::milliseconds wait) {
                 if (lock->tryLock(0)) break;
             }
             const auto seconds = std::chrono::duration<double>(wait).count();
-            char waited[32];
-            std::snprintf(waited, sizeof waited, "%g", seconds);
+            // As printf's %g in the C locale: the text is English whatever the locale.
+            char text[32];
+            const std::string waited(text, std::to_chars(text, text + sizeof text, seconds, std::chars_format::general, 6).ptr);
             return fail({m_file.string() + ": the file is being changed by " + holderText(*lock) + "; gave up after " +
                          waited + " s. Try again; if that program is no longer running, delete " + path.string()});
         }

@@ -14,3 +14,14 @@ add_test(NAME quorlane_help_without_display
                  $<TARGET_FILE:quorlane> --help)
 set_tests_properties(quorlane_help_without_display PROPERTIES
   PASS_REGULAR_EXPRESSION "^Usage: quorlane \\[--settings FILE\\].*\nSettings file in use: [^\n]+\n$")
+
+# The window for every operator: keyboard alone, a screen reader, a small screen, another language.
+quorlane_qtest(test_window_accessibility quorlane_test_main_dlg_rig)
+quorlane_qtest(test_window_keyboard quorlane_test_main_dlg_rig)
+quorlane_qtest(test_window_small_screen quorlane_test_main_dlg_rig)
+quorlane_qtest(test_window_locale quorlane_test_main_dlg_rig)
+# The same small screens laid out at QT_SCALE_FACTOR=2.
+add_test(NAME test_window_small_screen_scale2 COMMAND test_window_small_screen)
+set_tests_properties(test_window_small_screen_scale2 PROPERTIES TIMEOUT 300
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu;QT_SCALE_FACTOR=2")
+quorlane_test_history(test_window_small_screen_scale2)

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
+#include <regex>
 
 #include "ms_comm.h"
 #include "profile.h"
@@ -107,6 +109,18 @@ TEST(LinkTiming, DurationsReadAsPeopleSayThem) {
     EXPECT_EQ(formatDuration(2667733), "44 min");
     EXPECT_EQ(formatDuration(34376562), "9.5 h");
     EXPECT_EQ(formatDuration(34376562000LL), "398 days");
+}
+
+// The texts around the numbers are English, so the numbers are too, whatever
+// the locale the program was started in (printf would write "2,7 s" in German).
+TEST(LinkTiming, DurationsKeepTheirPointInAGermanLocale) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is missing (scripts/setup.sh makes it)";
+    const std::string shown[] = {formatDuration(2692), formatDuration(34376562), linkTimingNote({}, 9600, 2)};
+    std::setlocale(LC_NUMERIC, before.c_str());
+    EXPECT_EQ(shown[0], "2.7 s");
+    EXPECT_EQ(shown[1], "9.5 h");
+    EXPECT_FALSE(std::regex_search(shown[2], std::regex("[0-9],[0-9]"))) << shown[2];
 }
 
 TEST(LinkTiming, NoteNamesTheKeysBoundsAndTheValuesInForce) {

@@ -428,6 +428,9 @@ void TestMainDlg::failedWriteIsReported() {
     QVERIFY(m.icon == Prompter::Icon::Warning);
     QVERIFY(m.text.contains(QString::fromStdString(w.settings.path().string())));
     QVERIFY(m.text.contains("No space left on device"));
+    // Another file is chosen with Open... in the window, not named on a command line.
+    QVERIFY2(m.text.endsWith("\nTo use another settings file, choose it with Open..."), qPrintable(m.text));
+    QVERIFY(!m.text.contains("--settings"));
     // The window keeps the change; the file is as it was.
     QCOMPARE(w.displayList(), (QStringList{"Paris", "Rome"}));
     QCOMPARE(w.settings.read(), before);

@@ -21,7 +21,7 @@ namespace {
 // The window over the settings file a location names, written through its writer.
 test::MainDlgOptions over(SettingsLocation where) { return {.location = std::move(where)}; }
 
-const QString kHint = QString::fromLatin1(kOtherSettingsFileHint);
+const QString kHint = QString::fromLatin1(kWindowSettingsFileHint);
 
 QString startupReport(const std::string& problem) {
     return QStringLiteral("Quorlane: The settings file cannot be used.\n\n%1\n\nThe window shows the defaults, and no change "

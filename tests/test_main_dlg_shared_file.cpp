@@ -104,12 +104,12 @@ void TestMainDlgSharedFile::nameTheCodePageCannotHoldIsRefused() {
 
 void TestMainDlgSharedFile::encodingIsShownAndCanBeChosen() {
     MainDlgRig w(march2026(fixture("cp1252-Setting.ini")));
-    QLabel* encoding = nullptr;
-    for (QLabel* l : w.dlg->findChildren<QLabel*>())
-        if (l->accessibleName() == QStringLiteral("Encoding")) encoding = l;
+    QLabel* encoding = w.controls().encodingLabel;
     QVERIFY(encoding);
     QCOMPARE(encoding->text(), QStringLiteral("(Windows-1252 (Western), detected)"));
-    auto* button = w.dlg->findChild<QToolButton*>();
+    // A screen reader hears what the label is and what it says.
+    QCOMPARE(encoding->accessibleName(), QStringLiteral("Encoding: Windows-1252 (Western), detected"));
+    QToolButton* button = w.controls().encodingButton;
     QVERIFY(button && button->isEnabled());
     const auto choose = [&](int page) {
         for (QAction* action : button->menu()->actions())
@@ -128,7 +128,7 @@ void TestMainDlgSharedFile::encodingIsShownAndCanBeChosen() {
 
     // A file of UTF-8 text is UTF-8 whatever is chosen.
     MainDlgRig utf8(march2026("[City]\nName=Zürich\n"));
-    QVERIFY(!utf8.dlg->findChild<QToolButton*>()->isEnabled());
+    QVERIFY(!utf8.controls().encodingButton->isEnabled());
 }
 
 void TestMainDlgSharedFile::noBoxIsShownWhileTheFileIsLocked() {

@@ -24,9 +24,19 @@ bool WidgetPrompter::runDialog(QDialog& dialog) { return dialog.exec() == QDialo
 QString WidgetPrompter::fileToOpen(QWidget* parent, const FileQuestion& question) {
     QFileDialog dialog(parent, question.caption, question.folder, question.filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode(question.mayBeNew ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles().value(0);
+}
+
+bool WidgetPrompter::ask(QWidget* parent, const QString& caption, const QString& text) {
+    QMessageBox box(parent);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.setIcon(QMessageBox::Question);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 }  // namespace quorlane

@@ -18,6 +18,7 @@ public:
         QString caption;
         QString folder;  // where it opens
         QString filter;  // "Settings files (*.ini);;All files (*)"
+        bool mayBeNew = false;  // a name no file has yet may be given
     };
     virtual ~Prompter() = default;
     // A box with an OK button; `detail`, when given, is offered behind a
@@ -29,8 +30,11 @@ public:
     }
     // Runs `dialog` modally; true when it ended with OK (Accepted).
     virtual bool runDialog(QDialog& dialog) = 0;
-    // Asks for an existing file to open; its path, or empty when cancelled.
+    // Asks for a file to open (an existing one, unless the question allows a
+    // new name); its path, or empty when cancelled.
     virtual QString fileToOpen(QWidget* parent, const FileQuestion& question) = 0;
+    // A question with Yes and No buttons, No being the default; true for Yes.
+    virtual bool ask(QWidget* parent, const QString& caption, const QString& text) = 0;
 };
 
 // The real one: QMessageBox, QDialog::exec() and QFileDialog.
@@ -41,6 +45,7 @@ public:
                  const QString& detail) override;
     bool runDialog(QDialog& dialog) override;
     QString fileToOpen(QWidget* parent, const FileQuestion& question) override;
+    bool ask(QWidget* parent, const QString& caption, const QString& text) override;
 };
 
 }  // namespace quorlane

@@ -41,6 +41,9 @@ CProgressDlg::CProgressDlg(QWidget* mainWindow)
     // Every other window is blocked while a command runs, so that the event
     // loop the link waits in can serve this window's Cancel button.
     setWindowModality(Qt::ApplicationModal);
+    // It has no caption to read; a screen reader is told what it is.
+    setWindowTitle(QStringLiteral("Progress"));
+    setAccessibleName(QStringLiteral("Progress"));
     const DialogUnits units(fontMetrics());
     setFixedSize(units.rect(0, 0, 227, 23).size());
 
@@ -54,7 +57,13 @@ CProgressDlg::CProgressDlg(QWidget* mainWindow)
 
     m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_btnCancel->setGeometry(units.rect(180, 4, 40, 15));
-    m_btnCancel->setFocusPolicy(Qt::NoFocus);  // a click, never a stray key press, cancels
+    // The window itself has the keyboard when it appears, so a key the
+    // operator meant for another window (a timed Sync can come in the middle
+    // of typing) cancels nothing; Tab takes the focus to Cancel, where Space
+    // presses it. Escape cancels from anywhere in the window.
+    setFocusPolicy(Qt::TabFocus);
+    m_btnCancel->setAutoDefault(false);
+    m_btnCancel->setFocusPolicy(Qt::TabFocus);
     connect(m_btnCancel, &QPushButton::clicked, this, [this] {
         m_btnCancel->setEnabled(false);  // taken: the command stops after the message in flight
         emit cancelRequested();
@@ -75,8 +84,9 @@ void CProgressDlg::showCentred() {
     show();
     raise();
     // Every other window is blocked meanwhile, so the keyboard comes here
-    // (Escape); the main window gets it back on hide.
+    // (Escape, or Space on Cancel); the main window gets it back on hide.
     activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
     QWidget::repaint();
 }
 
@@ -97,7 +107,13 @@ void CProgressDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CProgressDlg::ShowProgress(const std::string& step) {
-    m_staticProgress->setText(QString::fromStdString(step));
+    // A step naming a very long city is cut in its middle to fit; the whole
+    // is in the tooltip and told to a screen reader.
+    m_step = QString::fromStdString(step);
+    m_staticProgress->setText(
+        m_staticProgress->fontMetrics().elidedText(m_step, Qt::ElideMiddle, m_staticProgress->width()));
+    m_staticProgress->setToolTip(m_step);
+    m_staticProgress->setAccessibleName(m_step);
     QWidget::repaint();
 }
 
@@ -110,7 +126,7 @@ void CProgressDlg::repaint(bool alsoMainWindow) {
     if (alsoMainWindow && parentWidget()) parentWidget()->window()->repaint();
 }
 
-QString CProgressDlg::stepText() const { return m_staticProgress->text(); }
+QString CProgressDlg::stepText() const { return m_step; }
 
 QString CProgressDlg::statusText() const { return m_staticStatus->text(); }
 

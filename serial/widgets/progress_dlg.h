@@ -26,7 +26,9 @@ public:
     void repaint(bool alsoMainWindow) override;
     using QWidget::repaint;
 
+    // The step text as given (the label may show it shortened).
     QString stepText() const;
+    QLabel* stepLabel() const { return m_staticProgress; }
     QString statusText() const;
     QPushButton* cancelButton() const { return m_btnCancel; }
 
@@ -39,7 +41,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QLabel* m_staticProgress = nullptr;  // the step text
+    QLabel* m_staticProgress = nullptr;  // the step text, shortened to fit
+    QString m_step;                      // ... and as given
     QLabel* m_staticStatus = nullptr;    // "ACK", "Finished", "Timeout", "Repeat" or empty
     QPushButton* m_btnCancel = nullptr;
 };

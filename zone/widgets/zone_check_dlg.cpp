@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "accessible_names.h"
+
 namespace quorlane {
 
 namespace {
@@ -16,6 +18,29 @@ namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QString yearsText(int startYear) { return QStringLiteral("%1 to %2").arg(startYear).arg(startYear + kZoneYears - 1); }
+
+// The widest the City column starts, in characters: a longer name is cut
+// there (whole in its tooltip), never widening the dialog.
+constexpr int kCityColumnChars = 32;
+
+// `text` with each long city name shortened, so a label never needs more
+// than a screen's width; the label's tooltip and accessible name keep it whole.
+QLabel* sentenceLabel(const QString& text, const std::vector<CityCheck>& checks, const QString& objectName) {
+    QString shown = text;
+    for (const CityCheck& c : checks) {
+        const QString name = qs(c.city);
+        const QString shortened = shortenedName(name);
+        if (shortened != name) shown.replace(name, shortened);
+    }
+    auto* label = new QLabel(shown);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    if (shown != text) {
+        label->setToolTip(text);
+        label->setAccessibleName(text);
+    }
+    return label;
+}
 
 }  // namespace
 
@@ -50,6 +75,7 @@ ZoneCheckDlg::ZoneCheckDlg(const std::vector<CityCheck>& checks, int startYear, 
     setWindowTitle(QStringLiteral("Check"));
     m_list = new QTreeWidget;
     m_list->setObjectName(QStringLiteral("differences"));
+    m_list->setAccessibleName(QStringLiteral("What Check found"));
     m_list->setRootIsDecorated(false);
     m_list->setHeaderLabels({QStringLiteral("City"), QStringLiteral("From"), QStringLiteral("Year"),
                              QStringLiteral("Stored"), QStringLiteral("Take")});
@@ -58,17 +84,21 @@ ZoneCheckDlg::ZoneCheckDlg(const std::vector<CityCheck>& checks, int startYear, 
     for (const CityCheck& c : checks) {
         if (!c.needsAttention()) continue;
         canTake = canTake || c.canTake();
-        for (const CheckRow& row : checkRows(c))
-            m_list->addTopLevelItem(new QTreeWidgetItem(
-                QStringList{qs(c.city), qs(row.source), qs(row.what), qs(row.stored), qs(row.proposed)}));
+        for (const CheckRow& row : checkRows(c)) {
+            auto* item = new QTreeWidgetItem(
+                QStringList{qs(c.city), qs(row.source), qs(row.what), qs(row.stored), qs(row.proposed)});
+            item->setToolTip(0, qs(c.city));
+            m_list->addTopLevelItem(item);
+        }
         if (const std::string text = unfillableText(c); !text.empty())
             advice << qs(text) + QStringLiteral(": give it a zone or switch on Use rules with Edit, or set each year "
                                                 "by double-clicking it in the DST table.");
     }
     m_list->header()->resizeSections(QHeaderView::ResizeToContents);
-    m_advice = new QLabel(advice.join(QLatin1Char('\n')));
-    m_advice->setObjectName(QStringLiteral("advice"));
-    m_advice->setWordWrap(true);
+    const int widest = m_list->fontMetrics().averageCharWidth() * kCityColumnChars;
+    if (m_list->header()->sectionSize(0) > widest) m_list->header()->resizeSection(0, widest);
+    m_list->setTextElideMode(Qt::ElideMiddle);
+    m_advice = sentenceLabel(advice.join(QLatin1Char('\n')), checks, QStringLiteral("advice"));
     m_advice->setVisible(!advice.isEmpty());
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -81,8 +111,7 @@ ZoneCheckDlg::ZoneCheckDlg(const std::vector<CityCheck>& checks, int startYear, 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    auto* summary = new QLabel(checkSummary(checks, startYear));
-    summary->setWordWrap(true);
+    auto* summary = sentenceLabel(checkSummary(checks, startYear), checks, QStringLiteral("summary"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(summary);
     layout->addWidget(m_list);

@@ -1,7 +1,10 @@
 #include "dialog_buttons.h"
 #include "zone_picker_dlg.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,8 +23,10 @@ ZonePickerDlg::ZonePickerDlg(QWidget* parent, std::vector<std::string> ids) : QD
     m_filter->setObjectName(QStringLiteral("zoneFilter"));
     m_filter->setPlaceholderText(QStringLiteral("Type a city or a zone, e.g. paris"));
     m_filter->setClearButtonEnabled(true);
+    m_filter->setAccessibleName(QStringLiteral("Find a time zone"));
     m_list = new QListWidget;
     m_list->setObjectName(QStringLiteral("zoneList"));
+    m_list->setAccessibleName(QStringLiteral("Time zones"));
 
     QDialogButtonBox* buttons = okCancelButtons(this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
@@ -37,8 +42,37 @@ ZonePickerDlg::ZonePickerDlg(QWidget* parent, std::vector<std::string> ids) : QD
     connect(m_filter, &QLineEdit::textChanged, this, &ZonePickerDlg::refill);
     connect(m_list, &QListWidget::currentRowChanged, this, &ZonePickerDlg::updateOk);
     connect(m_list, &QListWidget::itemActivated, this, &QDialog::accept);
+    // Up and Down in the search field walk the list, so typing, Down and
+    // Enter pick a zone without leaving the field.
+    m_filter->installEventFilter(this);
     refill();
     resize(360, 420);
+}
+
+void ZonePickerDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // What is typed first is the search.
+    if (!event->spontaneous()) m_filter->setFocus(Qt::OtherFocusReason);
+}
+
+bool ZonePickerDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_filter && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            if (key->modifiers() == Qt::NoModifier && m_list->count() > 0) {
+                QCoreApplication::sendEvent(m_list, event);
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 // A filter that leaves one zone selects it, so typing and Enter is enough.

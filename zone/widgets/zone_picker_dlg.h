@@ -29,6 +29,10 @@ public:
     QLineEdit* filterEdit() const { return m_filter; }
     QListWidget* zoneList() const { return m_list; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     static std::vector<std::string> availableIds();
     void refill();

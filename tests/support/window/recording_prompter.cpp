@@ -34,6 +34,14 @@ QString RecordingPrompter::fileToOpen(QWidget*, const FileQuestion& question) {
     return answer;
 }
 
+bool RecordingPrompter::ask(QWidget*, const QString& caption, const QString& text) {
+    questions.push_back({caption, text});
+    if (answers.empty()) return false;
+    const bool yes = answers.front();
+    answers.pop_front();
+    return yes;
+}
+
 QStringList RecordingPrompter::texts() const {
     QStringList out;
     for (const Box& b : boxes) out << b.text;

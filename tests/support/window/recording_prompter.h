@@ -40,11 +40,21 @@ public:
     std::vector<FileQuestion> fileQuestions;
     std::deque<QString> fileAnswers;
 
+    // Each Yes/No question is recorded and answered by the next of answers;
+    // with none left the answer is No.
+    struct Question {
+        QString caption;
+        QString text;
+    };
+    std::vector<Question> questions;
+    std::deque<bool> answers;
+
     using Prompter::message;
     void message(QWidget* parent, const QString& caption, const QString& text, Icon icon,
                  const QString& detail) override;
     bool runDialog(QDialog& dialog) override;
     QString fileToOpen(QWidget* parent, const FileQuestion& question) override;
+    bool ask(QWidget* parent, const QString& caption, const QString& text) override;
 
     QStringList texts() const;
     // "caption: text", a box a line.
