@@ -204,7 +204,9 @@ void TestMainDlg::enterPressesNoButton() {
     QCOMPARE(finished.count(), 0);
     for (const auto& spy : clicks) QCOMPARE(spy->count(), 0);
     QCOMPARE(w.cityBox(), QStringList{"Oslo"});
-    QCOMPARE(w.prompter.dialogsRun, 0);
+    // The DST table takes Enter as its own: it opens the year's editor (both
+    // Enters, each cancelled here); nothing else opens a dialog.
+    QCOMPARE(w.prompter.dialogsRun, 2);
 }
 
 void TestMainDlg::escapeClosesTheWindow() {

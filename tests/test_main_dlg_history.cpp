@@ -181,6 +181,42 @@ private slots:
                                       "/dev/ttyS0, device 0"}));
     }
 
+    // History... left open while a timed Sync runs, and while another
+    // program records a command: each shows up in it, the record selected
+    // staying selected.
+    void anOpenHistoryFollowsWhatIsRecordedMeanwhile() {
+        Rig w;
+        w.dlg->OnSync();
+        QList<int> rows;
+        QString newest, selected, afterTimer;
+        w.prompter.steps.push_back([&](QDialog& d) {
+            auto& history = dynamic_cast<HistoryDlg&>(d);
+            QTableWidget* table = history.table();
+            rows << table->rowCount();
+            table->selectRow(0);
+            w.dlg->OnTimer(1);  // the sync timer fires while History is open
+            rows << table->rowCount();
+            afterTimer = table->item(0, 1)->text();
+            selected = table->item(table->currentRow(), 1)->text() + QString::number(table->currentRow());
+
+            HistoryRecord elsewhere = w.history.records.back();
+            elsewhere.command = "upkeep";
+            elsewhere.origin = "command line";
+            if (!w.history.append(elsewhere)) return false;
+            // It looks again each second.
+            for (int waited = 0; table->rowCount() < 3 && waited < 3000; waited += 50) QTest::qWait(50);
+            newest = table->item(0, 1)->text();
+            rows << table->rowCount();
+            return false;
+        });
+        w.dlg->OnHistory();
+        QCOMPARE(rows, (QList<int>{1, 2, 3}));
+        QCOMPARE(afterTimer, QString("sync"));
+        QCOMPARE(selected, QString("sync1"));  // the first Sync, now below the timer's
+        QCOMPARE(newest, QString("upkeep"));
+        QCOMPARE(w.history.records[1].origin, std::string("window timer"));
+    }
+
     void anEmptyHistorySaysSo() {
         Rig w;
         QString note;

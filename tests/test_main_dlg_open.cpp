@@ -165,7 +165,11 @@ private slots:
         if (name == "folder") fs::create_directory(file);
         if (!bytes.isEmpty()) std::ofstream(file, std::ios::binary) << bytes.toStdString();
 
-        w.clickOpen(file);
+        // A missing file comes from the menu of files opened last: Open... would offer to start it.
+        if (name == "gone.ini")
+            w.dlg->openSettingsFile(file);
+        else
+            w.clickOpen(file);
         QCOMPARE(w.prompter.boxes.size(), std::size_t(1));
         QCOMPARE(w.prompter.boxes[0].caption, QString("Open Settings"));
         QCOMPARE(w.prompter.boxes[0].text, QString("The settings file cannot be opened.\n\n%1: %2\n\nThe window keeps %3.")
@@ -178,6 +182,48 @@ private slots:
         // The file in use still takes changes.
         w.addCity("Oslo");
         QVERIFY(w.settings.read().find("Name=Paris,Rome,Oslo") != std::string::npos);
+    }
+
+    void aNewNameStartsAnEmptyFileOnceAgreed() {
+        Rig w;
+        const fs::path fresh = w.settings.dir() / "studio" / "new.ini";
+        // Declined: nothing is made, the window keeps its file.
+        w.clickOpen(fresh);
+        QVERIFY(w.prompter.fileQuestions[0].mayBeNew);
+        QCOMPARE(w.prompter.questions.size(), std::size_t(1));
+        QCOMPARE(w.prompter.questions[0].caption, QString("Open Settings"));
+        QCOMPARE(w.prompter.questions[0].text,
+                 QString("There is no settings file %1.\n\nStart a new, empty settings file there? The window then "
+                         "shows it, with no cities yet.")
+                     .arg(shown(fresh)));
+        QVERIFY(!fs::exists(fresh));
+        QCOMPARE(w.pathLine(), shown(w.settings.path()));
+
+        // Agreed: made empty, and in use as any file opened.
+        w.prompter.answers.push_back(true);
+        w.clickOpen(fresh);
+        QVERIFY2(w.prompter.boxes.empty(), qPrintable(w.prompter.texts().join('\n')));
+        QCOMPARE(test::readFile(fresh), std::string());
+        QCOMPARE(w.pathLine(), shown(fresh));
+        QVERIFY(w.cityBox().isEmpty());
+        QCOMPARE(w.recent(), (std::vector<fs::path>{fresh, w.settings.path()}));
+        w.addCity("Lima");
+        QVERIFY(test::readFile(fresh).find("Name=Lima") != std::string::npos);
+        QCOMPARE(w.settings.read(), kHall);
+    }
+
+    void aNewFileThatCannotBeMadeIsSaid() {
+        Rig w;
+        const fs::path nowhere = w.settings.dir() / "missing" / "new.ini";
+        w.prompter.answers.push_back(true);
+        w.clickOpen(nowhere);
+        QCOMPARE(w.prompter.boxes.size(), std::size_t(1));
+        const QString text = w.prompter.boxes[0].text;
+        QVERIFY2(text.startsWith("The settings file could not be made.\n\n" + shown(nowhere) + ": "), qPrintable(text));
+        QVERIFY(text.endsWith("\n\nThe window keeps " + shown(w.settings.path()) + "."));
+        QVERIFY(!fs::exists(nowhere.parent_path()));
+        QCOMPARE(w.pathLine(), shown(w.settings.path()));
+        QVERIFY(w.recent().empty());
     }
 
     void aDeviceCommandUnderWayHoldsItsFile() {

@@ -55,6 +55,8 @@ private slots:
         QTest::newRow("four slots, tall narrow room: one column") << 4 << 500 << 1200 << 1 << false;
         QTest::newRow("thirty slots in a small room scroll") << 30 << 700 << 220 << 4 << true;
         QTest::newRow("narrower than one tile: one column") << 3 << 100 << 120 << 1 << true;
+        QTest::newRow("a low room (small screen): smaller tiles, a whole row in view") << 6 << 700 << 100 << 4 << true;
+        QTest::newRow("lower than the smallest tile: it stays readable") << 2 << 700 << 50 << 2 << true;
     }
     void geometryFitsTheRoom() {
         QFETCH(int, count);
@@ -65,7 +67,13 @@ private slots:
         const WallGeometry g = wallGeometry(count, width, height);
         QCOMPARE(g.columns, columns);
         QCOMPARE(g.contentHeight > height, scrolls);
-        QVERIFY(g.tileWidth >= WallView::kMinTileWidth && g.tileWidth <= WallView::kMaxTileWidth);
+        QVERIFY(g.tileWidth >= WallView::kSmallestTileWidth && g.tileWidth <= WallView::kMaxTileWidth);
+        // Tiles smaller than the usual least only where a row of those would not fit the height,
+        // and then a whole row does (unless the floor is reached).
+        if (g.tileWidth < WallView::kMinTileWidth) {
+            QVERIFY(int(WallView::kMinTileWidth * WallView::kTileAspect) + 2 * WallView::kSpacing > height);
+            QVERIFY(g.tileHeight + 2 * WallView::kSpacing <= height || g.tileWidth == WallView::kSmallestTileWidth);
+        }
         QCOMPARE(g.tileHeight, qRound(g.tileWidth * WallView::kTileAspect));
         if (!scrolls) QVERIFY(g.columns * g.tileWidth + (g.columns + 1) * WallView::kSpacing <= width);
         QCOMPARE(wallGeometry(0, width, height).contentHeight, 0);
@@ -79,8 +87,8 @@ private slots:
         const int before = wallOf(w)->tileRect(0).width();
         w.dlg->resize(w.dlg->width() + 500, w.dlg->height() + 300);
         QTRY_VERIFY(wallOf(w)->tileRect(0).width() > before);
-        // The lists above keep their height; the wall takes the growth.
-        QCOMPARE(w.dlg->m_listDst->height(), w.dlg->m_listDst->minimumHeight());
+        // The lists above keep their height (ten years); the wall takes the growth.
+        QCOMPARE(w.dlg->m_listDst->height(), w.dlg->m_listDst->maximumHeight());
         QVERIFY(w.controls().preview->height() > w.controls().preview->minimumSizeHint().height());
     }
 
