@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "clock.h"
 #include "clock_preview.h"
@@ -148,6 +149,12 @@ void PreviewPanel::arrangeWall() {
         needed = m_wall->arrange(width, height);
     }
     m_wall->resize(width, std::max(needed, height));
+    // A step is a row of tiles, a page the whole rows in view, so scrolling never stops with a row cut.
+    const int row = m_wall->tileRect(0).height() + WallView::kSpacing;
+    if (row > WallView::kSpacing) {
+        m_scroll->verticalScrollBar()->setSingleStep(row);
+        m_scroll->verticalScrollBar()->setPageStep(std::max(row, (height - WallView::kSpacing) / row * row));
+    }
 }
 
 bool PreviewPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -74,13 +74,17 @@ WallGeometry wallGeometry(int count, int width, int height) {
         g.columns = bestColumns;
         g.tileWidth = int(best);
     } else {
-        // Too many for the room: tiles stay readable and the wall scrolls.
-        // A low room (a small screen) takes smaller tiles, down to a floor,
-        // so that a whole row stays in view rather than one cut through its digits.
-        const int rowFits = int((height - 2 * s) / WallView::kTileAspect);
-        const int least = std::clamp(rowFits, WallView::kSmallestTileWidth, WallView::kMinTileWidth);
-        g.columns = std::clamp((width - s) / (least + s), 1, n);
-        g.tileWidth = std::clamp(int(fitWidth(g.columns)), least, std::clamp(rowFits, least, WallView::kMaxTileWidth));
+        // Too many for the room: the wall scrolls. Its tiles stay readable and
+        // fill the height with whole rows, so none shows cut through its
+        // digits; a low room (a small screen) takes smaller tiles, down to a floor.
+        const double rowRoom = height - s;
+        const int usualHeight = int(std::lround(WallView::kMinTileWidth * WallView::kTileAspect));
+        const int rowsInView = std::max(1, int(rowRoom / (usualHeight + s)));
+        const int wholeRows = int((rowRoom / rowsInView - s) / WallView::kTileAspect);
+        const int wanted = std::clamp(wholeRows, WallView::kSmallestTileWidth, WallView::kMaxTileWidth);
+        g.columns = std::clamp((width - s) / (wanted + s), 1, n);
+        g.tileWidth = std::clamp(std::min(wanted, int(fitWidth(g.columns))), WallView::kSmallestTileWidth,
+                                 WallView::kMaxTileWidth);
     }
     g.tileHeight = int(std::lround(g.tileWidth * WallView::kTileAspect));
     const int rows = (n + g.columns - 1) / g.columns;
