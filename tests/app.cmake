@@ -25,3 +25,9 @@ add_test(NAME test_window_small_screen_scale2 COMMAND test_window_small_screen)
 set_tests_properties(test_window_small_screen_scale2 PROPERTIES TIMEOUT 300
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu;QT_SCALE_FACTOR=2")
 quorlane_test_history(test_window_small_screen_scale2)
+
+# The same names read over AT-SPI, as a screen reader reads them, from the program itself.
+add_test(NAME quorlane_window_atspi
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/atspi/test_window_atspi.sh $<TARGET_FILE:quorlane>
+                 ${CMAKE_CURRENT_SOURCE_DIR}/atspi/walk_window.py)
+set_tests_properties(quorlane_window_atspi PROPERTIES TIMEOUT 120)
