@@ -2,7 +2,6 @@
 // Each holds the port for its whole run, result box included; a sync timer
 // tick that comes meanwhile is kept and run once the command has ended.
 
-#include <QPointer>
 #include <QScopeGuard>
 #include <utility>
 
@@ -143,8 +142,7 @@ void CMainDlg::useHistory(HistoryLog& history) {
 
 void CMainDlg::OnHistory() {
     HistoryDlg dlg(*m_history, clockKeyOf(*m_profile).settings, this);
-    const QPointer<HistoryDlg> open(&dlg);
-    m_historyDlg = open;
+    m_historyDlg = &dlg;
     m_prompter.runDialog(dlg);
     m_historyDlg = nullptr;
 }

@@ -68,11 +68,18 @@ private slots:
         QCOMPARE(g.columns, columns);
         QCOMPARE(g.contentHeight > height, scrolls);
         QVERIFY(g.tileWidth >= WallView::kSmallestTileWidth && g.tileWidth <= WallView::kMaxTileWidth);
-        // Tiles smaller than the usual least only where a row of those would not fit the height,
-        // and then a whole row does (unless the floor is reached).
+        // Tiles smaller than the usual least only where one of those would not fit the height or
+        // the width, and then a whole row does (unless the floor is reached).
         if (g.tileWidth < WallView::kMinTileWidth) {
-            QVERIFY(int(WallView::kMinTileWidth * WallView::kTileAspect) + 2 * WallView::kSpacing > height);
+            QVERIFY(int(WallView::kMinTileWidth * WallView::kTileAspect) + 2 * WallView::kSpacing > height ||
+                    WallView::kMinTileWidth + 2 * WallView::kSpacing > width);
             QVERIFY(g.tileHeight + 2 * WallView::kSpacing <= height || g.tileWidth == WallView::kSmallestTileWidth);
+        }
+        // A wall that scrolls shows whole rows: the height holds a whole number of them.
+        if (scrolls && g.tileWidth > WallView::kSmallestTileWidth && g.columns * g.tileWidth + (g.columns + 1) * WallView::kSpacing <= width) {
+            const int row = g.tileHeight + WallView::kSpacing;
+            // (what is left below the last whole row is a few pixels of rounding, no cut row)
+            QVERIFY2((height - WallView::kSpacing) % row < row / 4, qPrintable(QString::number((height - WallView::kSpacing) % row)));
         }
         QCOMPARE(g.tileHeight, qRound(g.tileWidth * WallView::kTileAspect));
         if (!scrolls) QVERIFY(g.columns * g.tileWidth + (g.columns + 1) * WallView::kSpacing <= width);
