@@ -31,6 +31,7 @@
 #include <optional>
 #include <vector>
 
+#include "code_page_guess.h"
 #include "text_codec.h"
 
 namespace quorlane {
@@ -225,6 +226,15 @@ bool better(const Judgement& a, const Judgement& b) {
 }
 
 }  // namespace
+
+const std::vector<CodePageLanguages>& codePageLanguages() {
+    static const std::vector<CodePageLanguages> list = [] {
+        std::vector<CodePageLanguages> pages;
+        for (const Candidate& c : candidates()) pages.push_back({c.codePage, {c.languages.begin(), c.languages.end()}});
+        return pages;
+    }();
+    return list;
+}
 
 int detectCodePage(std::string_view bytes) {
     const std::string sample = nonAsciiLines(bytes);
