@@ -17,3 +17,10 @@ if(UCHARDET_FOUND)
   target_link_libraries(bench_code_pages PRIVATE PkgConfig::UCHARDET)
   target_compile_definitions(bench_code_pages PRIVATE QUORLANE_WITH_UCHARDET)
 endif()
+
+# Trains the code page model (settings/code_page_model.inc) from ICU's data;
+# built from the word rules alone, since the settings library holds the model.
+find_package(ICU REQUIRED COMPONENTS uc i18n)
+add_executable(train_model code_pages/train_model.cpp ${PROJECT_SOURCE_DIR}/settings/code_page_words.cpp)
+target_include_directories(train_model PRIVATE ${PROJECT_SOURCE_DIR}/settings)
+target_link_libraries(train_model PRIVATE ICU::uc ICU::i18n)

@@ -52,9 +52,62 @@ std::string Profile::readError() const {
     return file.readable() ? std::string() : m_path.string() + ": " + file.reason;
 }
 
+namespace {
+
+constexpr std::string_view kNameTheCodePage =
+    "Name the code page with the window's Encoding... button, or with --codepage N (a change made so keeps it in "
+    "the file as [File] CodePage).";
+
+// The character of `text` that the file's candidate code pages do not all
+// write alike (or that one of them lacks), or nothing when they do.
+std::optional<std::string> unsettled(const FileEncoding& encoding, const TextCodec& codec, std::string_view text) {
+    if (encoding.sure() || isAscii(text)) return std::nullopt;
+    const std::optional<std::string> bytes = codec.encode(text);
+    const auto writesAlike = [&](std::string_view part) {
+        const std::optional<std::string> ours = codec.encode(part);
+        for (int page : encoding.candidates) {
+            const auto other = TextCodec::forCodePage(page);
+            const std::optional<std::string> theirs = other ? other->encode(part) : std::nullopt;
+            if (!ours || !theirs || *theirs != *ours) return false;
+        }
+        return true;
+    };
+    if (bytes && writesAlike(text)) return std::nullopt;
+    // The first character that is not written alike.
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = s[i] < 0x80 ? 1 : s[i] >= 0xF0 ? 4 : s[i] >= 0xE0 ? 3 : 2;
+        const std::string_view one = text.substr(i, length);
+        if (s[i] >= 0x80 && !writesAlike(one)) return std::string(one);
+        i += length;
+    }
+    return std::string(text);
+}
+
+std::string unsettledWhy(const FileEncoding& encoding, const std::string& character) {
+    bool held = false;
+    for (int page : encoding.candidates) {
+        const auto codec = TextCodec::forCodePage(page);
+        held = held || (codec && codec->encode(character));
+    }
+    return std::string(encoding.textSure() ? "its code page is not certain: its names read the same in "
+                                           : "its code page is not certain: its names fit ") +
+           encoding.likely() +
+           (held ? ", which do not all store \"" + character + "\" the same way"
+                 : ", none of which has the character \"" + character + "\"") +
+           ". " + std::string(kNameTheCodePage);
+}
+
+}  // namespace
+
 std::string Profile::encodingProblem() const {
     const ParseCache::Entry& file = state();
-    return file.encoding.problem.empty() ? std::string() : m_path.string() + ": " + file.encoding.problem;
+    std::string problems = file.encoding.problem;
+    if (!file.encoding.textSure()) {
+        if (!problems.empty()) problems += "\n";
+        problems += file.encoding.doubt() + ". " + std::string(kNameTheCodePage);
+    }
+    return problems.empty() ? std::string() : m_path.string() + ": " + problems;
 }
 
 void Profile::setCodePage(int codePage) {
@@ -66,6 +119,9 @@ FileEncoding Profile::encoding() const { return state().encoding; }
 
 std::optional<std::string> Profile::cannotHold(std::string_view text) const {
     const ParseCache::Entry& file = state();
+    if (const std::optional<std::string> character = unsettled(file.encoding, file.document.codec(), text))
+        return "The settings file " + m_path.string() + " cannot take \"" + std::string(text) + "\": " +
+               unsettledWhy(file.encoding, *character);
     std::string missing;
     if (file.document.codec().encode(text, &missing)) return std::nullopt;
     return "The settings file " + m_path.string() + " is in " + file.document.codec().name() +
@@ -133,6 +189,11 @@ WriteResult Profile::stage(std::string_view section, std::string_view key, std::
     // Never replace a file we could not read: its content would be lost.
     if (!file.readable()) return fail({m_path.string() + ": " + file.reason});
     const TextCodec& codec = file.document.codec();
+    // Never a name written in a code page only guessed.
+    for (std::string_view text : {section, key, value}) {
+        if (const std::optional<std::string> character = unsettled(file.encoding, codec, text))
+            return fail({m_path.string() + ": " + unsettledWhy(file.encoding, *character)});
+    }
     std::string missing;
     std::optional<std::string> sectionBytes = codec.encode(section, &missing);
     std::optional<std::string> keyBytes = sectionBytes ? codec.encode(key, &missing) : std::nullopt;
@@ -165,10 +226,23 @@ WriteResult Profile::newContent(const ParseCache::Entry& file, DecidedFile& writ
     // A write never changes how the next program reads the file: its text
     // must read back as written, in the code page this change read it in.
     const bool setsCodePage = m_edits.find(key::kCodePage.section, key::kCodePage.name) != nullptr;
-    if (written.error.empty() && (written.encoding.codePage == ours.codePage || setsCodePage)) return {};
-    if (written.error.empty() && allAscii(m_edits) &&
-        written.encoding.codePage == decideEncoding(file.fileBytes(), 0, nullptr).encoding.codePage)
-        return {};  // read as before, by anyone: the bytes written are the same in every code page
+    if (written.error.empty() && setsCodePage) return {};
+    const FileEncoding& next = written.encoding;
+    // A sure code page stays sure; a guess may stay a guess, but is never stored as if it were sure.
+    if (written.error.empty() && next.codePage == ours.codePage && (next.sure() || !ours.sure())) return {};
+    if (written.error.empty() && !ours.sure()) {
+        // Another guess that reads the file alike will do.
+        if (written.document.codec().decode(written.document.bytes()) ==
+            TextCodec::forCodePage(ours.codePage)->decode(written.document.bytes()))
+            return {};
+        return {m_path.string() + ": after this change the file would be read as " + next.describe() +
+                ", with other names, so nothing was written. " + std::string(kNameTheCodePage)};
+    }
+    if (written.error.empty() && allAscii(m_edits)) {
+        const FileEncoding before = decideEncoding(file.fileBytes(), 0, nullptr).encoding;
+        if (next.codePage == before.codePage && next.candidates == before.candidates)
+            return {};  // read as before, by anyone: the bytes written are the same in every code page
+    }
     // Name the code page in the file, so the next program reads it as this one did.
     const std::string page = std::to_string(ours.codePage);
     m_edits.set(key::kCodePage.section, key::kCodePage.name, std::string(key::kCodePage.section),

@@ -14,7 +14,7 @@
 // and what the write did: written in the file's code page, refused (the code
 // page not certain), or written wrong (the goal is none).
 //
-//   bench_code_pages [corpus.tsv] [--only quorlane]
+//   bench_code_pages [corpus.tsv] [--only METHOD] [--show-wrong] [--no-writes] [--doubt]
 
 #include <unicode/ucnv.h>
 #include <unicode/ucsdet.h>
@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "code_page_guess.h"
 #include "encoding_decision.h"
 #include "profile.h"
 #include "text_codec.h"
@@ -107,6 +108,12 @@ std::optional<std::string> decodeAs(const char* charset, const std::string& byte
 }
 
 enum class Read { Right, Flagged, Unnamed, Wrong };
+bool showWrong = false;  // --show-wrong: each file read wrong, and how
+bool writes = true;      // --no-writes: reads only (much faster)
+// --doubt: how the files of each size fare with other values of kDoubt
+// (guessCodePage alone, on bytes that are not valid UTF-8).
+bool sweep = false;
+const double kDoubts[] = {1e2, 1e3, 1e4, 1e5, 1e6, 1e8, 1e10};
 enum class Write { Right, Refused, Wrong, None };
 
 struct Tally {
@@ -142,12 +149,15 @@ std::pair<Read, Write> readByUs(const Case& c, const std::string& bytes, const F
     const std::string read = decided.document.codec().decode(nameValue(decided.document.bytes()));
     const bool right = read == joined(c.names);
     Read outcome = right ? Read::Right : Read::Wrong;
-#ifdef QUORLANE_CODE_PAGE_DOUBT
     if (!decided.encoding.textSure()) {
         const auto& named = decided.encoding.candidates;
         outcome = std::find(named.begin(), named.end(), c.codePage) != named.end() ? Read::Flagged : Read::Unnamed;
     }
-#endif
+    if (showWrong && outcome == Read::Wrong) {
+        std::printf("wrong: %d read as %s: %s -> %s\n", c.codePage, decided.encoding.describe().c_str(),
+                    joined(c.names).c_str(), read.c_str());
+    }
+    if (!writes) return {outcome, Write::None};
     std::ofstream(folder.file(), std::ios::binary | std::ios::trunc) << bytes;
     // What the write would put on disk, kept in memory (thousands of files: no disk syncs).
     std::string after;
@@ -209,7 +219,13 @@ int main(int argc, char** argv) {
     std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--only" && i + 1 < argc) {
+        if (arg == "--doubt") {
+            sweep = true;
+        } else if (arg == "--no-writes") {
+            writes = false;
+        } else if (arg == "--show-wrong") {
+            showWrong = true;
+        } else if (arg == "--only" && i + 1 < argc) {
             only = argv[++i];
         } else {
             corpusPath = arg;
@@ -219,6 +235,37 @@ int main(int argc, char** argv) {
     if (corpus.empty()) {
         std::cerr << "bench_code_pages: no names in " << corpusPath << "\n";
         return 1;
+    }
+    if (sweep) {
+        std::printf("doubt  n files  right  flag unnam wrong\n");
+        for (const double doubt : kDoubts) {
+            for (const int size : {1, 2, 5}) {
+                Tally t;
+                for (const auto& [page, names] : corpus) {
+                    std::mt19937 random(unsigned(page * 10 + size));
+                    for (std::size_t i = 0; i < names.size(); ++i) {
+                        std::vector<std::string> chosen;
+                        std::vector<std::size_t> order(names.size());
+                        for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+                        std::shuffle(order.begin(), order.end(), random);
+                        if (size == 1) order[0] = i;
+                        for (int k = 0; k < size; ++k) chosen.push_back(names[order[std::size_t(k)]].text);
+                        const std::string bytes = *TextCodec::forCodePage(page)->encode(settingsText(chosen));
+                        if (isValidUtf8(bytes)) continue;
+                        const CodePageGuess guess = guessCodePage(bytes, doubt);
+                        const std::string read = TextCodec::forCodePage(guess.codePage())->decode(nameValue(bytes));
+                        ++t.files;
+                        bool named = false;
+                        for (const auto& candidate : guess.candidates) named = named || candidate.codePage == page;
+                        ++t.read[!guess.textSure() ? (named ? 1 : 2) : read == joined(chosen) ? 0 : 3];
+                    }
+                }
+                const auto pct = [&](int n) { return 100.0 * n / std::max(1, t.files); };
+                std::printf("%5.0e %2d %5d  %5.1f %5.1f %5.1f %5.2f\n", doubt, size, t.files, pct(t.read[0]),
+                            pct(t.read[1]), pct(t.read[2]), pct(t.read[3]));
+            }
+        }
+        return 0;
     }
     Folder folder;
     std::vector<std::string> methods = {"quorlane", "icu"};

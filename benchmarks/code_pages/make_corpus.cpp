@@ -40,11 +40,14 @@
 #include <tuple>
 
 #include "code_page_guess.h"
+#include "message_catalogue.h"
 #include "text_codec.h"
 
 namespace {
 
 using quorlane::TextCodec;
+using quorlane::code_pages::gettextLanguage;
+using quorlane::code_pages::translations;
 
 // The countries whose subdivision names are written in each code page.
 const std::map<int, std::map<std::string, std::string>>& subdivisionCountries() {
@@ -58,38 +61,6 @@ const std::map<int, std::map<std::string, std::string>>& subdivisionCountries() 
         {1258, {{"VN", "vi"}}},
     };
     return countries;
-}
-
-// The translations of a gettext message catalogue (.mo), without their
-// context; empty when there is none.
-std::vector<std::pair<std::string, std::string>> translations(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string mo{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const auto word = [&](std::size_t at) {
-        std::uint32_t value = 0;
-        if (at + 4 <= mo.size()) std::memcpy(&value, mo.data() + at, 4);
-        return std::size_t(value);
-    };
-    std::vector<std::pair<std::string, std::string>> pairs;
-    if (mo.size() < 28 || word(0) != 0x950412de) return pairs;
-    const std::size_t count = word(8), originals = word(12), translated = word(16);
-    const auto text = [&](std::size_t table, std::size_t i) {
-        const std::size_t length = word(table + 8 * i), at = word(table + 8 * i + 4);
-        return at + length <= mo.size() ? mo.substr(at, length) : std::string();
-    };
-    for (std::size_t i = 0; i < count; ++i) {
-        std::string original = text(originals, i);
-        if (const std::size_t context = original.find('\x04'); context != std::string::npos) original.erase(0, context + 1);
-        pairs.emplace_back(std::move(original), text(translated, i));
-    }
-    return pairs;
-}
-
-// The libgweather catalogue's name for a language.
-std::string gettextLanguage(const std::string& language) {
-    if (language == "zh") return "zh_CN";
-    if (language == "zh_Hant") return "zh_TW";
-    return language;
 }
 
 bool keep(const std::string& name, int codePage) {
@@ -112,7 +83,7 @@ int main(int argc, char** argv) {
     };
 
     for (const quorlane::CodePageLanguages& page : quorlane::codePageLanguages()) {
-        for (const std::string& language : page.languages) {
+        for (const auto& [language, weight] : page.languages) {
             UErrorCode error = U_ZERO_ERROR;
             std::unique_ptr<icu::TimeZoneNames> names(icu::TimeZoneNames::createInstance(icu::Locale(language.c_str()), error));
             std::unique_ptr<icu::StringEnumeration> zones(
