@@ -97,8 +97,8 @@ std::optional<bool> utf16WithoutMark(std::string_view bytes) {
         oddNuls += bytes[i + 1] == '\0' ? 1 : 0;
     }
     const std::size_t units = bytes.size() / 2;
-    if (oddNuls * 4 >= units && evenNuls * 8 <= oddNuls) return false;
-    if (evenNuls * 4 >= units && oddNuls * 8 <= evenNuls) return true;
+    if (oddNuls * 4 >= units && evenNuls * 4 <= oddNuls) return false;
+    if (evenNuls * 4 >= units && oddNuls * 4 <= evenNuls) return true;
     return std::nullopt;
 }
 

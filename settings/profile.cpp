@@ -3,7 +3,12 @@
 #include <cstdio>
 #include <utility>
 
+#include <unicode/utf8.h>
+
+#include <algorithm>
+
 #include "city_record.h"
+#include "code_page_guess.h"
 #include "device_settings.h"
 #include "write_checks.h"
 
@@ -59,10 +64,12 @@ constexpr std::string_view kNameTheCodePage =
     "the file as [File] CodePage).";
 
 // The character of `text` that the file's candidate code pages do not all
-// write alike (or that one of them lacks), or nothing when they do.
-std::optional<std::string> unsettled(const FileEncoding& encoding, const TextCodec& codec, std::string_view text) {
+// write alike (or that one of them lacks), or nothing when they do. A word
+// the file already holds (a name written back, say) keeps its bytes, which
+// read as they did whatever the code page: only new words count.
+std::optional<std::string> unsettled(const FileEncoding& encoding, const TextCodec& codec, std::string_view fileBytes,
+                                     std::string_view text) {
     if (encoding.sure() || isAscii(text)) return std::nullopt;
-    const std::optional<std::string> bytes = codec.encode(text);
     const auto writesAlike = [&](std::string_view part) {
         const std::optional<std::string> ours = codec.encode(part);
         for (int page : encoding.candidates) {
@@ -72,16 +79,29 @@ std::optional<std::string> unsettled(const FileEncoding& encoding, const TextCod
         }
         return true;
     };
-    if (bytes && writesAlike(text)) return std::nullopt;
-    // The first character that is not written alike.
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = s[i] < 0x80 ? 1 : s[i] >= 0xF0 ? 4 : s[i] >= 0xE0 ? 3 : 2;
-        const std::string_view one = text.substr(i, length);
-        if (s[i] >= 0x80 && !writesAlike(one)) return std::string(one);
-        i += length;
+    for (const std::u32string& word : letterWords(text)) {
+        if (std::all_of(word.begin(), word.end(), [](char32_t c) { return c < 0x80; })) continue;
+        std::string utf8;
+        for (char32_t c : word) {
+            char buffer[4];
+            int32_t length = 0;
+            U8_APPEND_UNSAFE(buffer, length, UChar32(c));
+            utf8.append(buffer, std::size_t(length));
+        }
+        const std::optional<std::string> bytes = codec.encode(utf8);
+        if (bytes && fileBytes.find(*bytes) != std::string_view::npos) continue;
+        if (writesAlike(utf8)) continue;
+        // The first character that is not written alike.
+        for (char32_t c : word) {
+            char buffer[4];
+            int32_t length = 0;
+            U8_APPEND_UNSAFE(buffer, length, UChar32(c));
+            const std::string one(buffer, std::size_t(length));
+            if (c >= 0x80 && !writesAlike(one)) return one;
+        }
+        return utf8;
     }
-    return std::string(text);
+    return std::nullopt;
 }
 
 std::string unsettledWhy(const FileEncoding& encoding, const std::string& character) {
@@ -119,7 +139,8 @@ FileEncoding Profile::encoding() const { return state().encoding; }
 
 std::optional<std::string> Profile::cannotHold(std::string_view text) const {
     const ParseCache::Entry& file = state();
-    if (const std::optional<std::string> character = unsettled(file.encoding, file.document.codec(), text))
+    if (const std::optional<std::string> character =
+            unsettled(file.encoding, file.document.codec(), file.document.bytes(), text))
         return "The settings file " + m_path.string() + " cannot take \"" + std::string(text) + "\": " +
                unsettledWhy(file.encoding, *character);
     std::string missing;
@@ -191,7 +212,7 @@ WriteResult Profile::stage(std::string_view section, std::string_view key, std::
     const TextCodec& codec = file.document.codec();
     // Never a name written in a code page only guessed.
     for (std::string_view text : {section, key, value}) {
-        if (const std::optional<std::string> character = unsettled(file.encoding, codec, text))
+        if (const std::optional<std::string> character = unsettled(file.encoding, codec, file.document.bytes(), text))
             return fail({m_path.string() + ": " + unsettledWhy(file.encoding, *character)});
     }
     std::string missing;
@@ -200,7 +221,15 @@ WriteResult Profile::stage(std::string_view section, std::string_view key, std::
     std::optional<std::string> valueBytes = keyBytes ? codec.encode(value, &missing) : std::nullopt;
     if (!valueBytes)
         return fail({m_path.string() + ": the file is in " + codec.name() + ", which has no character \"" + missing + "\""});
-    if (m_edits.empty()) m_editsEncoding = file.encoding;
+    if (m_edits.empty()) {
+        m_editsEncoding = file.encoding;
+        m_editBases.clear();
+    }
+    if (!m_edits.find(section, key)) {
+        const std::optional<std::string_view> before = file.document.find(section, key);
+        m_editBases.push_back({std::string(section), std::string(key),
+                               before ? std::optional<std::string>(*before) : std::nullopt});
+    }
     m_edits.set(section, key, std::move(*sectionBytes), std::move(*keyBytes), std::move(*valueBytes));
     return {};
 }
@@ -261,6 +290,16 @@ WriteResult Profile::commit() {
     if (file.encoding.codePage != m_editsEncoding.codePage)
         return fail({m_path.string() + ": another program changed the file meanwhile, which is now read as " +
                      file.encoding.describe() + ", so nothing was written"});
+    // A program that writes without the lock may have changed a key this
+    // change sets: its value is not overwritten. (Other keys it changed are
+    // kept as it wrote them: the edits are made on the file as it is now.)
+    for (const Base& base : m_editBases) {
+        const std::optional<std::string_view> now = file.document.find(base.section, base.key);
+        const bool same = now ? base.bytes && *base.bytes == *now : !base.bytes;
+        if (!same)
+            return fail({m_path.string() + ": another program changed [" + base.section + "] " + base.key +
+                         " meanwhile (without taking the lock), so nothing was written; try again"});
+    }
     DecidedFile written;
     if (WriteResult checked = newContent(file, written); !checked) return fail(checked);
     const std::string& bytes = written.encoding.utf16() ? written.utf16Bytes : written.document.bytes();

@@ -83,8 +83,7 @@ TEST(ProfileEncoding, NewNameIsWrittenInTheCodePageOrRefused) {
     const WriteResult unsure = appendCityName(profile, "Genève");
     EXPECT_NE(unsure.error.find("its code page is not certain: its names fit Windows-1252 (Western)"), std::string::npos)
         << unsure.error;
-    // The list written holds São Paulo, whose ã 1250 lacks.
-    EXPECT_NE(unsure.error.find("\"ã\""), std::string::npos) << unsure.error;
+    EXPECT_NE(unsure.error.find("\"è\""), std::string::npos) << unsure.error;
     EXPECT_NE(unsure.error.find("Encoding..."), std::string::npos) << unsure.error;
     EXPECT_EQ(profile.cannotHold("Genève").value_or("").find("not certain") != std::string::npos, true);
     // ASCII is the same in every code page.
