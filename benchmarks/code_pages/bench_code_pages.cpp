@@ -6,6 +6,8 @@
 //    then a write of one more name of the same code page, as Add writes it;
 //  - icu: ICU's charset detector, its best match;
 //  - uchardet: Debian's uchardet (when built with it).
+// Code page 65001 stands for files this program writes: UTF-8, with every
+// fifth name of the corpus.
 // Per code page and file size it prints how many files were
 //  right    read as the names they hold, without a warning;
 //  flagged  said to be unsure, naming the code page they are in;
@@ -231,7 +233,14 @@ int main(int argc, char** argv) {
             corpusPath = arg;
         }
     }
-    const auto corpus = readCorpus(corpusPath);
+    auto corpus = readCorpus(corpusPath);
+    // Files this program writes itself: UTF-8, every fifth name of every code page.
+    if (!corpus.empty()) {
+        std::vector<Name> all;
+        for (const auto& [page, names] : corpus)
+            for (std::size_t i = 0; i < names.size(); i += 5) all.push_back(names[i]);
+        corpus[kUtf8CodePage] = std::move(all);
+    }
     if (corpus.empty()) {
         std::cerr << "bench_code_pages: no names in " << corpusPath << "\n";
         return 1;
