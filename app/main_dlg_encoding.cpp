@@ -56,10 +56,15 @@ void CMainDlg::showEncoding() {
         if (action->isCheckable()) action->setChecked(action->data().toInt() == chosen);
     }
     // A code page named for this run wins over the file; a file holding UTF-8
-    // text is read as UTF-8 whatever is chosen.
+    // text is read as UTF-8 whatever is chosen, unless its names may be in a
+    // code page after all.
     const bool named = m_profile->namedCodePage() != 0;
-    button->setEnabled(!named && !encoding.utf8Text);
+    const bool doubt = !encoding.sure();
+    button->setEnabled(!named && (!encoding.utf8Text || doubt));
     button->setToolTip(named ? QStringLiteral("The code page was named with --codepage for this run.")
+                       : doubt ? QStringLiteral("The names do not tell the code page for sure (%1): choose the one "
+                                                "the file was written in; it is kept in the file as [File] CodePage")
+                                     .arg(QString::fromStdString(encoding.likely()))
                        : encoding.utf8Text
                            ? QStringLiteral("The settings file holds UTF-8 text, so it is read and written as UTF-8.")
                            : QStringLiteral("The Windows code page the settings file is read and written in, kept "

@@ -232,7 +232,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Written& w : keys)
         if (quorlane::sameName(w.section, "File") && quorlane::sameName(w.key, "CodePage")) return 0;
     Profile fresh(path);
-    if (fresh.encoding().codePage != profile.encoding().codePage) fail("a new profile reads the file in another code page");
+    // A code page only guessed may give way to another guess that reads the file alike.
+    if (fresh.encoding().codePage != profile.encoding().codePage && profile.encoding().sure())
+        fail("a new profile reads the file in another code page");
     if (!readsBack(fresh)) fail("the written value does not read back (new profile)");
     checkOnlyKeysChanged(before, after, keys, *codec);
     return 0;

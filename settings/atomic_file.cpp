@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <climits>
@@ -109,6 +110,43 @@ void removeStaleTemporaries(const fs::path& target, const fs::path& folder) {
     }
 }
 
+// Gives `fd` every extended attribute of `from`: its access control list
+// (system.posix_acl_access) and the rest. 0, or the errno of the one that
+// could not be kept (`failed` names it). A label the system sets itself
+// (security.*) that we may not set is left to the system.
+int copyExtendedAttributes(const fs::path& from, int fd, std::string& failed) {
+    ssize_t size = ::listxattr(from.c_str(), nullptr, 0);
+    if (size < 0) return errno == ENOTSUP || errno == ENOSYS ? 0 : errno;
+    std::string names(std::size_t(size), '\0');
+    size = ::listxattr(from.c_str(), names.data(), names.size());
+    if (size < 0) return errno;
+    names.resize(std::size_t(size));
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        if (name.empty()) continue;
+        const ssize_t length = ::getxattr(from.c_str(), name.c_str(), nullptr, 0);
+        if (length < 0) {
+            if (errno == ENODATA) continue;  // gone meanwhile
+            failed = name;
+            return errno;
+        }
+        std::string value(std::size_t(length), '\0');
+        const ssize_t got = ::getxattr(from.c_str(), name.c_str(), value.data(), value.size());
+        if (got < 0) {
+            failed = name;
+            return errno;
+        }
+        value.resize(std::size_t(got));
+        if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) {
+            if (name.rfind("security.", 0) == 0 && (errno == EPERM || errno == ENOTSUP || errno == EACCES)) continue;
+            failed = name;
+            return errno;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 WriteResult writeFileAtomically(const fs::path& path, const std::string& bytes) {
@@ -135,8 +173,19 @@ WriteResult writeFileAtomically(const fs::path& path, const std::string& bytes) 
         [[maybe_unused]] const int ignored = ::fchown(fd, uid_t(-1), old.st_gid);
     }
     bool ok = !exists || ::fchmod(fd, old.st_mode & 07777) == 0;
+    // Its access control list and other extended attributes too: a rewrite
+    // that dropped "user daemon may write" would turn the ACL's mask into
+    // group bits and lock out whom it named.
+    std::string attribute;
+    int error = 0;
+    if (ok && exists && (error = copyExtendedAttributes(target, fd, attribute)) != 0) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return {path.string() + ": cannot keep its extended attribute " + attribute + " (" + std::strerror(error) +
+                "), so it was not changed"};
+    }
     ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    int error = ok ? 0 : errno;
+    error = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = errno;

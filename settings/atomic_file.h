@@ -18,8 +18,10 @@ struct WriteResult {
 
 // Replaces the whole content of `path` atomically. The default writes a
 // temporary file beside it, flushes it, renames it over the old one and syncs
-// the folder, keeping the old file's owner, group and permissions. Tests
-// install writers that fail (full disk, read-only folder).
+// the folder, keeping the old file's owner, group, permissions, access
+// control list and other extended attributes (a hard link to the old file
+// keeps the old content: the name now names a new file). Tests install
+// writers that fail (full disk, read-only folder).
 using FileWriter = std::function<WriteResult(const std::filesystem::path& path, const std::string& bytes)>;
 WriteResult writeFileAtomically(const std::filesystem::path& path, const std::string& bytes);
 

@@ -1,6 +1,7 @@
 #pragma once
 // The comma list used by [City] Name and [City] Display: entries joined by ","
-// with no leading or trailing comma; reading stops at the first empty entry.
+// with no leading or trailing comma; reading stops at the first empty entry,
+// and takes each entry without the blanks around it.
 
 #include <string>
 #include <string_view>

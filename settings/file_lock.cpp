@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "file_snapshot.h"
 #include "text_codec.h"
 
 namespace quorlane {
@@ -102,6 +103,18 @@ struct Untold {
     ino_t inode = 0;
 };
 
+// Why what stands at the lock's path cannot be a lock file (a folder, a
+// named pipe, ...), or empty: a regular file or nothing. Nothing is opened
+// to tell, so a named pipe there cannot stop us in open().
+std::string notALockFile(const fs::path& lock) {
+    struct stat st {};
+    if (::stat(lock.c_str(), &st) != 0) return {};
+    std::string why = notAFileProblem(std::uint32_t(st.st_mode & S_IFMT));
+    const std::string tail = ", not a settings file";
+    if (why.ends_with(tail)) why.replace(why.size() - tail.size(), tail.size(), ", not a lock file");
+    return why;
+}
+
 bool sameFile(const fs::path& path, const Untold& untold) {
     struct stat st {};
     return untold.seen && ::stat(path.c_str(), &st) == 0 && st.st_dev == untold.device && st.st_ino == untold.inode;
@@ -144,7 +157,14 @@ WriteResult FileLock::acquire(std::chrono::milliseconds wait) {
         release();
         return result;
     };
+    const auto notALock = [&](const std::string& why) {
+        return WriteResult{m_file.string() + ": the lock file " + path.string() + " cannot be used: " + why +
+                           ". Remove it; the file was not changed"};
+    };
     for (;;) {
+        // Looked at before every try: QLockFile would open a named pipe to
+        // read who holds it, and wait there for ever.
+        if (const std::string why = notALockFile(path); !why.empty()) return fail(notALock(why));
         if (lock->tryLock(0)) break;
         const QLockFile::LockError error = lock->error();
         if (error != QLockFile::LockFailedError) {

@@ -171,6 +171,14 @@ const IniDocument::Section* IniDocument::findSection(std::string_view name) cons
 std::string_view IniDocument::lineBreak() const { return m_eol.empty() ? kNewFileBreak : std::string_view(m_eol); }
 
 std::optional<std::string_view> IniDocument::find(std::string_view section, std::string_view key) const {
+    // The profile functions take names without the blanks around them.
+    const auto trim = [](std::string_view name) {
+        while (!name.empty() && isBlank(name.front())) name.remove_prefix(1);
+        while (!name.empty() && isBlank(name.back())) name.remove_suffix(1);
+        return name;
+    };
+    section = trim(section);
+    key = trim(key);
     const Section* s = findSection(section);
     if (!s) return std::nullopt;
     const auto k = s->keys.find(key);

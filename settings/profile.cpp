@@ -3,7 +3,12 @@
 #include <cstdio>
 #include <utility>
 
+#include <unicode/utf8.h>
+
+#include <algorithm>
+
 #include "city_record.h"
+#include "code_page_guess.h"
 #include "device_settings.h"
 #include "write_checks.h"
 
@@ -52,9 +57,77 @@ std::string Profile::readError() const {
     return file.readable() ? std::string() : m_path.string() + ": " + file.reason;
 }
 
+namespace {
+
+constexpr std::string_view kNameTheCodePage =
+    "Name the code page with the window's Encoding... button, or with --codepage N (a change made so keeps it in "
+    "the file as [File] CodePage).";
+
+// The character of `text` that the file's candidate code pages do not all
+// write alike (or that one of them lacks), or nothing when they do. A word
+// the file already holds (a name written back, say) keeps its bytes, which
+// read as they did whatever the code page: only new words count.
+std::optional<std::string> unsettled(const FileEncoding& encoding, const TextCodec& codec, std::string_view fileBytes,
+                                     std::string_view text) {
+    if (encoding.sure() || isAscii(text)) return std::nullopt;
+    const auto writesAlike = [&](std::string_view part) {
+        const std::optional<std::string> ours = codec.encode(part);
+        for (int page : encoding.candidates) {
+            const auto other = TextCodec::forCodePage(page);
+            const std::optional<std::string> theirs = other ? other->encode(part) : std::nullopt;
+            if (!ours || !theirs || *theirs != *ours) return false;
+        }
+        return true;
+    };
+    for (const std::u32string& word : letterWords(text)) {
+        if (std::all_of(word.begin(), word.end(), [](char32_t c) { return c < 0x80; })) continue;
+        std::string utf8;
+        for (char32_t c : word) {
+            char buffer[4];
+            int32_t length = 0;
+            U8_APPEND_UNSAFE(buffer, length, UChar32(c));
+            utf8.append(buffer, std::size_t(length));
+        }
+        const std::optional<std::string> bytes = codec.encode(utf8);
+        if (bytes && fileBytes.find(*bytes) != std::string_view::npos) continue;
+        if (writesAlike(utf8)) continue;
+        // The first character that is not written alike.
+        for (char32_t c : word) {
+            char buffer[4];
+            int32_t length = 0;
+            U8_APPEND_UNSAFE(buffer, length, UChar32(c));
+            const std::string one(buffer, std::size_t(length));
+            if (c >= 0x80 && !writesAlike(one)) return one;
+        }
+        return utf8;
+    }
+    return std::nullopt;
+}
+
+std::string unsettledWhy(const FileEncoding& encoding, const std::string& character) {
+    bool held = false;
+    for (int page : encoding.candidates) {
+        const auto codec = TextCodec::forCodePage(page);
+        held = held || (codec && codec->encode(character));
+    }
+    return std::string(encoding.textSure() ? "its code page is not certain: its names read the same in "
+                                           : "its code page is not certain: its names fit ") +
+           encoding.likely() +
+           (held ? ", which do not all store \"" + character + "\" the same way"
+                 : ", none of which has the character \"" + character + "\"") +
+           ". " + std::string(kNameTheCodePage);
+}
+
+}  // namespace
+
 std::string Profile::encodingProblem() const {
     const ParseCache::Entry& file = state();
-    return file.encoding.problem.empty() ? std::string() : m_path.string() + ": " + file.encoding.problem;
+    std::string problems = file.encoding.problem;
+    if (!file.encoding.textSure()) {
+        if (!problems.empty()) problems += "\n";
+        problems += file.encoding.doubt() + ". " + std::string(kNameTheCodePage);
+    }
+    return problems.empty() ? std::string() : m_path.string() + ": " + problems;
 }
 
 void Profile::setCodePage(int codePage) {
@@ -66,6 +139,10 @@ FileEncoding Profile::encoding() const { return state().encoding; }
 
 std::optional<std::string> Profile::cannotHold(std::string_view text) const {
     const ParseCache::Entry& file = state();
+    if (const std::optional<std::string> character =
+            unsettled(file.encoding, file.document.codec(), file.document.bytes(), text))
+        return "The settings file " + m_path.string() + " cannot take \"" + std::string(text) + "\": " +
+               unsettledWhy(file.encoding, *character);
     std::string missing;
     if (file.document.codec().encode(text, &missing)) return std::nullopt;
     return "The settings file " + m_path.string() + " is in " + file.document.codec().name() +
@@ -133,13 +210,26 @@ WriteResult Profile::stage(std::string_view section, std::string_view key, std::
     // Never replace a file we could not read: its content would be lost.
     if (!file.readable()) return fail({m_path.string() + ": " + file.reason});
     const TextCodec& codec = file.document.codec();
+    // Never a name written in a code page only guessed.
+    for (std::string_view text : {section, key, value}) {
+        if (const std::optional<std::string> character = unsettled(file.encoding, codec, file.document.bytes(), text))
+            return fail({m_path.string() + ": " + unsettledWhy(file.encoding, *character)});
+    }
     std::string missing;
     std::optional<std::string> sectionBytes = codec.encode(section, &missing);
     std::optional<std::string> keyBytes = sectionBytes ? codec.encode(key, &missing) : std::nullopt;
     std::optional<std::string> valueBytes = keyBytes ? codec.encode(value, &missing) : std::nullopt;
     if (!valueBytes)
         return fail({m_path.string() + ": the file is in " + codec.name() + ", which has no character \"" + missing + "\""});
-    if (m_edits.empty()) m_editsEncoding = file.encoding;
+    if (m_edits.empty()) {
+        m_editsEncoding = file.encoding;
+        m_editBases.clear();
+    }
+    if (!m_edits.find(section, key)) {
+        const std::optional<std::string_view> before = file.document.find(section, key);
+        m_editBases.push_back({std::string(section), std::string(key),
+                               before ? std::optional<std::string>(*before) : std::nullopt});
+    }
     m_edits.set(section, key, std::move(*sectionBytes), std::move(*keyBytes), std::move(*valueBytes));
     return {};
 }
@@ -165,10 +255,23 @@ WriteResult Profile::newContent(const ParseCache::Entry& file, DecidedFile& writ
     // A write never changes how the next program reads the file: its text
     // must read back as written, in the code page this change read it in.
     const bool setsCodePage = m_edits.find(key::kCodePage.section, key::kCodePage.name) != nullptr;
-    if (written.error.empty() && (written.encoding.codePage == ours.codePage || setsCodePage)) return {};
-    if (written.error.empty() && allAscii(m_edits) &&
-        written.encoding.codePage == decideEncoding(file.fileBytes(), 0, nullptr).encoding.codePage)
-        return {};  // read as before, by anyone: the bytes written are the same in every code page
+    if (written.error.empty() && setsCodePage) return {};
+    const FileEncoding& next = written.encoding;
+    // A sure code page stays sure; a guess may stay a guess, but is never stored as if it were sure.
+    if (written.error.empty() && next.codePage == ours.codePage && (next.sure() || !ours.sure())) return {};
+    if (written.error.empty() && !ours.sure()) {
+        // Another guess that reads the file alike will do.
+        if (written.document.codec().decode(written.document.bytes()) ==
+            TextCodec::forCodePage(ours.codePage)->decode(written.document.bytes()))
+            return {};
+        return {m_path.string() + ": after this change the file would be read as " + next.describe() +
+                ", with other names, so nothing was written. " + std::string(kNameTheCodePage)};
+    }
+    if (written.error.empty() && allAscii(m_edits)) {
+        const FileEncoding before = decideEncoding(file.fileBytes(), 0, nullptr).encoding;
+        if (next.codePage == before.codePage && next.candidates == before.candidates)
+            return {};  // read as before, by anyone: the bytes written are the same in every code page
+    }
     // Name the code page in the file, so the next program reads it as this one did.
     const std::string page = std::to_string(ours.codePage);
     m_edits.set(key::kCodePage.section, key::kCodePage.name, std::string(key::kCodePage.section),
@@ -187,6 +290,16 @@ WriteResult Profile::commit() {
     if (file.encoding.codePage != m_editsEncoding.codePage)
         return fail({m_path.string() + ": another program changed the file meanwhile, which is now read as " +
                      file.encoding.describe() + ", so nothing was written"});
+    // A program that writes without the lock may have changed a key this
+    // change sets: its value is not overwritten. (Other keys it changed are
+    // kept as it wrote them: the edits are made on the file as it is now.)
+    for (const Base& base : m_editBases) {
+        const std::optional<std::string_view> now = file.document.find(base.section, base.key);
+        const bool same = now ? base.bytes && *base.bytes == *now : !base.bytes;
+        if (!same)
+            return fail({m_path.string() + ": another program changed [" + base.section + "] " + base.key +
+                         " meanwhile (without taking the lock), so nothing was written; try again"});
+    }
     DecidedFile written;
     if (WriteResult checked = newContent(file, written); !checked) return fail(checked);
     const std::string& bytes = written.encoding.utf16() ? written.utf16Bytes : written.document.bytes();

@@ -39,6 +39,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "atomic_file.h"
 #include "encoding_decision.h"
@@ -191,6 +192,14 @@ private:
     // The change under way: its writes, what the file was read as when they
     // were made, and its failure (which ends it: nothing more is written).
     IniEdits m_edits;
+    // Each key the change sets, with its bytes when the change read the file
+    // (none: missing): a key another program changed meanwhile without the
+    // lock is not overwritten.
+    struct Base {
+        std::string section, key;
+        std::optional<std::string> bytes;
+    };
+    std::vector<Base> m_editBases;
     FileEncoding m_editsEncoding;
     WriteResult m_changeFailure;
     FileLock m_lock;

@@ -155,7 +155,8 @@ std::string settingsHelpText(const SettingsLocation& inUse, int codePage) {
            "(normally ~/.config/quorlane/Setting.ini), whose folder is made on the first change.\n"
            "Its text is read in the code page --codepage N names, else the one [File] CodePage\n"
            "names, else as UTF-8 when it is valid UTF-8, else in the Windows code page its city\n"
-           "names fit (else 1252). A file with a UTF-16 byte-order mark is read and written as UTF-16.\n"
+           "names fit best; when they do not tell it for sure, that is said, and no name beyond\n"
+           "ASCII is written until the code page is named. UTF-16 is read and written as UTF-16.\n"
            "Settings file in use: " + file + "\n";
 }
 

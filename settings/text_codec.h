@@ -97,9 +97,4 @@ std::string utf8ToUtf16(std::string_view text, bool bigEndian);
 bool isValidUtf8(std::string_view bytes);
 bool isAscii(std::string_view bytes);
 
-// The code page that best explains `bytes` among the Windows ANSI code pages
-// (874, 1250 to 1258, 932, 936, 949, 950); 1252 when nothing fits (binary
-// bytes, say).
-int detectCodePage(std::string_view bytes);
-
 }  // namespace quorlane

@@ -80,9 +80,14 @@ TEST(CliEncodings, ACodePageTheFileNamesButCannotBeUsedIsSaid) {
     CliRun run = cli(dir, {"cities"});
     EXPECT_EQ(run.status, kExitOk);
     EXPECT_EQ(run.out, "Zürich\t\t\n");  // read as if it named none: detected as 1252
-    EXPECT_EQ(run.err, "quorlane-cli: warning: " + dir.path().string() +
-                           ": [File] CodePage=65001 names UTF-8, but the file is not valid UTF-8, so it is read as if "
-                           "it named no code page\n");
+    EXPECT_EQ(run.err.rfind("quorlane-cli: warning: " + dir.path().string() +
+                                ": [File] CodePage=65001 names UTF-8, but the file is not valid UTF-8, so it is read as "
+                                "if it named no code page\n",
+                            0),
+              0u)
+        << run.err;
+    // One name does not tell the code page for sure, and that is said too.
+    EXPECT_NE(run.err.find("its names may be read wrong: they fit Windows-1252 (Western)"), std::string::npos) << run.err;
     // The option takes the same numbers, 65001 among them.
     EXPECT_EQ(cli(dir, {"--codepage", "1250", "cities"}).out, "Zürich\t\t\n");
     run = cli(dir, {"--codepage", "65001", "cities"});
@@ -95,7 +100,9 @@ TEST(CliEncodings, ANameTheFilesCodePageCannotHoldIsRefused) {
     test::TempSettings dir(before);
     CliRun run = cli(dir, {"zone", "東京", "Asia/Tokyo"});
     EXPECT_EQ(run.status, kExitUsage);
-    EXPECT_NE(run.err.find("Windows-1252 (Western), which has no character \"東\""), std::string::npos) << run.err;
+    // Three names do not tell 1252 for sure; none of the code pages they fit holds 東.
+    EXPECT_NE(run.err.find("Windows-1252 (Western)"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("none of which has the character \"東\""), std::string::npos) << run.err;
     EXPECT_EQ(dir.read(), before);
 }
 

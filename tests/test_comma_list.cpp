@@ -19,7 +19,11 @@ TEST(CommaList, ReadStopsAtFirstEmptyEntry) {
         {"Paris,,London", {"Paris"}},
         {",Paris", {}},
         {",", {}},
-        {" Paris , London", {" Paris ", " London"}},
+        // Blanks around an entry are not part of the name: the Windows
+        // program looks up [London] for " London".
+        {" Paris , London", {"Paris", "London"}},
+        {"Paris,\tRome ,London", {"Paris", "Rome", "London"}},
+        {"Paris, ,London", {"Paris", "London"}},
     };
     for (const auto& c : cases) EXPECT_EQ(readCommaList(c.stored), c.entries) << '"' << c.stored << '"';
 }

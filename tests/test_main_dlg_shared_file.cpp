@@ -96,7 +96,9 @@ void TestMainDlgSharedFile::nameTheCodePageCannotHoldIsRefused() {
     w.dlg->OnAddCity();
     QCOMPARE(w.prompter.boxes.size(), std::size_t(1));
     QCOMPARE(w.prompter.boxes[0].caption, QStringLiteral("Warning"));
-    QVERIFY2(w.prompter.boxes[0].text.contains("Windows-1252 (Western), which has no character \"東\""),
+    // Three names do not tell 1252 for sure, but none of the code pages they fit holds 東.
+    QVERIFY2(w.prompter.boxes[0].text.contains("Windows-1252 (Western)"), qPrintable(w.prompter.boxes[0].text));
+    QVERIFY2(w.prompter.boxes[0].text.contains("none of which has the character \"東\""),
              qPrintable(w.prompter.boxes[0].text));
     QCOMPARE(reopenedWith, QStringLiteral("東京"));
     QCOMPARE(w.settings.read(), before);
@@ -106,9 +108,10 @@ void TestMainDlgSharedFile::encodingIsShownAndCanBeChosen() {
     MainDlgRig w(march2026(fixture("cp1252-Setting.ini")));
     QLabel* encoding = w.controls().encodingLabel;
     QVERIFY(encoding);
-    QCOMPARE(encoding->text(), QStringLiteral("(Windows-1252 (Western), detected)"));
+    // Three names do not tell 1252 for sure ("São" or "Săo" in 1250).
+    QCOMPARE(encoding->text(), QStringLiteral("(Windows-1252 (Western), detected, not sure)"));
     // A screen reader hears what the label is and what it says.
-    QCOMPARE(encoding->accessibleName(), QStringLiteral("Encoding: Windows-1252 (Western), detected"));
+    QCOMPARE(encoding->accessibleName(), QStringLiteral("Encoding: Windows-1252 (Western), detected, not sure"));
     QToolButton* button = w.controls().encodingButton;
     QVERIFY(button && button->isEnabled());
     const auto choose = [&](int page) {
@@ -124,11 +127,21 @@ void TestMainDlgSharedFile::encodingIsShownAndCanBeChosen() {
 
     choose(0);  // back to what the names suggest
     QCOMPARE(w.displayList(), (QStringList{"São Paulo", "Zürich", "Paris"}));
-    QCOMPARE(encoding->text(), QStringLiteral("(Windows-1252 (Western), detected)"));
+    QCOMPARE(encoding->text(), QStringLiteral("(Windows-1252 (Western), detected, not sure)"));
+
+    // Confirmed, the file keeps it, and a name that needed it goes in.
+    choose(1252);
+    QCOMPARE(encoding->text(), QStringLiteral("(Windows-1252 (Western), named in the file)"));
+    w.prompter.steps.push_back(typeName("Genève"));
+    w.dlg->OnAddCity();
+    QVERIFY(w.settings.read().find("Name=Paris,Z\xFCrich,S\xE3o Paulo,Gen\xE8ve\r\n") != std::string::npos);
 
     // A file of UTF-8 text is UTF-8 whatever is chosen.
     MainDlgRig utf8(march2026("[City]\nName=Zürich\n"));
     QVERIFY(!utf8.controls().encodingButton->isEnabled());
+    // Unless its names may be in a code page after all (梅森 in 936 is valid UTF-8: "÷ɭ").
+    MainDlgRig doubtful(march2026("[City]\nName=\xC3\xB7\xC9\xAD\n"));
+    QVERIFY(doubtful.controls().encodingButton->isEnabled());
 }
 
 void TestMainDlgSharedFile::noBoxIsShownWhileTheFileIsLocked() {

@@ -68,8 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"missing_section", "[S]\nk=1\n", "T", "k", "<def>"},
         ReadCase{"missing_key", "[S]\nk=1\n", "S", "j", "<def>"},
         ReadCase{"bom_not_part_of_name", "\xEF\xBB\xBF[S]\nk=1\n", "S", "k", "1"},
-        // Bytes that are no text in any code page are read as Windows-1252.
-        ReadCase{"binary_bytes_read_as_1252", "[S]\nk=\xFF\xFE\x80\n", "S", "k", "\xC3\xBF\xC3\xBE\xE2\x82\xAC"},
+        // Bytes that are no text are read, in the code page they fit best
+        // (Cyrillic "яюЂ" here), and never dropped.
+        ReadCase{"binary_bytes_read_as_they_fit_best", "[S]\nk=\xFF\xFE\x80\n", "S", "k", "\xD1\x8F\xD1\x8E\xD0\x82"},
         ReadCase{"long_value_not_cut", "[S]\nk=" + std::string(10000, 'x') + "\n", "S", "k", std::string(10000, 'x')}),
     test::caseName);
 

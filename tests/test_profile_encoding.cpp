@@ -77,8 +77,24 @@ TEST(ProfileEncoding, NewNameIsWrittenInTheCodePageOrRefused) {
     const std::string before = fixture("cp1252-Setting.ini");
     TempSettings settings(before);
     Profile profile(settings.path());
+    // Three names do not tell 1252 from 1250 ("São" or "Săo"), where è is č:
+    // no name is written in a code page only guessed.
+    ASSERT_FALSE(profile.encoding().sure());
+    const WriteResult unsure = appendCityName(profile, "Genève");
+    EXPECT_NE(unsure.error.find("its code page is not certain: its names fit Windows-1252 (Western)"), std::string::npos)
+        << unsure.error;
+    EXPECT_NE(unsure.error.find("\"è\""), std::string::npos) << unsure.error;
+    EXPECT_NE(unsure.error.find("Encoding..."), std::string::npos) << unsure.error;
+    EXPECT_EQ(profile.cannotHold("Genève").value_or("").find("not certain") != std::string::npos, true);
+    // ASCII is the same in every code page.
+    EXPECT_EQ(profile.cannotHold("Rome"), std::nullopt);
+    EXPECT_EQ(settings.read(), before);
+
+    // Named, the code page is kept in the file for the next program.
+    profile.setCodePage(1252);
     ASSERT_TRUE(appendCityName(profile, "Genève").ok());
     EXPECT_NE(settings.read().find("Name=Paris,Z\xFCrich,S\xE3o Paulo,Gen\xE8ve\r\n"), std::string::npos);
+    EXPECT_NE(settings.read().find("[File]\r\nCodePage=1252\r\n"), std::string::npos);
 
     const std::string written = settings.read();
     const std::optional<std::string> why = profile.cannotHold("能代");
@@ -158,10 +174,12 @@ INSTANTIATE_TEST_SUITE_P(
 // Windows reads them, and written as the same bytes, so the line reads the
 // same to any program, as a whole or key by key.
 TEST(ProfileEncoding, ControlBytesBesideJapaneseAreThemselves) {
-    const std::string before = "[City]\r\nName=\x94\x5C\x91\xE3\r\nNote=\x94\x5C\x91\xE3\x7F\r\n";
+    // 東京 and 能代 tell Japanese.
+    const std::string before = "[City]\r\nName=\x93\x8C\x8B\x9E,\x94\x5C\x91\xE3\r\nNote=\x94\x5C\x91\xE3\x7F\r\n";
     TempSettings settings(before);
     Profile profile(settings.path());
     ASSERT_EQ(profile.encoding().codePage, 932);
+    ASSERT_TRUE(profile.encoding().sure());
     EXPECT_EQ(profile.GetProfileString("City", "Note"), "能代\x7F");
     ASSERT_TRUE(profile.WriteProfileString("City", "Tag\x1C", "能代\x1A").ok());
     const std::string written = "Tag\x1C=\x94\x5C\x91\xE3\x1A";
@@ -177,9 +195,15 @@ TEST(ProfileEncoding, BinaryBytesAreKeptWhenAnotherKeyChanges) {
     const std::string before = "[City]\nName=Paris\nJunk=" + garbage + "\n[Paris]\nAttr=+010010100\n";
     TempSettings settings(before);
     Profile profile(settings.path());
-    EXPECT_EQ(profile.encoding().codePage, 1252);
+    // Whatever the bytes are taken for, ASCII is written beside them.
+    ASSERT_TRUE(appendCityName(profile, "Rome").ok());
+    EXPECT_EQ(settings.read(), "[City]\nName=Paris,Rome\nJunk=" + garbage + "\n[Paris]\nAttr=+010010100\n");
+    ASSERT_TRUE(profile.WriteProfileString("City", "Name", "Paris").ok());
+    // With the code page named:
+    profile.setCodePage(1252);
     ASSERT_TRUE(appendCityName(profile, "Zürich").ok());
-    EXPECT_EQ(settings.read(), "[City]\nName=Paris,Z\xFCrich\nJunk=" + garbage + "\n[Paris]\nAttr=+010010100\n");
+    EXPECT_EQ(settings.read(), "[City]\nName=Paris,Z\xFCrich\nJunk=" + garbage +
+                                   "\n[Paris]\nAttr=+010010100\n\n[File]\nCodePage=1252\n");
     // Written back as read, the bytes survive too.
     ASSERT_TRUE(profile.WriteProfileString("City", "Copy", profile.GetProfileString("City", "Junk")).ok());
     EXPECT_NE(settings.read().find("Copy=" + garbage + "\n"), std::string::npos);
@@ -223,9 +247,17 @@ TEST_P(AnyFile, IsReadAddedToAndReadBackKeepingEveryOtherByte) {
     Profile profile(settings.path());
     EXPECT_EQ(profile.encoding().codePage, c.codePage);
     EXPECT_EQ(profile.encoding().source, c.source);
-    EXPECT_EQ(profile.encodingProblem(), "");
+    // Names that may be read wrong are said to be.
+    EXPECT_EQ(profile.encodingProblem().empty(), profile.encoding().textSure()) << profile.encodingProblem();
     ASSERT_EQ(cityNames(profile), c.names);
     for (const std::string& name : c.names) EXPECT_FALSE(readCityAttr(profile, name).empty()) << name;
+    // A few names may not tell the code page for sure: a new name then waits
+    // for it to be named, which the file then keeps.
+    const bool named = !profile.encoding().sure() && !profile.encoding().utf16();
+    if (named) {
+        EXPECT_FALSE(appendCityName(profile, c.added).ok());
+        profile.setCodePage(c.codePage);
+    }
 
     {
         Profile::Change change(profile);
@@ -249,6 +281,7 @@ TEST_P(AnyFile, IsReadAddedToAndReadBackKeepingEveryOtherByte) {
     ASSERT_NE(at, std::string::npos);
     expected.replace(at, oldLine.size(), inFile("Name=" + joined(all) + "\r\n", c.codePage));
     expected += inFile("\r\n[" + std::string(c.added) + "]\r\nAttr=+010010100\r\nRule=14002010040090200\r\n", c.codePage);
+    if (named) expected += "\r\n[File]\r\nCodePage=" + std::to_string(c.codePage) + "\r\n";
     EXPECT_EQ(settings.read(), expected);
 }
 
@@ -343,13 +376,20 @@ INSTANTIATE_TEST_SUITE_P(
         NextReaderCase{"named_ascii_only", "[City]\r\nName=Paris\r\n", 1251, "City", "Name", "Rome",
                        "[City]\r\nName=Rome\r\n", kUtf8CodePage},
         // The last name in 1252 goes: the file would be ASCII, read as UTF-8 next time.
-        NextReaderCase{"last_legacy_name_goes", "[City]\r\nName=Z\xFCrich\r\n", 0, "City", "Name", "Paris",
-                       "[City]\r\nName=Paris\r\n\r\n[File]\r\nCodePage=1252\r\n", 1252},
+        NextReaderCase{"last_legacy_name_goes", "[City]\r\nName=\xCC\xEE\xF1\xEA\xE2\xE0,\xCD\xEE\xE2\xEE\xF1\xE8\xE1\xE8\xF0\xF1\xEA\r\n", 0,
+                       "City", "Name", "Paris", "[City]\r\nName=Paris\r\n\r\n[File]\r\nCodePage=1251\r\n", 1251},
+        // A code page only guessed is never stored as if it were known: the
+        // file, ASCII now, reads the same as UTF-8.
+        NextReaderCase{"guess_is_not_stored", "[City]\r\nName=Z\xFCrich\r\n", 0, "City", "Name", "Paris",
+                       "[City]\r\nName=Paris\r\n", kUtf8CodePage},
         NextReaderCase{"utf8_stays_utf8", "[City]\r\nName=Z\xC3\xBCrich\r\n", 0, "City", "Display", "Zürich",
                        "[City]\r\nName=Z\xC3\xBCrich\r\nDisplay=Z\xC3\xBCrich\r\n", kUtf8CodePage}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- What cannot be used is said, and the file read as if it were not named.
+
+// Names that tell a Western file (1254 reads them alike).
+const std::string kWestern = "[City]\r\nName=S\xE3o Paulo,Bras\xEDlia,Gen\xE8ve,Z\xFCrich,K\xF6ln,Besan\xE7on\r\n";
 
 struct ProblemCase {
     const char* name;
@@ -374,7 +414,7 @@ TEST_P(EncodingProblem, IsSaidWithTheFileAndTheKey) {
 INSTANTIATE_TEST_SUITE_P(
     Table, EncodingProblem,
     ::testing::Values(
-        ProblemCase{"utf8_named_for_legacy_bytes", "[City]\r\nName=Z\xFCrich\r\n[File]\r\nCodePage=65001\r\n", 0, 1252,
+        ProblemCase{"utf8_named_for_legacy_bytes", kWestern + "[File]\r\nCodePage=65001\r\n", 0, 1252,
                     "[File] CodePage=65001 names UTF-8, but the file is not valid UTF-8, so it is read as if it named no "
                     "code page"},
         ProblemCase{"unknown_page", "[City]\r\nName=Z\xC3\xBCrich\r\n[File]\r\nCodePage=1234\r\n", 0, kUtf8CodePage,
@@ -383,12 +423,18 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{"not_a_number", "[File]\r\nCodePage=latin1\r\n", 0, kUtf8CodePage,
                     "[File] CodePage=latin1 names no code page this program reads (" + codePageArgumentValues() +
                         "), so the file is read as if it named none"},
-        ProblemCase{"utf8_named_for_the_run", "[City]\r\nName=Z\xFCrich\r\n", kUtf8CodePage, 1252,
+        ProblemCase{"utf8_named_for_the_run", kWestern, kUtf8CodePage, 1252,
                     "--codepage 65001 names UTF-8, but the file is not valid UTF-8, so it is read as if no code page "
                     "were named"},
         ProblemCase{"utf8_named_for_utf8", "[City]\r\nName=Z\xC3\xBCrich\r\n[File]\r\nCodePage=65001\r\n", 0,
                     kUtf8CodePage, ""},
-        ProblemCase{"zero_is_detect", "[City]\r\nName=Z\xFCrich\r\n[File]\r\nCodePage=0\r\n", 0, 1252, ""}),
+        ProblemCase{"zero_is_detect", kWestern + "[File]\r\nCodePage=0\r\n", 0, 1252, ""},
+        // Too little to tell: said, with the code pages it may be in.
+        ProblemCase{"in_doubt", "[City]\r\nName=Plze\xF2\r\n", 0, 1250,
+                    "its names may be read wrong: they fit Windows-1250 (Central European), Windows-1251 (Cyrillic), "
+                    "Windows-1257 (Baltic) or 5 others about as well. Name the code page with the window's "
+                    "Encoding... button, or with --codepage N (a change made so keeps it in the file as [File] "
+                    "CodePage)."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct UnreadableCase {

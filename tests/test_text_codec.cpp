@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 
 #include "case_name.h"
+#include "code_page_guess.h"
 #include "name_case.h"
 #include "temp_settings.h"
 
@@ -16,50 +19,77 @@ std::string ini(const std::string& names) {
     return "[City]\r\nName=" + names + "\r\n\r\n[Send]\r\nCom=1\r\n";
 }
 
+// How sure the guess is meant to be: never sure and wrong.
+enum class Guess {
+    Sure,       // the code page, and no other
+    Likeliest,  // the likeliest of a few
+    Among,      // one of a few: the file is in doubt
+    Doubt,      // in doubt, whichever reads likeliest
+};
+
 struct DetectCase {
     const char* name;
     std::string bytes;
     int codePage;
+    Guess guess;
 };
 
 class Detect : public ::testing::TestWithParam<DetectCase> {};
 
 TEST_P(Detect, FindsTheCodePageTheNamesWereWrittenIn) {
-    EXPECT_EQ(detectCodePage(GetParam().bytes), GetParam().codePage);
+    const DetectCase& c = GetParam();
+    const CodePageGuess guess = guessCodePage(c.bytes);
+    std::vector<int> candidates;
+    for (const auto& candidate : guess.candidates) candidates.push_back(candidate.codePage);
+    if (c.guess == Guess::Doubt) {
+        EXPECT_FALSE(guess.sure());
+        return;
+    }
+    EXPECT_NE(std::find(candidates.begin(), candidates.end(), c.codePage), candidates.end()) << ::testing::PrintToString(candidates);
+    if (guess.sure()) EXPECT_EQ(guess.codePage(), c.codePage);
+    if (c.guess == Guess::Sure) EXPECT_TRUE(guess.sure()) << ::testing::PrintToString(candidates);
+    if (c.guess != Guess::Among) EXPECT_EQ(guess.codePage(), c.codePage) << ::testing::PrintToString(candidates);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Detect,
     ::testing::Values(
-        DetectCase{"western_fixture", fixture("cp1252-Setting.ini"), 1252},
-        DetectCase{"japanese_fixture", fixture("cp932-Setting.ini"), 932},
-        DetectCase{"simplified_chinese_fixture", fixture("cp936-Setting.ini"), 936},
-        DetectCase{"traditional_chinese_fixture", fixture("cp950-Setting.ini"), 950},
-        DetectCase{"one_western_name", ini("Paris,Z\xFCrich"), 1252},
-        DetectCase{"central_european", ini("Praha,Plze\xF2,\xDAst\xED nad Labem,\xA3\xF3" "d\x9F"), 1250},
-        DetectCase{"cyrillic", ini("\xCC\xEE\xF1\xEA\xE2\xE0,\xCD\xEE\xE2\xEE\xF1\xE8\xE1\xE8\xF0\xF1\xEA"), 1251},
-        DetectCase{"one_japanese_name", ini("\x94\x5C\x91\xE3"), 932},
-        DetectCase{"one_traditional_chinese_name", ini("\xB3\x5C\xA9\xF7"), 950},
-        DetectCase{"korean", ini("\xBC\xAD\xBF\xEF,\xBA\xCE\xBB\xEA"), 949},
-        DetectCase{"binary_bytes_fall_back_to_western", ini(std::string("\xFF\xFE\x80\x01\x9C\xAA\xFE\x81", 8)), 1252},
-        DetectCase{"thai_fixture", fixture("cp874-Setting.ini"), 874},
-        DetectCase{"central_european_fixture", fixture("cp1250-Setting.ini"), 1250},
-        DetectCase{"cyrillic_fixture", fixture("cp1251-Setting.ini"), 1251},
-        DetectCase{"greek_fixture", fixture("cp1253-Setting.ini"), 1253},
-        DetectCase{"turkish_fixture", fixture("cp1254-Setting.ini"), 1254},
-        DetectCase{"hebrew_fixture", fixture("cp1255-Setting.ini"), 1255},
-        DetectCase{"arabic_fixture", fixture("cp1256-Setting.ini"), 1256},
-        DetectCase{"baltic_fixture", fixture("cp1257-Setting.ini"), 1257},
-        DetectCase{"vietnamese_fixture", fixture("cp1258-Setting.ini"), 1258},
-        DetectCase{"korean_fixture", fixture("cp949-Setting.ini"), 949},
+        DetectCase{"western_fixture", fixture("cp1252-Setting.ini"), 1252, Guess::Likeliest},
+        DetectCase{"japanese_fixture", fixture("cp932-Setting.ini"), 932, Guess::Sure},
+        DetectCase{"simplified_chinese_fixture", fixture("cp936-Setting.ini"), 936, Guess::Sure},
+        DetectCase{"traditional_chinese_fixture", fixture("cp950-Setting.ini"), 950, Guess::Sure},
+        DetectCase{"one_western_name", ini("Paris,Z\xFCrich"), 1252, Guess::Likeliest},
+        DetectCase{"central_european", ini("Praha,Plze\xF2,\xDAst\xED nad Labem,\xA3\xF3" "d\x9F"), 1250, Guess::Sure},
+        DetectCase{"cyrillic", ini("\xCC\xEE\xF1\xEA\xE2\xE0,\xCD\xEE\xE2\xEE\xF1\xE8\xE1\xE8\xF0\xF1\xEA"), 1251, Guess::Sure},
+        DetectCase{"one_japanese_name", ini("\x94\x5C\x91\xE3"), 932, Guess::Likeliest},
+        DetectCase{"one_traditional_chinese_name", ini("\xB3\x5C\xA9\xF7"), 950, Guess::Likeliest},
+        DetectCase{"korean", ini("\xBC\xAD\xBF\xEF,\xBA\xCE\xBB\xEA"), 949, Guess::Sure},
+        // Bytes that are no text: in doubt, whatever reads likeliest.
+        DetectCase{"binary_bytes_are_in_doubt", ini(std::string("\xFF\xFE\x80\x01\x9C\xAA\xFE\x81", 8)), 0, Guess::Doubt},
+        DetectCase{"thai_fixture", fixture("cp874-Setting.ini"), 874, Guess::Sure},
+        DetectCase{"central_european_fixture", fixture("cp1250-Setting.ini"), 1250, Guess::Sure},
+        DetectCase{"cyrillic_fixture", fixture("cp1251-Setting.ini"), 1251, Guess::Sure},
+        DetectCase{"greek_fixture", fixture("cp1253-Setting.ini"), 1253, Guess::Sure},
+        DetectCase{"turkish_fixture", fixture("cp1254-Setting.ini"), 1254, Guess::Likeliest},
+        DetectCase{"hebrew_fixture", fixture("cp1255-Setting.ini"), 1255, Guess::Sure},
+        DetectCase{"arabic_fixture", fixture("cp1256-Setting.ini"), 1256, Guess::Sure},
+        DetectCase{"baltic_fixture", fixture("cp1257-Setting.ini"), 1257, Guess::Sure},
+        DetectCase{"vietnamese_fixture", fixture("cp1258-Setting.ini"), 1258, Guess::Sure},
+        DetectCase{"korean_fixture", fixture("cp949-Setting.ini"), 949, Guess::Sure},
         // Each letter of these is a French one in 1252 too (î, â, û).
-        DetectCase{"latvian", ini("R\xEEga,Liep\xE2ja,J\xFBrmala"), 1257},
-        DetectCase{"estonian", ini("P\xE4rnu,V\xF5ru,Kohtla-J\xE4rve"), 1257},
+        DetectCase{"latvian", ini("R\xEEga,Liep\xE2ja,J\xFBrmala"), 1257, Guess::Sure},
+        DetectCase{"estonian", ini("P\xE4rnu,V\xF5ru,Kohtla-J\xE4rve"), 1257, Guess::Likeliest},
         // Plzeň, České Budějovice, Győr, Trenčín: every word is Western in 1252 too.
-        DetectCase{"czech_hungarian_slovak", ini("Plze\xF2,\xC8" "esk\xE9 Bud\xECjovice,Gy\xF5r,Tren\xE8\xEDn"), 1250},
-        DetectCase{"german_stays_western", ini("Z\xFCrich,M\xFCnchen,K\xF6ln,D\xFCsseldorf"), 1252},
-        DetectCase{"french_stays_western", ini("Orl\xE9" "ans,Besan\xE7on,N\xEEmes"), 1252},
-        DetectCase{"spanish_stays_western", ini("M\xE1laga,C\xF3rdoba,Le\xF3n,A Coru\xF1" "a"), 1252}),
+        DetectCase{"czech_hungarian_slovak", ini("Plze\xF2,\xC8" "esk\xE9 Bud\xECjovice,Gy\xF5r,Tren\xE8\xEDn"), 1250, Guess::Sure},
+        DetectCase{"german_stays_western", ini("Z\xFCrich,M\xFCnchen,K\xF6ln,D\xFCsseldorf"), 1252, Guess::Among},
+        DetectCase{"french_stays_western", ini("Orl\xE9" "ans,Besan\xE7on,N\xEEmes"), 1252, Guess::Among},
+        DetectCase{"spanish_stays_western", ini("M\xE1laga,C\xF3rdoba,Le\xF3n,A Coru\xF1" "a"), 1252, Guess::Likeliest},
+        // One short name says too little: in doubt, never read as another script without a word
+        // (台北 once read as Thai, Rīga as "Rîga", Πάτρα as Cyrillic, Plzeň as "Plzeò").
+        DetectCase{"taipei", ini("\xA5\x78\xA5\x5F"), 950, Guess::Among},
+        DetectCase{"riga", ini("R\xEEga"), 1257, Guess::Among},
+        DetectCase{"patra", ini("\xD0\xDC\xF4\xF1\xE1"), 1253, Guess::Among},
+        DetectCase{"plzen", ini("Plze\xF2"), 1250, Guess::Among}),
     test::caseName);
 
 TEST(TextCodec, DecodesAndEncodesNamesOfEachCodePage) {
@@ -108,7 +138,7 @@ TEST(TextCodec, EveryByteSurvivesAReadAndAWrite) {
                              "cp1257-Setting.ini", "cp1258-Setting.ini", "cp932-Setting.ini", "cp936-Setting.ini",
                              "cp949-Setting.ini", "cp950-Setting.ini"}) {
         const std::string bytes = fixture(file);
-        const auto codec = TextCodec::forCodePage(detectCodePage(bytes));
+        const auto codec = TextCodec::forCodePage(guessCodePage(bytes).codePage());
         EXPECT_EQ(codec->encode(codec->decode(bytes)), bytes) << file;
     }
 }
