@@ -60,8 +60,10 @@ INSTANTIATE_TEST_SUITE_P(Table, Utf16WithoutMark,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileWindows, NulBytesThatAreNoUtf16AreRefusedNotEmptied) {
-    // NUL bytes beside ASCII, but half a character at the end.
-    const std::string bytes("[\0C\0i\0t\0y\0]\0\r\0\n\0N\0=\0\x00\xD8", 26);
+    // NUL bytes beside ASCII, but half a character at the end (a high
+    // surrogate with nothing after it).
+    static constexpr char kBytes[] = "[\0C\0i\0t\0y\0]\0\r\0\n\0N\0=\0\x00\xD8";
+    const std::string bytes(kBytes, sizeof kBytes - 1);
     TempSettings settings(bytes);
     Profile profile(settings.path());
     EXPECT_NE(profile.readError().find("it holds NUL bytes as UTF-16 text does, but is no UTF-16 text"), std::string::npos)
