@@ -36,7 +36,7 @@ const QString kCaption = QStringLiteral("Quorlane");
 void fillCityBox(QComboBox& box, const std::vector<std::string>& names, const QString& wanted) {
     box.blockSignals(true);
     box.clear();
-    for (const std::string& name : names) insertCitySorted(box, QString::fromStdString(name));
+    fillCitiesSorted(box, names);
     int index = box.findText(wanted, Qt::MatchExactly);
     for (int i = 0; index < 0 && i < box.count(); ++i) {
         if (sameName(box.itemText(i).toStdString(), wanted.toStdString())) index = i;

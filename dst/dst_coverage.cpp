@@ -18,15 +18,25 @@ std::vector<int> missingDstYears(const Profile& profile, std::string_view name, 
     if (!cityAppliesDst(profile, name)) return years;
     const bool followsZone = !readCityZone(profile, name).empty();
     for (int year = startYear; year < startYear + kSendYears; ++year) {
-        if (!hasYearEntry(profile, name, year) || (!followsZone && emptyDstPeriod(readYearEntry(profile, name, year))))
-            years.push_back(year);
+        // One lookup: a missing or empty entry reads as empty.
+        const std::string entry = profile.GetProfileString(name, yearKey(year));
+        if (entry.empty() || (!followsZone && emptyDstPeriod(entry))) years.push_back(year);
     }
     return years;
 }
 
 bool emptyDstPeriod(std::string_view entry) {
-    const std::string e = YearEntry::parse(entry).format();
-    return e.compare(0, 8, e, 8, 8) == 0;
+    const YearEntry e = YearEntry::parse(entry);
+    const int start[] = {e.startMonth, e.startDay, e.startHour, e.startMinute};
+    const int end[] = {e.endMonth, e.endDay, e.endHour, e.endMinute};
+    // Fields of two digits each compare as their text does; a negative one
+    // ("-5" is three characters written) shifts the text, so that rare entry
+    // is compared as written.
+    const auto twoDigits = [](int v) { return v >= 0 && v <= 99; };
+    if (std::all_of(std::begin(start), std::end(start), twoDigits) && std::all_of(std::begin(end), std::end(end), twoDigits))
+        return std::equal(std::begin(start), std::end(start), std::begin(end));
+    const std::string text = e.format();
+    return text.compare(0, 8, text, 8, 8) == 0;
 }
 
 namespace {

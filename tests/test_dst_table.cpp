@@ -169,6 +169,12 @@ TEST(DstCoverage, AStartEqualToItsEndCountsAsMissing)
     EXPECT_TRUE(emptyDstPeriod("0101000001010000"));
     EXPECT_TRUE(emptyDstPeriod(""));  // read as the default
     EXPECT_FALSE(emptyDstPeriod("0325010010280200"));
+    EXPECT_TRUE(emptyDstPeriod("0325010003250100"));
+    EXPECT_FALSE(emptyDstPeriod("0325010003250101"));
+    // Negative fields are written with their sign, which shifts the text the
+    // start and end are compared as: equal fields still differ there.
+    EXPECT_FALSE(emptyDstPeriod("-1-1000001010000"));
+    EXPECT_FALSE(emptyDstPeriod("-1-100000-1-10000"));
 }
 
 TEST(DstCoverage, EntriesThatAreNoDateOfTheirYear)

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 
+#include "city_box.h"
 #include "dst_table.h"
 #include "main_dlg_rig.h"
 #include "progress_dlg.h"
@@ -100,6 +101,18 @@ void TestMainDlg::sortsTheCityBoxAndShowsTheFirstCity() {
     QCOMPARE(dlg.m_listDst->topLevelItemCount(), 10);
     QCOMPARE(dlg.m_listDst->topLevelItem(0)->text(0), QStringLiteral(" 2007 "));
     QCOMPARE(dlg.m_listDst->topLevelItem(0)->text(1), QStringLiteral("Mar 25, 01:00"));
+
+    // Without regard to letter case; names equal but for it (a file edited by
+    // hand) keep the file's order, as when inserted one by one.
+    const std::vector<std::string> names{"rome", "Oslo", "berlin", "ROME", "Paris", "Rome"};
+    QComboBox sortedOnce, insertedOneByOne;
+    fillCitiesSorted(sortedOnce, names);
+    for (const std::string& name : names) insertCitySorted(insertedOneByOne, QString::fromStdString(name));
+    QStringList once, oneByOne;
+    for (int i = 0; i < sortedOnce.count(); ++i) once << sortedOnce.itemText(i);
+    for (int i = 0; i < insertedOneByOne.count(); ++i) oneByOne << insertedOneByOne.itemText(i);
+    QCOMPARE(once, (QStringList{"berlin", "Oslo", "Paris", "rome", "ROME", "Rome"}));
+    QCOMPARE(once, oneByOne);
 }
 
 void TestMainDlg::fillsTheDisplayListInOrder() {

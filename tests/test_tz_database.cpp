@@ -123,3 +123,29 @@ TEST(TzDatabase, TzdirNamesTheFolder) {
         EXPECT_EQ(TimeZoneDatabase::system().root(), fs::path(kSystemZoneFolder));
     }
 }
+
+// A zone is parsed once and kept, but an update of the database is seen at
+// once, whether it renames new files into place or rewrites them.
+TEST(TzDatabase, ZoneChangedUnderneathIsReadAgain) {
+    const Database db;
+    const fs::path north = db.zones.dir() / "Test/North";
+    const std::string northBytes = db.zones.bytes("Test/North");
+    const auto at = std::chrono::sys_seconds{std::chrono::seconds{1700000000}};  // November 2023
+    EXPECT_EQ(db.database().load("Test/North").zone->typeAt(at).utcOffset, 3600);
+    EXPECT_EQ(db.database().load("Test/North").zone->typeAt(at).utcOffset, 3600);
+
+    const fs::path replacement = db.zones.dir() / "Test/North.new";
+    std::ofstream(replacement, std::ios::binary) << db.zones.bytes("Etc/GMT-3");
+    fs::rename(replacement, north);
+    const LoadedZone renamed = db.database().load("Test/North");
+    ASSERT_TRUE(renamed.zone) << renamed.error;
+    EXPECT_EQ(renamed.zone->typeAt(at).utcOffset, 3 * 3600);
+
+    std::ofstream(north, std::ios::binary | std::ios::trunc) << northBytes;
+    const LoadedZone rewritten = db.database().load("Test/North");
+    ASSERT_TRUE(rewritten.zone) << rewritten.error;
+    EXPECT_EQ(rewritten.zone->typeAt(at).utcOffset, 3600);
+
+    fs::remove(north);
+    EXPECT_FALSE(db.database().load("Test/North").zone);
+}

@@ -38,7 +38,9 @@ public:
 
     // The zone a name stands for. Any compiled file of the database loads
     // (posix/ and right/ names too); a name is a relative path without "."
-    // or ".." parts.
+    // or ".." parts. A zone is parsed once per process and kept while its
+    // file stays the same (inode, size and times), so asking again costs a
+    // stat(); an updated database is read again at the next call.
     LoadedZone load(std::string_view name) const;
 
 private:
