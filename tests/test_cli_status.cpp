@@ -107,7 +107,7 @@ TEST(Status, OkAfterUpkeepSentAndSynced) {
     const CliRun run = rig.cli({"status"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(firstLine(run.out), "QUORLANE OK - 1 clock loaded, synced 3 min ago | 'sync_age'=180s;172800;;0 "
-                                  "'send_age'=180s;;;0 'dst_days'=" + std::to_string(kDstDays) + ";;30;0");
+                                  "'send_age'=180s;;;0 'dst_days'=" + std::to_string(kDstDays) + ";;30:;0");
     EXPECT_TRUE(has(run.out, "Setting: DST dates held to the end of 2016")) << run.out;
     EXPECT_TRUE(has(run.out, "host clock: synchronised")) << run.out;
     EXPECT_EQ(run.err, "");
@@ -132,7 +132,7 @@ TEST(Status, CriticalWhenTheLastSendDidNotFinishOrNeverRan) {
     EXPECT_EQ(none.status, 2);
     EXPECT_TRUE(has(firstLine(none.out), "QUORLANE CRITICAL - Setting: never loaded from here, never synced |"))
         << none.out;
-    EXPECT_TRUE(has(firstLine(none.out), "'sync_age'=U;172800;;0 'send_age'=U;;;0 'dst_days'=U;;30;0")) << none.out;
+    EXPECT_TRUE(has(firstLine(none.out), "'sync_age'=U;172800;;0 'send_age'=U;;;0 'dst_days'=U;;30:;0")) << none.out;
 
     Rig rig;
     rig.device.script = FakePort::silent();
@@ -192,7 +192,7 @@ TEST(Status, CriticalWhenTheDstDatesRunOutWithinTheThreshold) {
     const CliRun run = rig.cli({"status", "--dst-critical", std::to_string(kDstDays + 1)});
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(has(firstLine(run.out), "its DST dates run out in " + days + " days |")) << run.out;
-    EXPECT_TRUE(has(firstLine(run.out), "'dst_days'=" + days + ";;" + std::to_string(kDstDays + 1) + ";0")) << run.out;
+    EXPECT_TRUE(has(firstLine(run.out), "'dst_days'=" + days + ";;" + std::to_string(kDstDays + 1) + ":;0")) << run.out;
 
     for (const char* bad : {"-1", "x", "100000"}) {
         const CliRun refused = rig.cli({"status", "--dst-critical", bad});

@@ -248,9 +248,9 @@ std::string statusHelp() {
            "  monitoring plugin: the first line 'QUORLANE OK - ...' with performance data,\n"
            "  and the exit status 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN. CRITICAL: a clock\n"
            "  does not hold what Send would transmit now, its last Send did not finish, or\n"
-           "  its DST dates run out within --dst-critical DAYS (30). WARNING: no Sync for\n"
-           "  --sync-warning MINUTES (twice the timed-sync period, or two days), the host\n"
-           "  clock not synchronised, newer time-zone data than the load. UNKNOWN: a\n"
+           "  it holds DST dates for fewer than --dst-critical DAYS (30). WARNING: no Sync\n"
+           "  for --sync-warning MINUTES (twice the timed-sync period, or two days), the\n"
+           "  host clock not synchronised, newer time-zone data than the load. UNKNOWN: a\n"
            "  settings file or the history cannot be read. --json prints one JSON object a\n"
            "  clock; --prometheus prints Prometheus's text format, and --prometheus=FILE\n"
            "  replaces FILE with it whole (for node-exporter's textfile collector).\n";

@@ -29,8 +29,13 @@ std::string ago(seconds d) {
 }
 
 // A performance datum: 'label'=value[unit];warn;crit;min (U when not known).
-std::string perfdatum(const std::string& label, std::optional<long long> value, const char* unit,
+// The thresholds are the plugins' ranges: "N" alerts above N, "N:" below N.
+std::string perfdatum(const std::string& name, std::optional<long long> value, const char* unit,
                       const std::string& warn, const std::string& crit) {
+    // A label holds no quote or equals sign.
+    std::string label = name;
+    for (char& ch : label)
+        if (ch == '\'' || ch == '=') ch = '_';
     std::string text = "'" + label + "'=" + (value ? std::to_string(*value) + unit : std::string("U"));
     return text + ";" + warn + ";" + crit + ";0";
 }
@@ -61,7 +66,7 @@ std::string perfdata(const std::vector<ClockStatus>& clocks, int dstCriticalDays
         for (const ClockStatus& c : clocks) m = std::min(m, c.syncWarning);
         return m == minutes::max() ? std::string() : std::to_string(seconds(m).count());
     };
-    const std::string crit = std::to_string(dstCriticalDays);
+    const std::string crit = std::to_string(dstCriticalDays) + ":";
     std::string text = perfdatum("sync_age", oldest(clocks, &ClockStatus::syncAge), "s", shortestWarning(), "") + " " +
                        perfdatum("send_age", oldest(clocks, &ClockStatus::sendAge), "s", "", "") + " " +
                        perfdatum("dst_days", fewestDstDays(clocks), "", "", crit);
