@@ -225,6 +225,12 @@ status=$?
 set -e
 [ "$status" = 3 ] && [[ "$out" == "QUORLANE UNKNOWN - "*"--dst-critical"* ]] || fail "check_quorlane ($status): $out"
 
+# The README's Prometheus alert rule is one Prometheus accepts.
+command -v promtool >/dev/null || fail "promtool is not installed (scripts/setup.sh installs it)"
+sed -n '/^## Watching the clocks/,/^## /p' "$doc/README.md" | awk '/^```yaml/ {f=1; next} /^```/ {f=0} f' >"$work/rules.yml"
+grep -q '^groups:' "$work/rules.yml" || fail "README has no alert rule under Watching the clocks"
+promtool check rules "$work/rules.yml" >"$work/promtool.out" 2>&1 || fail "README's alert rule: $(cat "$work/promtool.out")"
+
 # The packaged programs start, without a display; nothing lies beside them, so
 # the settings are the user's own.
 home=$work/home
