@@ -7,7 +7,8 @@ packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-serialport-dev qt6-s
           clang libclang-rt-14-dev
           dpkg-dev file help2man desktop-file-utils util-linux tzdata ser2net lintian systemd
           locales dbus at-spi2-core python3-pyatspi xdotool
-          wine wine64 g++-mingw-w64-x86-64 acl libuchardet-dev)
+          wine wine64 g++-mingw-w64-x86-64 acl libuchardet-dev
+          prometheus)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

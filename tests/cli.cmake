@@ -30,3 +30,10 @@ quorlane_gtest(test_cli_upkeep quorlane_cli_core)
 quorlane_gtest(test_upkeep_programs quorlane_cli_core quorlane_device_core)
 target_compile_definitions(test_upkeep_programs PRIVATE QUORLANE_CLI_PATH="$<TARGET_FILE:quorlane-cli>")
 add_dependencies(test_upkeep_programs quorlane-cli)
+
+# status as monitoring reads it, in-process; the Prometheus report through promtool.
+quorlane_gtest(test_cli_status quorlane_cli_core)
+# status against the clock emulator, as monitoring runs the real program.
+quorlane_gtest(test_status_programs quorlane_cli_core quorlane_device_core)
+target_compile_definitions(test_status_programs PRIVATE QUORLANE_CLI_PATH="$<TARGET_FILE:quorlane-cli>")
+add_dependencies(test_status_programs quorlane-cli)

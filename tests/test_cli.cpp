@@ -136,7 +136,9 @@ TEST(Cli, HelpShowsTimerExamples) {
     test::TempSettings dir;
     CliRun run = test::runCliInProcess(dir, {"--help"});
     EXPECT_EQ(run.status, kExitOk);
-    EXPECT_NE(run.out.find("OnCalendar="), std::string::npos);
+    // The installed units, and cron.
+    EXPECT_NE(run.out.find("systemctl enable --now quorlane-upkeep@studio.timer"), std::string::npos);
+    EXPECT_NE(run.out.find("quorlane-sync.timer"), std::string::npos);
     EXPECT_NE(run.out.find("* * * *"), std::string::npos);
     EXPECT_NE(run.out.find("130 or 143"), std::string::npos);
     EXPECT_EQ(test::runCliInProcess(dir, {"help", "send"}).status, kExitOk);

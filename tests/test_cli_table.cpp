@@ -28,8 +28,9 @@ CliRun cli(const test::TempSettings& dir, const std::vector<std::string>& args) 
 std::vector<std::string> fullCall(const Command& command) {
     std::vector<std::string> words{command.name};
     for (const Argument& a : command.arguments) {
-        if (a.isFlag()) words.push_back(a.name);
-        if (a.kind != Argument::Kind::Flag) words.push_back("x");
+        if (a.kind == Argument::Kind::FlagWithOptionalValue) words.push_back(a.name + "=x");
+        else if (a.isFlag()) words.push_back(a.name);
+        if (a.kind != Argument::Kind::Flag && a.kind != Argument::Kind::FlagWithOptionalValue) words.push_back("x");
     }
     return words;
 }
@@ -115,6 +116,13 @@ TEST(CliTable, ArgumentsAreSortedIntoWordsAndFlags) {
         {"check", {"--take", "--take"}, false},
         {"help", {}, true},
         {"help", {"send", "now"}, true, {"send"}},
+        // A value of its own after '=', or none.
+        {"status", {"--prometheus"}, true, {}, {{"--prometheus", ""}}},
+        {"status", {"--prometheus=/run/q.prom"}, true, {}, {{"--prometheus", "/run/q.prom"}}},
+        {"status", {"--prometheus="}, false},
+        {"status", {"--prometheus", "q.prom"}, false},
+        {"status", {"--prometheus", "--prometheus=q.prom"}, false},
+        {"status", {"--prometheusx"}, false},
     };
     for (const Case& c : cases) {
         const Command* command = findCommand(c.command);

@@ -25,14 +25,19 @@ const Command* findCommand(const std::string& name) {
 std::optional<Arguments> parseArguments(const Command& command, const std::vector<std::string>& words) {
     Arguments given;
     for (std::size_t i = 0; i < words.size(); ++i) {
-        auto flag = std::find_if(command.arguments.begin(), command.arguments.end(),
-                                 [&](const Argument& a) { return a.isFlag() && a.name == words[i]; });
+        auto flag = std::find_if(command.arguments.begin(), command.arguments.end(), [&](const Argument& a) {
+            return a.isFlag() && (a.name == words[i] || (a.kind == Argument::Kind::FlagWithOptionalValue &&
+                                                         words[i].rfind(a.name + "=", 0) == 0));
+        });
         if (flag == command.arguments.end()) {
             given.words.push_back(words[i]);
             continue;
         }
         std::string value;
-        if (flag->kind == Argument::Kind::FlagWithValue) {
+        if (flag->kind == Argument::Kind::FlagWithOptionalValue && words[i] != flag->name) {
+            value = words[i].substr(flag->name.size() + 1);
+            if (value.empty()) return std::nullopt;
+        } else if (flag->kind == Argument::Kind::FlagWithValue) {
             if (i + 1 == words.size()) return std::nullopt;
             value = words[++i];
         }
@@ -59,6 +64,7 @@ std::string synopsis(const Command& command) {
         case Argument::Kind::OptionalWord:
         case Argument::Kind::Flag: line += " [" + a.name + "]"; break;
         case Argument::Kind::FlagWithValue: line += " [" + a.name + " " + a.valueName + "]"; break;
+        case Argument::Kind::FlagWithOptionalValue: line += " [" + a.name + "[=" + a.valueName + "]]"; break;
         }
     }
     return line;

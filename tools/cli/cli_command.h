@@ -26,6 +26,7 @@ struct Argument {
         OptionalWord,   // [COMMAND]: may be given
         Flag,           // [--take]
         FlagWithValue,  // [--at TIME]: the next word is its value
+        FlagWithOptionalValue,  // [--prometheus[=FILE]]: the value, if any, after '=' in the same word
     };
     Kind kind;
     std::string name;       // CITY, COMMAND, --take, --at
@@ -37,7 +38,10 @@ struct Argument {
     static Argument flagWithValue(std::string name, std::string valueName) {
         return {Kind::FlagWithValue, std::move(name), std::move(valueName)};
     }
-    bool isFlag() const { return kind == Kind::Flag || kind == Kind::FlagWithValue; }
+    static Argument flagWithOptionalValue(std::string name, std::string valueName) {
+        return {Kind::FlagWithOptionalValue, std::move(name), std::move(valueName)};
+    }
+    bool isFlag() const { return kind != Kind::Word && kind != Kind::OptionalWord; }
 };
 
 // The words given after a command's name, sorted into its arguments.

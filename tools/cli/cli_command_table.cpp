@@ -4,6 +4,7 @@
 #include "cli_command.h"
 #include "cli_commands.h"
 #include "cli_help.h"
+#include "cli_status.h"
 
 namespace quorlane {
 
@@ -25,6 +26,10 @@ const std::vector<Command>& commandTable() {
         {"history", {A::flagWithValue("-n", "N"), A::flag("--json"), A::flag("--all")}, historyHelp(), historyCommand,
          false, historyClocks},
         {"ports", {}, portsHelp(), portsCommand, false, portsClocks},
+        {"status",
+         {A::flag("--json"), A::flagWithOptionalValue("--prometheus", "FILE"),
+          A::flagWithValue("--sync-warning", "MINUTES"), A::flagWithValue("--dst-critical", "DAYS")},
+         statusHelp(), statusCommand, false, statusClocks},
         {"help", {A::optionalWord("COMMAND")}, helpHelp(), helpCommand, true},
     };
     return table;
