@@ -42,8 +42,9 @@ const char* const kUsageTail =
     "synchronised (or could not tell); 5 upkeep did its work, but a city needs the\n"
     "operator; 130 or 143 send, sync, format or upkeep was cancelled by SIGINT\n"
     "(Ctrl-C) or SIGTERM.\n"
-    "With several clocks the status is the highest of theirs; a clock cancelled by a\n"
-    "signal ends the run there, with its status.\n"
+    "With several clocks (and for upkeep's steps) the status is the worst of theirs,\n"
+    "from worst to least: 130 or 143, 3, 1, 2, 4, 5, 0; a clock cancelled by a signal\n"
+    "ends the run there, with its status.\n"
     "\n"
     "Under systemd, when standard error goes to the journal, warnings and errors\n"
     "carry its priorities (journalctl -p warning finds them).\n"
@@ -194,7 +195,8 @@ std::string upkeepHelp() {
                "  dates that neither a zone nor a rule can fill); 4 --require-synced found this\n"
                "  computer's clock not synchronised; 2 the settings file could not be changed;\n"
                "  1 the clock did not acknowledge every message of the Send; 3 the port could not\n"
-               "  be opened or failed; 130 or 143 cancelled. Of several, the last in this list.\n") +
+               "  be opened or failed; 130 or 143 cancelled. Of several, the worst, in the order\n"
+               "  of 'quorlane-cli --help': the last in this list.\n") +
            kCancelHelp;
 }
 
