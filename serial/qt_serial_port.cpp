@@ -85,7 +85,18 @@ QtSerialPort::QtSerialPort() : m_port(std::make_unique<QSerialPort>()), m_sentTi
     m_sentTimer->setTimerType(Qt::PreciseTimer);
     QObject::connect(m_port.get(), &QSerialPort::errorOccurred, m_port.get(), [this](QSerialPort::SerialPortError error) {
         switch (error) {
-        case QSerialPort::ResourceError: m_failure = kGone; break;
+        case QSerialPort::ResourceError:
+#ifdef Q_OS_UNIX
+            // Qt says the same of a line that takes nothing now (output held
+            // by flow control) as of one that has gone.
+            if (!deviceGone(static_cast<int>(m_port->handle()))) {
+                m_failure = "writing failed: the line takes no data (" + qtReason(*m_port) +
+                            "); is its output held, by flow control or a stuck driver?";
+                break;
+            }
+#endif
+            m_failure = kGone;
+            break;
         case QSerialPort::ReadError: m_failure = "reading failed: " + qtReason(*m_port); break;
         case QSerialPort::WriteError: m_failure = "writing failed: " + qtReason(*m_port); break;
         default: break;  // open and setting failures are reported where they happen

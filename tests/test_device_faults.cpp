@@ -207,11 +207,12 @@ TEST(DeviceFaults, EmulatorFaultsEndWithTheRightResult) {
         if (c.messages >= 0) {
             EXPECT_EQ(int(device.messages().size()), c.messages);
         }
-        if (c.options.echo && c.options.silent)
+        if (c.options.echo && c.options.silent) {
             EXPECT_NE(run.err.find("Clear Memory: the line echoes: the message itself came back, not its "
                                    "acknowledgement"),
                       std::string::npos)
                 << run.err;
+        }
         EXPECT_EQ(device.lineDifferences(), std::vector<std::string>{});
         std::printf("%-12s exit %d after %lld ms\n", c.name, run.status, run.ms);
     }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -233,6 +234,25 @@ TEST_F(SerialPtyTest, AnOpenPortIsLockedForEveryProgram) {
     EXPECT_EQ(errno, EWOULDBLOCK);
     comm.SetPortOpen(false);
     EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+}
+
+// Output stopped on the line (flow control, a stuck driver): the message
+// cannot leave, and the failure says why, never with an empty reason.
+TEST_F(SerialPtyTest, HeldLineFailsWithItsReason) {
+    PtyDevice device;
+    open(device.path());
+    const int other = ::open(device.path().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::tcflow(other, TCOOFF), 0);
+    try {
+        for (int i = 0; i < 200; ++i) send(false);
+        ADD_FAILURE() << "the messages left a stopped line";
+    } catch (const PortError& error) {
+        EXPECT_EQ(error.reason().rfind("writing failed: the line takes no data (", 0), 0u) << error.what();
+        EXPECT_EQ(error.device(), device.path());
+    }
+    ::tcflow(other, TCOON);
     ::close(other);
 }
 
