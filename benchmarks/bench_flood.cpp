@@ -50,6 +50,7 @@ Run syncOnce(const std::string& cli, const LineServer& server, const std::filesy
     std::ofstream(settings) << "[Send]\nBaud=9600\n";
     const std::string err = (dir / "err").string();
     const auto start = steady_clock::now();
+    std::fflush(stdout);
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (!std::freopen("/dev/null", "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) ::_exit(126);
