@@ -1,6 +1,7 @@
 // Sync through a network serial server that floods the line, run as the
 // operator runs it (quorlane-cli sync, a process of its own): its exit status,
-// whether a time-set message reached the server and how far from the second
+// whether a time-set message reached the server (and how many: more than one
+// when Sync sent again for a later second) and how far from the second
 // it names it would have reached the clock (its time on a 9600-baud line
 // added), the wall time, and the program's peak memory (maximum resident set).
 // Three servers: one flooding as fast as the connection takes it, one
@@ -34,6 +35,7 @@ struct Run {
     long peakKiB = 0;
     double wallMs = 0;
     bool arrived = false;
+    std::size_t messages = 0;  // time-set messages the server received (more than one: Sync sent again)
     double offMs = 0;  // arrival on the clock's line less the second named
     std::string lastError;
 };
@@ -71,6 +73,7 @@ Run syncOnce(const std::string& cli, const LineServer& server, const std::filesy
     for (std::string line; std::getline(in, line);)
         if (line.rfind("quorlane-cli: ", 0) == 0) run.lastError = line;
     const auto sets = server.timeSets();
+    run.messages = sets.size();
     if (!sets.empty()) {
         run.arrived = true;
         // The server had the bytes; a serial line then takes 18.75 ms to carry them.
@@ -94,8 +97,8 @@ int main(int argc, char** argv) {
     double load[3] = {};
     ::getloadavg(load, 3);
     std::printf("program: %s\nload average before: %.2f\n", cli.c_str(), load[0]);
-    std::printf("%-28s %6s %8s %10s %10s %10s  %s\n", "server", "exit", "arrived", "off (ms)", "wall (ms)", "peak (MiB)",
-                "last error");
+    std::printf("%-28s %6s %8s %5s %10s %10s %10s  %s\n", "server", "exit", "arrived", "msgs", "off (ms)", "wall (ms)",
+                "peak (MiB)", "last error");
     struct Kind {
         const char* name;
         LineServer::Options options;
@@ -113,8 +116,8 @@ int main(int argc, char** argv) {
             const Run run = syncOnce(cli, server, dir);
             char off[32] = "-";
             if (run.arrived) std::snprintf(off, sizeof off, "%+.1f", run.offMs);
-            std::printf("%-28s %6d %8s %10s %10.0f %10.1f  %s\n", kind.name, run.status, run.arrived ? "yes" : "no", off,
-                        run.wallMs, run.peakKiB / 1024.0, run.lastError.substr(0, 110).c_str());
+            std::printf("%-28s %6d %8s %5zu %10s %10.0f %10.1f  %s\n", kind.name, run.status, run.arrived ? "yes" : "no",
+                        run.messages, off, run.wallMs, run.peakKiB / 1024.0, run.lastError.substr(0, 100).c_str());
             std::fflush(stdout);
         }
     }

@@ -42,8 +42,9 @@ inline constexpr int kOffArrivalRetries = 1;
 // The latest moment a message written at `writtenAt`, whose port had sent it
 // by `leftAt`, can have reached the clock: a local port's last byte is on the
 // line when the port has sent it (and not before the bytes' time on the line
-// from the write); a network server has the bytes when they have left, and
-// then needs their time on its line.
+// from the write); a network server has the bytes as they leave (the
+// network's own delay, well under a millisecond nearby, is not allowed for)
+// and then needs their time on its line.
 SysNanos latestArrival(SysNanos writtenAt, SysNanos leftAt, std::chrono::nanoseconds onLine, bool network);
 
 // Waits on `waiter` for the next send moment and returns the second the

@@ -214,9 +214,13 @@ std::string NetworkSerialPort::floodProblem() {
 std::size_t NetworkSerialPort::unsentBytes() const {
     auto pending = static_cast<std::size_t>(m_socket->bytesToWrite());
 #ifdef Q_OS_LINUX
-    // The system's queue: bytes sent but not yet acknowledged by the server.
+    // The system's queue, the bytes not yet sent: a server that takes
+    // nothing keeps them here. Those sent but not yet acknowledged are not
+    // counted: a server that has nothing to say acknowledges a short message
+    // up to 40 ms late (delayed ACK), and Sync would take that for a message
+    // that left late.
     int queued = 0;
-    if (::ioctl(static_cast<int>(m_socket->socketDescriptor()), SIOCOUTQ, &queued) == 0 && queued > 0)
+    if (::ioctl(static_cast<int>(m_socket->socketDescriptor()), SIOCOUTQNSD, &queued) == 0 && queued > 0)
         pending += static_cast<std::size_t>(queued);
 #endif
     return pending;

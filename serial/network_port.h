@@ -61,15 +61,14 @@ public:
     void close() override;
     bool isOpen() const override { return m_open; }
     // Bytes handed to the connection cannot be taken back; a message has
-    // reached the server before the next is written, so none are left.
+    // left for the server before the next is written, so none are left.
     void discardOutput() override;
     // Drops what was received; over RFC 2217 the server is asked to purge
     // what it holds for us too, and what comes before its answer is dropped.
     // The answer is awaited (kServerAnswerTimeoutMs); without it the port fails.
     void discardInput() override;
     void writeAll(std::string_view bytes) override;
-    // Bytes not yet handed to the network, and those the server has not yet
-    // acknowledged receiving.
+    // Bytes not yet sent on the network (held by us or the system).
     std::size_t bytesToWrite() override;
     std::size_t bytesAvailable() override;
     std::string readAll() override;
