@@ -1,5 +1,6 @@
 #include "device_commands.h"
 
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "history_record.h"
 #include "messages.h"
 #include "ms_comm.h"
+#include "port_name.h"
 #include "profile.h"
 #include "progress_view.h"
 #include "send_with_ack.h"
@@ -18,6 +20,8 @@
 #include "waiter.h"
 
 namespace quorlane {
+
+using namespace std::chrono;
 
 namespace {
 
@@ -69,6 +73,21 @@ void release(DeviceContext& ctx) {
 
 bool cancelRequested(const DeviceContext& ctx) { return ctx.waiter.cancelRequested(); }
 
+// "14:05:10 UTC"
+std::string utcText(SysSeconds second) {
+    const std::chrono::hh_mm_ss time(second - std::chrono::floor<std::chrono::days>(second));
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(time.hours().count()),
+                  static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
+    return std::string(text) + " UTC";
+}
+
+// "arrived 1234 ms late", "arrived 300 ms early"
+std::string offText(std::chrono::nanoseconds off) {
+    const auto ms = std::chrono::round<std::chrono::milliseconds>(off < off.zero() ? -off : off).count();
+    return "arrived " + std::to_string(ms) + " ms " + (off < off.zero() ? "early" : "late");
+}
+
 void showInfo(DeviceContext& ctx, const char* text, std::string detail = {}) {
     ctx.results.showResult({kSendCaption, text, false, std::move(detail)});
 }
@@ -90,10 +109,12 @@ public:
         m_ctx.progress.ShowProgress(m_step);
     }
 
-    // Sends one message of the current step and counts its answer.
-    bool send(const LinkTiming& timing, const std::string& message, bool waitForAck) {
+    // Sends one message of the current step and counts its answer; `told`
+    // gets what came of the attempts.
+    bool send(const LinkTiming& timing, const std::string& message, bool waitForAck, AckAttempts* told = nullptr) {
         m_written += message;
-        AckAttempts attempts;
+        AckAttempts ownAttempts;
+        AckAttempts& attempts = told ? *told : ownAttempts;
         const bool acknowledged =
             SendWithAck(m_ctx.comm, m_ctx.waiter, m_ctx.progress, timing, message, waitForAck, &attempts);
         if (!waitForAck) return acknowledged;
@@ -245,14 +266,37 @@ Outcome SyncClock(DeviceContext& ctx) {
         openPort(ctx, DeviceSettings::read(ctx.profile));
         run.step("Set Clock");
         const LineSettings line = parseLineSettings(ctx.comm.GetSettings()).value_or(LineSettings{});
-        const SysSeconds second = waitForSendMoment(ctx.clock, ctx.waiter, lineTime(line, kTimeSetLength));
-        if (cancelRequested(ctx)) return cancelled(ctx, run, kSyncCaption);
-        run.send(LinkTiming::read(ctx.profile), timeSetMessage(second), false);
-        if (cancelRequested(ctx)) return cancelled(ctx, run, kSyncCaption);
-        run.record().timeSet = second;
-        run.finish(RecordOutcome::Sent);
-        release(ctx);
-        return Outcome::Success;
+        const nanoseconds onLine = lineTime(line, kTimeSetLength);
+        const bool network = isNetworkPortName(ctx.comm.devicePath());
+        const LinkTiming timing = LinkTiming::read(ctx.profile);
+        std::string offSends;  // each message that did not arrive in time, and by how much
+        for (int attempt = 0;; ++attempt) {
+            const SysSeconds second = waitForSendMoment(ctx.clock, ctx.waiter, onLine);
+            if (cancelRequested(ctx)) return cancelled(ctx, run, kSyncCaption);
+            const SysNanos writtenAt = ctx.clock.nowUtcPrecise();
+            const long long writtenMs = ctx.waiter.nowMs();
+            AckAttempts sent;
+            run.send(timing, timeSetMessage(second), false, &sent);
+            if (cancelRequested(ctx)) return cancelled(ctx, run, kSyncCaption);
+            // The clock is set only by a message that reached it as its second began.
+            const SysNanos leftAt = writtenAt + milliseconds(sent.leftAtMs - writtenMs);
+            const nanoseconds off = latestArrival(writtenAt, leftAt, onLine, network) - second;
+            if (abs(off) <= kArrivalTolerance) {
+                if (!offSends.empty())
+                    ctx.results.showWarning("The time-set message " + offSends + "; the one for " + utcText(second) +
+                                            " that followed was on time.");
+                run.record().timeSet = second;
+                run.finish(RecordOutcome::Sent);
+                release(ctx);
+                return Outcome::Success;
+            }
+            offSends += (offSends.empty() ? "for " : ", for ") + utcText(second) + " " + offText(off);
+            if (attempt == kOffArrivalRetries)
+                throw PortError(ctx.comm.devicePath(),
+                                "no time-set message reached the clock within " +
+                                    std::to_string(kArrivalTolerance.count()) + " ms of its second (" + offSends +
+                                    "; the port or the network held them): the clock's time is not known to be right");
+        }
     } catch (const PortError& error) {
         return portFailed(ctx, run, kSyncCaption, error);
     }

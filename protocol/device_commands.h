@@ -98,7 +98,10 @@ Outcome sendCities(DeviceContext& ctx, const std::vector<std::string>& display);
 
 // Sync: opens the port, waits for the next whole UTC second (less the
 // message's time on the line) and sends the time-set message naming that
-// second; no acknowledgement. Returns Success or PortFailed (the error is
+// second; no acknowledgement. A message that cannot have reached the clock
+// within kArrivalTolerance of its second (sync_timing.h) does not count: one
+// for a later second follows (a warning says so), and when that one too is
+// off the port counts as failed. Returns Success or PortFailed (the error is
 // shown through the sink).
 Outcome SyncClock(DeviceContext& ctx);
 

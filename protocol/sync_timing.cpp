@@ -2,6 +2,8 @@
 
 #include "waiter.h"
 
+#include <algorithm>
+
 namespace quorlane {
 
 using namespace std::chrono;
@@ -10,6 +12,11 @@ SendMoment nextSendMoment(SysNanos now, nanoseconds ahead) {
     // The first second whose write moment is still ahead of us.
     const SysSeconds second = floor<seconds>(now + ahead) + seconds(1);
     return {second, second - ahead};
+}
+
+SysNanos latestArrival(SysNanos writtenAt, SysNanos leftAt, nanoseconds onLine, bool network) {
+    if (network) return leftAt + onLine;
+    return std::max(leftAt, writtenAt + onLine);
 }
 
 namespace {

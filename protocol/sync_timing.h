@@ -32,6 +32,21 @@ inline constexpr int kLateRetries = 1;
 // one from holding Sync for ever.
 inline constexpr int kLeapWaits = 3;
 
+// A time-set message counts as setting the clock only when it reached the
+// clock within this of the second it names. One that did not (the port or
+// the network held it) is followed by one for a later second, once; when
+// that one too is off, Sync fails saying so.
+inline constexpr std::chrono::milliseconds kArrivalTolerance{50};
+inline constexpr int kOffArrivalRetries = 1;
+
+// The latest moment a message written at `writtenAt`, whose port had sent it
+// by `leftAt`, can have reached the clock: a local port's last byte is on the
+// line when the port has sent it (and not before the bytes' time on the line
+// from the write); a network server has the bytes as they leave (the
+// network's own delay, well under a millisecond nearby, is not allowed for)
+// and then needs their time on its line.
+SysNanos latestArrival(SysNanos writtenAt, SysNanos leftAt, std::chrono::nanoseconds onLine, bool network);
+
 // Waits on `waiter` for the next send moment and returns the second the
 // message is to name. Normally that is the second waited for, and the wait
 // takes at most a second; after a late wake-up it waits for the following

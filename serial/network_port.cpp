@@ -73,8 +73,11 @@ void NetworkSerialPort::open(const std::string& device, const LineSettings& sett
     m_address = parsed.address;
     m_telnet = m_address.protocol == NetworkProtocol::Rfc2217;
 
+    m_line = settings;
     m_socket = std::make_unique<QTcpSocket>();
     m_socket->setProxy(QNetworkProxy::NoProxy);
+    // Beyond this the server waits (TCP flow control) until we read.
+    m_socket->setReadBufferSize(static_cast<qint64>(kReadAheadBytes));
     QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, m_socket.get(),
                      [this](QAbstractSocket::SocketError error) {
                          if (error == QAbstractSocket::RemoteHostClosedError) m_remoteClosed = true;
@@ -98,7 +101,10 @@ void NetworkSerialPort::connectToServer() {
     m_socket->connectToHost(QString::fromStdString(m_address.host), m_address.port);
     const auto settled = [&] { return m_socket->state() == QAbstractSocket::ConnectedState || !m_socketError.empty(); };
     m_waiter.waitUntil(kConnectTimeoutMs, settled, Interrupt::OnCancel);
-    if (m_socket->state() == QAbstractSocket::ConnectedState) return;
+    if (m_socket->state() == QAbstractSocket::ConnectedState) {
+        m_connectedAt = m_waiter.nowMs();
+        return;
+    }
     const std::string where = "cannot reach " + m_address.hostPort() + ": ";
     if (!m_socketError.empty()) fail(where + m_socketError);
     if (m_waiter.cancelRequested()) {
@@ -160,7 +166,7 @@ void NetworkSerialPort::pump() {
     if (bytes.isEmpty()) return;
     const std::string_view received(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     if (!m_telnet) {
-        m_input += received;
+        hold(received);
         return;
     }
     std::vector<telnet::Event> events;
@@ -169,8 +175,12 @@ void NetworkSerialPort::pump() {
     for (const telnet::Event& event : events) {
         switch (event.kind) {
         case telnet::Event::Kind::Data:
-            if (m_purgePending) setAside(event.bytes);
-            else m_input += event.bytes;
+            if (m_purgePending) {
+                m_receivedBytes += event.bytes.size();
+                setAside(event.bytes);
+            } else {
+                hold(event.bytes);
+            }
             break;
         case telnet::Event::Kind::Negotiation: replies += m_options.answer(event.verb, event.option); break;
         case telnet::Event::Kind::Subnegotiation:
@@ -185,12 +195,32 @@ void NetworkSerialPort::pump() {
     if (!replies.empty() && m_socket->state() == QAbstractSocket::ConnectedState) send(replies);
 }
 
+void NetworkSerialPort::hold(std::string_view bytes) {
+    m_receivedBytes += bytes.size();
+    m_input += bytes;
+    if (m_input.size() > kMaxHeldInputBytes) m_input.erase(0, m_input.size() - kMaxHeldInputBytes);
+}
+
+std::string NetworkSerialPort::floodProblem() {
+    const long long elapsedMs = std::max(0LL, m_waiter.nowMs() - m_connectedAt);
+    const long long lineBytesPerSecond = std::max(1, m_line.baud / bitsPerByte(m_line));
+    const auto allowed = kFloodAllowanceBytes + static_cast<std::size_t>(2 * lineBytesPerSecond * elapsedMs / 1000);
+    if (m_receivedBytes <= allowed) return {};
+    return "the server floods the line: it sent " + std::to_string(m_receivedBytes) + " bytes in " +
+           std::to_string(elapsedMs) + " ms, more than a " + std::to_string(m_line.baud) +
+           "-baud line carries (a clock answers a message with a few bytes)";
+}
+
 std::size_t NetworkSerialPort::unsentBytes() const {
     auto pending = static_cast<std::size_t>(m_socket->bytesToWrite());
 #ifdef Q_OS_LINUX
-    // The system's queue: bytes sent but not yet acknowledged by the server.
+    // The system's queue, the bytes not yet sent: a server that takes
+    // nothing keeps them here. Those sent but not yet acknowledged are not
+    // counted: a server that has nothing to say acknowledges a short message
+    // up to 40 ms late (delayed ACK), and Sync would take that for a message
+    // that left late.
     int queued = 0;
-    if (::ioctl(static_cast<int>(m_socket->socketDescriptor()), SIOCOUTQ, &queued) == 0 && queued > 0)
+    if (::ioctl(static_cast<int>(m_socket->socketDescriptor()), SIOCOUTQNSD, &queued) == 0 && queued > 0)
         pending += static_cast<std::size_t>(queued);
 #endif
     return pending;
@@ -199,6 +229,7 @@ std::size_t NetworkSerialPort::unsentBytes() const {
 void NetworkSerialPort::checkConnection() {
     pump();
     if (m_reader.broken()) fail("the server sent a malformed Telnet command");
+    if (std::string flood = floodProblem(); !flood.empty()) fail(std::move(flood));
     if (!m_socketError.empty()) fail("the connection failed: " + m_socketError);
     if (m_remoteClosed || m_socket->state() != QAbstractSocket::ConnectedState) fail(closedReason());
 }
@@ -207,8 +238,7 @@ void NetworkSerialPort::requireHealthy() {
     if (!m_open) throw PortError(m_device, "the port is not open");
     if (m_cancelled) throw PortError(m_device, "connecting was cancelled");
     checkConnection();
-    if (m_purgePending && m_waiter.nowMs() - m_purgeSentAt >= kServerAnswerTimeoutMs)
-        fail("the server did not answer a purge request within " + seconds(kServerAnswerTimeoutMs));
+    if (m_purgePending && m_waiter.nowMs() - m_purgeSentAt >= kServerAnswerTimeoutMs) fail(purgeUnanswered());
 }
 
 std::string NetworkSerialPort::closedReason() const {
@@ -228,9 +258,10 @@ void NetworkSerialPort::setAside(std::string_view bytes) {
     if (m_said.size() > kMaxQuotedServerText + 1) m_said.erase(0, m_said.size() - (kMaxQuotedServerText + 1));
 }
 
-void NetworkSerialPort::fail(const std::string& reason) {
+void NetworkSerialPort::fail(std::string reason) {
+    // Taken by value: closing forgets what the reason may have been made from.
     close();
-    throw PortError(m_device, reason);
+    throw PortError(m_device, std::move(reason));
 }
 
 void NetworkSerialPort::close() {
@@ -254,6 +285,7 @@ void NetworkSerialPort::close() {
     m_input.clear();
     m_said.clear();
     m_lastUnsent = 0;
+    m_receivedBytes = 0;
 }
 
 void NetworkSerialPort::discardOutput() { requireHealthy(); }
@@ -262,12 +294,21 @@ void NetworkSerialPort::discardInput() {
     requireHealthy();
     setAside(std::exchange(m_input, {}));
     if (!m_telnet) return;
-    // Not awaited: the server handles the purge before what we send next, so
-    // everything it sends before its answer is stale and is dropped as it comes.
+    // Everything the server sends before its answer is stale and is dropped
+    // as it comes. The answer is awaited before the message goes out: a
+    // server that never gives it would hide every reply, and the message
+    // would pass for unanswered by the clock.
     m_purgePending = true;
     m_purgeSentAt = m_waiter.nowMs();
     m_purgeDeadline->start(kServerAnswerTimeoutMs);
     send(comport::encode({comport::kPurgeData, std::string(1, static_cast<char>(comport::kPurgeReceiveBuffer))}));
+    if (!await(kServerAnswerTimeoutMs, [&] { return !m_purgePending; }) && !m_waiter.cancelRequested())
+        fail(purgeUnanswered());
+}
+
+std::string NetworkSerialPort::purgeUnanswered() const {
+    return "the server did not answer the purge of its receive buffer (RFC 2217 PURGE-DATA) within " +
+           seconds(kServerAnswerTimeoutMs) + "; nothing it sent could be taken as the clock's answer";
 }
 
 void NetworkSerialPort::writeAll(std::string_view bytes) {

@@ -27,7 +27,6 @@ class Waiter;
 // Name lookup and connecting together.
 inline constexpr int kConnectTimeoutMs = 5000;
 // Each answer the server owes: agreeing to RFC 2217, the line settings, a purge.
-// (The purge's answer is not waited for, but data goes unseen until it comes.)
 inline constexpr int kServerAnswerTimeoutMs = 3000;
 // The server takes none of our bytes for this long: it is stuck or gone.
 inline constexpr int kWriteStallMs = 2000;
@@ -37,6 +36,16 @@ inline constexpr int kWriteStallMs = 2000;
 inline constexpr int kRawSettleMs = 20;
 // The longest text of the server's quoted in a message.
 inline constexpr std::size_t kMaxQuotedServerText = 120;
+// A clock answers a message with a few bytes. Received bytes nobody has read
+// yet are held up to this many (older ones are dropped: they answer nothing
+// still asked), and the connection reads no further ahead than a few times
+// that, so a server that floods the line costs little memory.
+inline constexpr std::size_t kMaxHeldInputBytes = 4096;
+inline constexpr std::size_t kReadAheadBytes = 4 * kMaxHeldInputBytes;
+// A serial line carries at most its speed. A server that sends more than
+// twice that since the connection was made, beyond this many bytes, is not
+// passing on a clock's line: it floods it, and the port fails saying so.
+inline constexpr std::size_t kFloodAllowanceBytes = 4096;
 
 class NetworkSerialPort final : public SerialPort {
 public:
@@ -52,14 +61,14 @@ public:
     void close() override;
     bool isOpen() const override { return m_open; }
     // Bytes handed to the connection cannot be taken back; a message has
-    // reached the server before the next is written, so none are left.
+    // left for the server before the next is written, so none are left.
     void discardOutput() override;
     // Drops what was received; over RFC 2217 the server is asked to purge
     // what it holds for us too, and what comes before its answer is dropped.
+    // The answer is awaited (kServerAnswerTimeoutMs); without it the port fails.
     void discardInput() override;
     void writeAll(std::string_view bytes) override;
-    // Bytes not yet handed to the network, and those the server has not yet
-    // acknowledged receiving.
+    // Bytes not yet sent on the network (held by us or the system).
     std::size_t bytesToWrite() override;
     std::size_t bytesAvailable() override;
     std::string readAll() override;
@@ -78,10 +87,15 @@ private:
     void checkConnection();
     void requireHealthy();
     std::string closedReason() const;
+    // Why the server's data is more than its line carries, or empty.
+    std::string floodProblem();
+    // Takes received data bytes into the held input, within its bound.
+    void hold(std::string_view bytes);
+    std::string purgeUnanswered() const;
     // Keeps the last of `bytes` that are set aside unanswered (from before a
     // command, or dropped as stale), so a server that then hangs up is quoted.
     void setAside(std::string_view bytes);
-    [[noreturn]] void fail(const std::string& reason);
+    [[noreturn]] void fail(std::string reason);
 
     Waiter& m_waiter;
     std::unique_ptr<QTcpSocket> m_socket;
@@ -101,6 +115,9 @@ private:
     bool m_purgePending = false;  // what comes until the server answers the purge is stale
     long long m_purgeSentAt = 0;
     std::string m_input;
+    LineSettings m_line;
+    long long m_connectedAt = 0;      // when the connection was made (waiter milliseconds)
+    std::size_t m_receivedBytes = 0;  // data bytes received since then, held, set aside or dropped
     bool m_wrote = false;  // whether a message has gone out on this connection
     std::string m_said;    // the latest bytes nobody took as an answer, quoted should the server hang up
     std::size_t m_lastUnsent = 0;

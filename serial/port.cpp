@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "port_name.h"
+
 namespace quorlane {
 
 namespace {
@@ -63,8 +65,8 @@ std::optional<LineSettings> parseLineSettings(std::string_view text) {
 }
 
 PortError::PortError(std::string device, std::string reason)
-    : std::runtime_error(device.empty() ? reason : device + ": " + reason),
-      m_device(std::move(device)),
+    : std::runtime_error(device.empty() ? reason : shownPortName(device) + ": " + reason),
+      m_device(shownPortName(device)),
       m_reason(std::move(reason)) {}
 
 }  // namespace quorlane

@@ -28,7 +28,8 @@ int bitsPerByte(const LineSettings& line);
 // 18.75 ms); nothing when the speed is not known.
 std::chrono::nanoseconds lineTime(const LineSettings& line, std::size_t bytes);
 
-// A failure of the port, carrying the device path and a plain reason.
+// A failure of the port, carrying the device path (a password written into a
+// network address hidden, see shownPortName) and a plain reason.
 class PortError : public std::runtime_error {
 public:
     PortError(std::string device, std::string reason);

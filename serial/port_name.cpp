@@ -86,6 +86,13 @@ ParsedPortName parseNetworkPortName(std::string_view name) {
     }
 
     std::string_view rest = name.substr(separator + kSeparator.size());
+    // A user and password would be taken for a host with colons; neither is
+    // sent anywhere, and the password is not repeated back.
+    if (const auto at = rest.find('@'); at != std::string_view::npos && at < rest.find_first_of("/?#")) {
+        parsed.problem = "a user name or password is not taken in a network port's address (write " + scheme +
+                         "://HOST:PORT; a server that wants a login is not supported)";
+        return parsed;
+    }
     if (const auto end = rest.find_first_of("/?#"); end != std::string_view::npos) {
         parsed.problem = "nothing may follow the port number, found " + quoted(rest.substr(end));
         return parsed;
@@ -123,6 +130,17 @@ ParsedPortName parseNetworkPortName(std::string_view name) {
     parsed.problem = portProblem(port, parsed.address.port);
     if (parsed.problem.empty()) parsed.address.host = std::string(host);
     return parsed;
+}
+
+std::string shownPortName(std::string_view name) {
+    if (!isNetworkPortName(name)) return std::string(name);
+    const auto start = name.find(kSeparator) + kSeparator.size();
+    const auto end = std::min(name.find_first_of("/?#", start), name.size());
+    const auto at = name.rfind('@', end - 1);
+    if (at == std::string_view::npos || at < start) return std::string(name);
+    const auto colon = name.find(':', start);
+    if (colon == std::string_view::npos || colon > at) return std::string(name);
+    return std::string(name.substr(0, colon + 1)) + "***" + std::string(name.substr(at));
 }
 
 std::string portIdentity(std::string_view name) {

@@ -33,6 +33,10 @@ struct ParsedPortName {
 };
 ParsedPortName parseNetworkPortName(std::string_view name);
 
+// `name` fit to be shown: a password written into an address ("user:pw@")
+// is replaced by "***". Other names are shown as they are.
+std::string shownPortName(std::string_view name);
+
 // The same text for every name of one port, to tell which clocks share a
 // line: a device with its links followed (a /dev/serial/by-id name is the
 // device it points at), an address as its host in lower case and its port

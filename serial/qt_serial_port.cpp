@@ -1,13 +1,16 @@
 #include "qt_serial_port.h"
 
+#include "port_holder.h"
 #include "port_list.h"
 
 #include <QSerialPort>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -23,7 +26,6 @@ namespace quorlane {
 namespace {
 
 constexpr const char* kMissing = "the device does not exist (is it plugged in?)";
-constexpr const char* kBusy = "the device is busy: another program is using it";
 constexpr const char* kGone = "the device has gone (unplugged?)";
 
 std::string qtReason(const QSerialPort& port) { return port.errorString().toStdString(); }
@@ -65,10 +67,8 @@ std::string openFailureReason(const QSerialPort& port, const std::string& device
         if (!why.empty()) return why;
         if (port.errorString().contains(QLatin1String("creating lock file")))
             return "cannot create a lock file for the device (" + qtReason(port) + ")";
-#else
-        (void)device;
 #endif
-        return kBusy;
+        return busyReason(device);
     }
     case QSerialPort::UnsupportedOperationError:
         return "not a serial port (" + qtReason(port) + ")";
@@ -85,7 +85,18 @@ QtSerialPort::QtSerialPort() : m_port(std::make_unique<QSerialPort>()), m_sentTi
     m_sentTimer->setTimerType(Qt::PreciseTimer);
     QObject::connect(m_port.get(), &QSerialPort::errorOccurred, m_port.get(), [this](QSerialPort::SerialPortError error) {
         switch (error) {
-        case QSerialPort::ResourceError: m_failure = kGone; break;
+        case QSerialPort::ResourceError:
+#ifdef Q_OS_UNIX
+            // Qt says the same of a line that takes nothing now (output held
+            // by flow control) as of one that has gone.
+            if (!deviceGone(static_cast<int>(m_port->handle()))) {
+                m_failure = "writing failed: the line takes no data (" + qtReason(*m_port) +
+                            "); is its output held, by flow control or a stuck driver?";
+                break;
+            }
+#endif
+            m_failure = kGone;
+            break;
         case QSerialPort::ReadError: m_failure = "reading failed: " + qtReason(*m_port); break;
         case QSerialPort::WriteError: m_failure = "writing failed: " + qtReason(*m_port); break;
         default: break;  // open and setting failures are reported where they happen
@@ -109,6 +120,19 @@ void QtSerialPort::open(const std::string& device, const LineSettings& settings)
         close();
         throw PortError(device, why);
     }
+#ifdef Q_OS_UNIX
+    // One line, one writer. Qt's lock file may lie where another program
+    // cannot see it (a service's private /tmp) and root passes the exclusive
+    // open; a lock on the device itself is seen by every program on the host,
+    // and other serial programs take it too. It goes with the descriptor.
+    int locked;
+    while ((locked = ::flock(static_cast<int>(m_port->handle()), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0 && errno == EWOULDBLOCK) {
+        close();
+        throw PortError(device, busyReason(device));
+    }
+#endif
     configure(settings);
     // Bytes left from before this command belong to nobody.
     m_port->clear(QSerialPort::AllDirections);
@@ -160,9 +184,9 @@ void QtSerialPort::requireHealthy() {
     if (!m_failure.empty()) fail(m_failure);
 }
 
-void QtSerialPort::fail(const std::string& reason) {
+void QtSerialPort::fail(std::string reason) {
     close();
-    throw PortError(m_device, reason);
+    throw PortError(m_device, std::move(reason));
 }
 
 void QtSerialPort::discardOutput() {

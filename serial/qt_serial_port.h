@@ -38,8 +38,9 @@ private:
     // Throws PortError when the port is closed, the device has gone or the
     // port reported a failure since the last call.
     void requireHealthy();
-    // Closes the port (so a dead device cannot keep waking the event loop) and throws.
-    [[noreturn]] void fail(const std::string& reason);
+    // Closes the port (so a dead device cannot keep waking the event loop) and
+    // throws. The reason is taken by value: closing forgets m_failure.
+    [[noreturn]] void fail(std::string reason);
 
     std::unique_ptr<QSerialPort> m_port;
     std::string m_device;

@@ -116,11 +116,37 @@ bool findAck(std::string& reply, std::string_view header) {
     return false;
 }
 
+bool findAckOf(std::string& reply, std::string_view message, bool& echoed) {
+    const std::string_view header = message.substr(0, std::min(kHeaderBytes, message.size()));
+    const std::size_t need = header.size() + kBytesAfterHeader;
+    std::size_t pos = 0;
+    while (pos + need <= reply.size()) {
+        const std::string_view rest = std::string_view(reply).substr(pos);
+        if (!rest.starts_with(header)) {
+            ++pos;
+            continue;
+        }
+        if (message.size() > need && rest.starts_with(message)) {
+            echoed = true;
+            pos += message.size();
+            continue;
+        }
+        reply.erase(0, pos);
+        // The echo may still be coming: too early to tell it from an answer.
+        return !(message.size() > need && message.starts_with(rest));
+    }
+    reply.erase(0, std::min(pos, reply.size()));
+    return false;
+}
+
 int firstByteWaitMs(int delayMs) { return std::max(0, (boundedDelayMs(delayMs) / 10 - 1) * 10); }
 
 std::string unansweredReason(const LinkTiming& timing, const AckAttempts& attempts) {
-    std::string reason = attempts.replied ? "an answer that was not its acknowledgement"
-                                          : "no answer within " + std::to_string(boundedDelayMs(timing.delayMs)) + " ms";
+    std::string reason =
+        attempts.echoed    ? "the line echoes: the message itself came back, not its acknowledgement (a loopback "
+                             "plug, or a server or adapter that echoes what it is sent?)"
+        : attempts.replied ? "an answer that was not its acknowledgement"
+                           : "no answer within " + std::to_string(boundedDelayMs(timing.delayMs)) + " ms";
     if (attempts.sent > 1) reason += ", " + std::to_string(attempts.sent) + " tries";
     return reason;
 }
@@ -135,12 +161,15 @@ bool SendWithAck(CMSComm& comm, Waiter& waiter, ProgressView& progress, const Li
     const std::string_view header = message.substr(0, std::min(kHeaderBytes, message.size()));
     std::string reply;
     if (waitForAck) dropStaleBytes(comm);
+    // Dropping can wait (for a network server's answer): a cancel meanwhile sends nothing.
+    if (waiter.cancelRequested()) return false;
 
     int attempts = 0;
     long long firstSentAt = 0;
     for (;;) {
         transmit(comm, waiter, message);
         const long long sentAt = waiter.nowMs();
+        told.leftAtMs = sentAt;
         if (++attempts == 1) firstSentAt = sentAt;
         told.sent = attempts;
         if (!waitForAck) {
@@ -152,7 +181,7 @@ bool SendWithAck(CMSComm& comm, Waiter& waiter, ProgressView& progress, const Li
         }
         waitForFirstByte(comm, waiter, timing);
         if (collectReply(comm, waiter, timing, reply) > 0) told.replied = true;
-        if (findAck(reply, header)) {
+        if (findAckOf(reply, message, told.echoed)) {
             const long long ackAt = waiter.nowMs();
             showStatus(progress, waiter, "ACK", false);
             progress.setStatus("");

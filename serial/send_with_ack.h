@@ -31,6 +31,13 @@ inline constexpr int kStatusShowMs = 100;
 // on failure the remaining bytes stay for the next attempt.
 bool findAck(std::string& reply, std::string_view header);
 
+// The same for the answer to `message`, on a line that may echo: the whole
+// message sent back is an echo (a loopback plug, a server or an RS-485
+// adapter that echoes), never its acknowledgement. Echoes are dropped and
+// noted in `echoed`, and what follows them is searched; the beginning of one
+// (of 8 bytes or more) that has not yet come whole is kept and not taken.
+bool findAckOf(std::string& reply, std::string_view message, bool& echoed);
+
 // The longest wait for the first reply byte: Delay in steps of 10 ms, one
 // step less (the first look is at once); 0 below 20 ms.
 int firstByteWaitMs(int delayMs);
@@ -44,12 +51,15 @@ int firstByteWaitMs(int delayMs);
 struct AckAttempts {
     int sent = 0;          // transmissions
     bool replied = false;  // some bytes came back, none of them its acknowledgement
+    bool echoed = false;   // the message itself came back
+    long long leftAtMs = 0;  // when the port had sent the last transmission (waiter milliseconds)
 };
 bool SendWithAck(CMSComm& comm, Waiter& waiter, ProgressView& progress, const LinkTiming& timing,
                  std::string_view message, bool waitForAck, AckAttempts* attempts = nullptr);
 
 // "no answer within 500 ms", "no answer within 500 ms, 3 tries", "an answer
-// that was not its acknowledgement, 3 tries": why a message went unacknowledged.
+// that was not its acknowledgement, 3 tries", "the line echoes: ...": why a
+// message went unacknowledged.
 std::string unansweredReason(const LinkTiming& timing, const AckAttempts& attempts);
 
 }  // namespace quorlane

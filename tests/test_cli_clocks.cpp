@@ -110,15 +110,16 @@ TEST(ClockList, FolderGivesItsSettingsFilesSortedByName) {
         EXPECT_EQ(c.location.path, site.folder() / (c.location.path.filename()));
         EXPECT_EQ(c.location.source, SettingsLocation::Source::Named);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Attic", "hall", "lobby", "studio"}));
+    // The dangling link is a clock that fails when it runs, not one left out without a word.
+    EXPECT_EQ(names, (std::vector<std::string>{"Attic", "broken", "hall", "lobby", "studio"}));
 }
 
-TEST(CliClocks, WorstStatusIsTheHighestAndACancelEndsTheRun) {
+TEST(CliClocks, WorstStatusFollowsOneOrderAndACancelEndsTheRun) {
     struct Case {
         int a, b, worse;
     };
-    for (const Case& c : {Case{0, 0, 0}, Case{0, 1, 1}, Case{3, 1, 3}, Case{2, 4, 4}, Case{130, 3, 130},
-                          Case{1, 143, 143}}) {
+    for (const Case& c : {Case{0, 0, 0}, Case{0, 1, 1}, Case{3, 1, 3}, Case{2, 4, 2}, Case{5, 3, 3}, Case{5, 2, 2},
+                          Case{4, 5, 4}, Case{2, 1, 1}, Case{130, 3, 130}, Case{1, 143, 143}, Case{5, 0, 5}}) {
         EXPECT_EQ(worseStatus(c.a, c.b), c.worse) << c.a << " " << c.b;
         EXPECT_EQ(worseStatus(c.b, c.a), c.worse) << c.a << " " << c.b;
     }
@@ -157,6 +158,8 @@ TEST_P(CliClocksRuns, RunOnEachClockInTurn) {
     site.clock("hall", kHall);
     site.write(site.dir().dir() / "other" / "studio.ini", kStudio);
     fs::create_directory(site.dir().dir() / "empty");
+    site.write(site.dir().dir() / "linked" / "hall.ini", kHall);
+    fs::create_symlink(site.dir().dir() / "gone.ini", site.dir().dir() / "linked" / "attic.ini");
     const CliRun run = site.run(c.args);
     std::string err = c.err;
     for (std::size_t at; (at = err.find('@')) != std::string::npos;) err.replace(at, 1, site.dir().dir().string());
@@ -192,6 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "@/clocks/studio.ini; give each clock a file name of its own\n"},
         RunCase{"OneFileTwiceIsRefused", {"--settings", "@clocks/hall.ini", "--clocks", "@clocks", "display"},
                 kExitUsage, "", "quorlane-cli: @/clocks/hall.ini is named twice\n"},
+        RunCase{"OneFileNamedTwoWaysIsOneFile",
+                {"--settings", "@clocks/hall.ini", "--settings", "@other/../clocks/hall.ini", "display"}, kExitUsage,
+                "", "quorlane-cli: @/clocks/hall.ini and @/other/../clocks/hall.ini are one file, named twice\n"},
+        RunCase{"ADanglingLinkInAFolderFailsItsClockByName", {"--clocks", "@linked", "display"}, kExitUsage,
+                "hall: Rome\nhall: Oslo\n",
+                "attic: quorlane-cli: @/linked/attic.ini: a link to @/gone.ini, which does not exist\n"},
         RunCase{"HelpRunsOnceEvenWithoutClocks", {"--clocks", "@empty", "help", "display"}, kExitOk,
                 cliHelp("display"), ""},
         RunCase{"UsageIsCheckedBeforeAnyClockRuns", {"--clocks", "@clocks", "table"}, kExitUsage, "",
@@ -370,6 +379,29 @@ TEST(CliClocksWithDevices, UpkeepKeepsEachClockAndHistoryShowsEachClocksRecords)
 
     if (kept) ::setenv("XDG_STATE_HOME", old.c_str(), 1);
     else ::unsetenv("XDG_STATE_HOME");
+}
+
+// One clock's upkeep did its work but a city needs the operator (5), another's
+// port is missing (3): the run says the port failed, in the order the help gives.
+TEST(CliClocksWithDevices, APortFailureIsNotHiddenByACityThatNeedsTheOperator) {
+    PtyDevice line(EmulatorOptions{.ids = {1}});
+    Site site;
+    // Oslo applies DST but has neither a zone nor a rule to fill its years from.
+    const std::string needsOperator = "[City]\nName=Oslo\nDisplay=Oslo\n[Oslo]\nAttr=+010010100\nRule=04002010040090200\n";
+    site.clock("hall", onPort(needsOperator, 1, line.path()));
+    site.clock("studio", onPort(kParis, 2, "/dev/quorlane-no-such-port"));
+    const std::string state = "XDG_STATE_HOME=" + (site.dir().dir() / "state").string();
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), QUORLANE_CLI_PATH);
+        return test::runProgram(std::move(args), site.dir().dir() / "run", {state});
+    };
+
+    const CliRun hallAlone = run({"--settings", site.file("hall").string(), "upkeep"});
+    EXPECT_EQ(hallAlone.status, kExitAttention) << hallAlone.err;
+    const CliRun both = run({"--clocks", site.folder().string(), "upkeep"});
+    EXPECT_EQ(both.status, kExitPort) << both.err;
+    EXPECT_NE(both.err.find("studio: quorlane-cli: upkeep: "), std::string::npos) << both.err;
+
 }
 
 TEST(CliClocksWithDevices, ACancelledClockEndsTheRun) {

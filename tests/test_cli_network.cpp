@@ -16,12 +16,14 @@
 #include "cli.h"
 #include "cli_program.h"
 #include "device_emulator.h"
+#include "line_server.h"
 #include "ser2net_server.h"
 #include "temp_settings.h"
 
 namespace quorlane {
 namespace {
 
+using test::LineServer;
 using test::Ser2net;
 
 const std::string kTwoCities =
@@ -145,6 +147,62 @@ TEST(CliNetwork, SecondClientExitsThreeInTheServersWords) {
     EXPECT_NE(sync.err.find(server.url() + ": the server closed the connection, saying \"Port already in use\""),
               std::string::npos) << sync.err;
     EXPECT_EQ(device.messages(), std::vector<std::string>{});
+}
+
+// A server that floods the line: what is held stays bounded, and the command
+// fails saying so rather than setting the clock seconds late.
+TEST(CliNetwork, FloodingServerEndsTheCommandSayingSo) {
+    for (const bool rfc2217 : {true, false}) {
+        for (const char* command : {"sync", "send"}) {
+            SCOPED_TRACE(std::string(rfc2217 ? "rfc2217 " : "tcp ") + command);
+            LineServer server({.rfc2217 = rfc2217, .flood = true, .acknowledge = true});
+            test::TempSettings dir(kTwoCities);
+            const ProgramResult run = runProgram(dir, {"--device", server.url(), command});
+            EXPECT_EQ(run.status, kExitPort) << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_NE(run.err.find(server.url() + ": the server floods the line: it sent "), std::string::npos)
+                << run.err;
+            EXPECT_EQ(server.timeSets().size(), 0u);
+        }
+    }
+}
+
+TEST(CliNetwork, ServerThatNeverAnswersThePurgeIsSaidToBeIt) {
+    LineServer server({.answerPurge = false, .acknowledge = true});
+    test::TempSettings dir(kTwoCities);
+    const ProgramResult send = runProgram(dir, {"--device", server.url(), "send"});
+    EXPECT_EQ(send.status, kExitPort) << send.err;
+    EXPECT_NE(send.err.find(server.url() + ": the server did not answer the purge of its receive buffer (RFC 2217 "
+                                           "PURGE-DATA) within 3 s"),
+              std::string::npos)
+        << send.err;
+    EXPECT_EQ(send.err.find("not acknowledged"), std::string::npos) << send.err;
+    EXPECT_EQ(send.out, "");
+    // The message waits for the answer: none went out.
+    EXPECT_EQ(server.received(), "");
+}
+
+TEST(CliNetwork, EchoingServerIsNotAClockThatAcknowledges) {
+    LineServer server({.rfc2217 = false, .echo = true});
+    test::TempSettings dir(kTwoCities);
+    const ProgramResult send = runProgram(dir, {"--device", server.url(), "send"});
+    EXPECT_EQ(send.status, kExitNotAcknowledged) << send.err;
+    EXPECT_EQ(send.out, "Error occur between sending!\n");
+    EXPECT_NE(send.err.find("Clear Memory: the line echoes: the message itself came back, not its acknowledgement"),
+              std::string::npos)
+        << send.err;
+}
+
+TEST(CliNetwork, UserAndPasswordAreRefusedWithoutRepeatingThePassword) {
+    test::TempSettings dir(kTwoCities);
+    const ProgramResult sync = runProgram(dir, {"--device", "rfc2217://user:s3cret@clock-box:2001", "sync"});
+    EXPECT_EQ(sync.status, kExitPort);
+    EXPECT_NE(sync.err.find("rfc2217://user:***@clock-box:2001: a user name or password is not taken in a network "
+                            "port's address"),
+              std::string::npos)
+        << sync.err;
+    EXPECT_EQ(sync.err.find("s3cret"), std::string::npos) << sync.err;
+    EXPECT_EQ(sync.err.find("IPv6"), std::string::npos) << sync.err;
 }
 
 }  // namespace

@@ -285,28 +285,81 @@ TEST(SyncClock, AWaitThatEndsLateWaitsOnceMoreThenNamesTheNearestSecond) {
     struct Case {
         std::vector<nanoseconds> lateness;  // how late each wait ends
         std::size_t waits;
-        const char* sent;
+        std::vector<std::string> sent;
+        Outcome outcome;
     };
     const Case cases[] = {
         // Within the tolerance: sent at once, naming the second waited for.
-        {{5ms}, 1, "<T0703154140510>\r\n"},
+        {{5ms}, 1, {"<T0703154140510>\r\n"}, Outcome::Success},
         // Late: the next second is waited for instead.
-        {{5100us, 0ns}, 2, "<T0703154140511>\r\n"},
-        {{300ms, 1ms}, 2, "<T0703154140511>\r\n"},
-        // A machine that stalled twice: the second nearest to the arrival.
-        {{1700ms, 1700ms}, 2, "<T0703154140514>\r\n"},
-        {{80ms, 300ms}, 2, "<T0703154140511>\r\n"},
+        {{5100us, 0ns}, 2, {"<T0703154140511>\r\n"}, Outcome::Success},
+        {{300ms, 1ms}, 2, {"<T0703154140511>\r\n"}, Outcome::Success},
+        // A machine that stalled twice: the second nearest to the arrival is
+        // 300 ms off, so it does not count and the next second is sent.
+        {{1700ms, 1700ms, 0ns}, 3, {"<T0703154140514>\r\n", "<T0703154140514>\r\n"}, Outcome::Success},
+        {{80ms, 300ms, 0ns}, 3, {"<T0703154140511>\r\n", "<T0703154140512>\r\n"}, Outcome::Success},
+        // Stalled each time: no message can be said to have set the clock.
+        {{1700ms, 1700ms, 1700ms, 1700ms}, 4, {"<T0703154140514>\r\n", "<T0703154140518>\r\n"}, Outcome::PortFailed},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent.front());
         Rig rig("");
         rig.clock.set(kNow + 400ms);
         std::size_t wait = 0;
         rig.waiter.onWaitUntil = [&](SysNanos deadline) { rig.clock.set(deadline + c.lateness.at(wait++)); };
-        EXPECT_EQ(SyncClock(rig.ctx), Outcome::Success);
-        EXPECT_EQ(rig.waiter.waitedUntil.size(), c.waits) << c.sent;
-        EXPECT_EQ(rig.port.written, std::vector<std::string>{c.sent});
-        if (c.waits == 2) {
-            EXPECT_GE(rig.waiter.waitedUntil[1] - rig.waiter.waitedUntil[0], 1s) << c.sent;
+        EXPECT_EQ(SyncClock(rig.ctx), c.outcome);
+        EXPECT_EQ(rig.waiter.waitedUntil.size(), c.waits);
+        EXPECT_EQ(rig.port.written, c.sent);
+        if (c.waits >= 2) {
+            EXPECT_GE(rig.waiter.waitedUntil[1] - rig.waiter.waitedUntil[0], 1s);
+        }
+        EXPECT_EQ(rig.results.warnings.size(), c.sent.size() == 2 && c.outcome == Outcome::Success ? 1u : 0u);
+    }
+}
+
+// The port holds the message (a stuck line, a server that does not take it):
+// it reached the clock seconds after the second it names, so it does not count.
+TEST(SyncClock, AMessageThePortHeldDoesNotCountAsSettingTheClock) {
+    for (const int held : {1, 2}) {
+        SCOPED_TRACE(held);
+        Rig rig("");
+        rig.clock.set(kNow + 400ms);
+        rig.waiter.onWaitUntil = [&](SysNanos deadline) { rig.clock.set(deadline); };
+        rig.waiter.onWait = [&](int ms) { rig.clock.advance(milliseconds(ms)); };
+        // The first `held` messages stay queued until the drain wait gives them 3 s.
+        long long heldUntil = -1;
+        rig.port.holding = [&] {
+            if (rig.port.written.size() > std::size_t(held)) return false;
+            if (heldUntil < 0) heldUntil = rig.waiter.elapsedMs + 2000;
+            if (rig.waiter.elapsedMs >= heldUntil) {
+                heldUntil = -1;
+                return false;
+            }
+            return true;
+        };
+        const Outcome outcome = SyncClock(rig.ctx);
+        ASSERT_EQ(rig.port.written.size(), 2u);
+        ASSERT_EQ(rig.history.records.size(), 1u);
+        const HistoryRecord& record = rig.history.records[0];
+        if (held == 1) {
+            // The next second's message went out at once: the clock is set by it.
+            EXPECT_EQ(outcome, Outcome::Success);
+            EXPECT_EQ(rig.port.written[1], timeSetMessage(*record.timeSet));
+            ASSERT_EQ(rig.results.warnings.size(), 1u);
+            EXPECT_EQ(rig.results.warnings[0].rfind("The time-set message for 14:05:10 UTC arrived 2981 ms late; the "
+                                                    "one for ", 0), 0u) << rig.results.warnings[0];
+            EXPECT_TRUE(rig.results.shown.empty());
+        } else {
+            EXPECT_EQ(outcome, Outcome::PortFailed);
+            EXPECT_EQ(record.outcome, RecordOutcome::Failed);
+            EXPECT_FALSE(record.timeSet);
+            ASSERT_EQ(rig.results.shown.size(), 1u);
+            const std::string& text = rig.results.shown[0].message.text;
+            EXPECT_NE(text.find(": no time-set message reached the clock within 50 ms of its second (for 14:05:10 UTC "
+                                "arrived 2981 ms late, for "),
+                      std::string::npos) << text;
+            EXPECT_NE(text.find("the clock's time is not known to be right"), std::string::npos) << text;
+            EXPECT_TRUE(rig.results.shown[0].message.error);
         }
     }
 }

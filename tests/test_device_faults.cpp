@@ -189,6 +189,11 @@ TEST(DeviceFaults, EmulatorFaultsEndWithTheRightResult) {
         // A different device number never acknowledges.
         {"other device", with([](auto& o) { o.ids = {5}; }), {"send"}, kExitNotAcknowledged,
          "Error occur between sending!\n", 2},
+        // A loopback plug: each message comes back whole, and nothing acknowledges it.
+        {"loopback", with([](auto& o) { o.echo = o.silent = true; }), {"send"}, kExitNotAcknowledged,
+         "Error occur between sending!\n", 2},
+        // An adapter that echoes in front of a clock: the clock's answer after the echo counts.
+        {"echo and clock", with([](auto& o) { o.echo = true; }), {"send"}, kExitOk, "Quorlane Sending Success!\n", 11},
     };
     for (const EmulatorCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,6 +206,12 @@ TEST(DeviceFaults, EmulatorFaultsEndWithTheRightResult) {
         EXPECT_EQ(dir.read(), kSettings);
         if (c.messages >= 0) {
             EXPECT_EQ(int(device.messages().size()), c.messages);
+        }
+        if (c.options.echo && c.options.silent) {
+            EXPECT_NE(run.err.find("Clear Memory: the line echoes: the message itself came back, not its "
+                                   "acknowledgement"),
+                      std::string::npos)
+                << run.err;
         }
         EXPECT_EQ(device.lineDifferences(), std::vector<std::string>{});
         std::printf("%-12s exit %d after %lld ms\n", c.name, run.status, run.ms);
@@ -245,6 +256,9 @@ TEST(DeviceFaults, CablePulledDuringSend) {
     const CliRun run = runCommand(dir, device.path(), {"send"});
     EXPECT_EQ(run.status, kExitPort) << run.err;
     EXPECT_NE(run.err.find(device.path()), std::string::npos) << run.err;
+    // The reason comes with it, never an empty one.
+    EXPECT_EQ(run.err.find(device.path() + ": \n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(device.path() + ":  (at"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(run.portOpenAtEnd);
     EXPECT_EQ(dir.read(), kSettings);

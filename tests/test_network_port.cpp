@@ -175,14 +175,47 @@ TEST_F(NetworkPortTest, PurgeDropsWhatCameBeforeTheServersAnswer) {
 TEST_F(NetworkPortTest, PurgeThatIsNeverAnsweredEndsTheCommand) {
     ScriptedServer server;  // takes the settings, ignores the purge
     port.open(server.url(), LineSettings{});
-    port.discardInput();
-    server.send("<ID01>ACK\r\n");  // unseen until the purge is answered
+    server.send("<ID01>ACK\r\n");  // set aside: it comes before any answer to the purge
     try {
-        waiter.waitUntil(10000, [&] { return port.bytesAvailable() > 0; }, Interrupt::Never);
-        ADD_FAILURE() << "data came through";
+        port.discardInput();
+        ADD_FAILURE() << "the purge passed for answered";
     } catch (const PortError& error) {
-        EXPECT_EQ(std::string(error.what()), server.url() + ": the server did not answer a purge request within 3 s");
+        EXPECT_EQ(std::string(error.what()),
+                  server.url() + ": the server did not answer the purge of its receive buffer (RFC 2217 PURGE-DATA) "
+                                 "within 3 s; nothing it sent could be taken as the clock's answer");
     }
+    EXPECT_FALSE(port.isOpen());
+}
+
+TEST_F(NetworkPortTest, FloodIsHeldWithinItsBoundAndEndsTheCommand) {
+    ScriptedServer server;
+    port.open(server.url("tcp"), LineSettings{});
+    const std::string chunk(64 * 1024, 'x');
+    server.send(chunk);
+    try {
+        waiter.waitUntil(5000, [&] { return port.bytesAvailable() > kMaxHeldInputBytes; }, Interrupt::Never);
+        ADD_FAILURE() << "the flood went unnoticed";
+    } catch (const PortError& error) {
+        const std::string text = error.what();
+        EXPECT_EQ(text.rfind(server.url("tcp") + ": the server floods the line: it sent ", 0), 0u) << text;
+        EXPECT_NE(text.find("more than a 9600-baud line carries (a clock answers a message with a few bytes)"),
+                  std::string::npos) << text;
+    }
+    EXPECT_FALSE(port.isOpen());
+}
+
+TEST_F(NetworkPortTest, DataWithinWhatTheLineCarriesIsHeldUpToItsBound) {
+    ScriptedServer server;
+    port.open(server.url("tcp"), LineSettings{115200, 'N', 8, 1});
+    server.send(std::string(3000, 'a'));
+    settle([&] { return port.bytesAvailable() >= 3000; });
+    // More than the bound, unread, but no more than the line carries in the time: the oldest go.
+    waiter.sleep(1000);
+    server.send(std::string(3000, 'b'));
+    settle([&] { return port.bytesAvailable() >= kMaxHeldInputBytes; });
+    const std::string held = port.readAll();
+    EXPECT_EQ(held.size(), kMaxHeldInputBytes);
+    EXPECT_EQ(held.substr(held.size() - 3000), std::string(3000, 'b'));
 }
 
 TEST_F(NetworkPortTest, ServerThatDoesNotTakeTheSettingsIsReported) {

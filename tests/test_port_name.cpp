@@ -85,6 +85,8 @@ TEST(PortName, AddressesAreParsed) {
 }
 
 TEST(PortName, BadAddressesAreRefusedSayingWhy) {
+    const char* kNoLogin = "a user name or password is not taken in a network port's address "
+                           "(write rfc2217://HOST:PORT; a server that wants a login is not supported)";
     struct Case {
         const char* name;
         const char* problem;
@@ -108,7 +110,10 @@ TEST(PortName, BadAddressesAreRefusedSayingWhy) {
              Case{"rfc2217://[::1]2001", "a colon and the port number must follow the IPv6 address"},
              Case{"rfc2217://[1.2.3.4]:2001", "\"[1.2.3.4]\" is not an IPv6 address"},
              Case{"rfc2217://[]:2001", "\"[]\" is not an IPv6 address"},
-             Case{"rfc2217://user@host:2001", "\"user@host\" is not a host name or address"},
+             Case{"rfc2217://user@host:2001", kNoLogin},
+             Case{"rfc2217://user:secret@host:2001", kNoLogin},
+             Case{"tcp://user:secret@[::1]:2001", "a user name or password is not taken in a network port's address "
+                                                   "(write tcp://HOST:PORT; a server that wants a login is not supported)"},
              Case{"rfc2217://clock box:2001", "\"clock box\" is not a host name or address"},
              Case{"rfc2217://-host:2001", "\"-host\" is not a host name or address"},
              Case{"rfc2217://a..b:2001", "\"a..b\" is not a host name or address"},
@@ -117,6 +122,25 @@ TEST(PortName, BadAddressesAreRefusedSayingWhy) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(parseNetworkPortName(c.name).problem, c.problem);
     }
+}
+
+TEST(PortName, APasswordInAnAddressIsNeverShown) {
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"rfc2217://user:pw@host:1", "rfc2217://user:***@host:1"},
+                          Case{"tcp://:pw@[::1]:1", "tcp://:***@[::1]:1"},
+                          Case{"rfc2217://a:b:c@host:1/x@y", "rfc2217://a:***@host:1/x@y"},
+                          Case{"rfc2217://user@host:1", "rfc2217://user@host:1"},
+                          Case{"rfc2217://host:1", "rfc2217://host:1"},
+                          Case{"/dev/ttyS0", "/dev/ttyS0"}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shownPortName(c.name), c.shown);
+    }
+    const PortError error("rfc2217://user:pw@host:1", parseNetworkPortName("rfc2217://user:pw@host:1").problem);
+    EXPECT_EQ(std::string(error.what()).find("pw"), std::string::npos) << error.what();
+    EXPECT_EQ(error.device(), "rfc2217://user:***@host:1");
 }
 
 TEST(PortName, AccessProblemOfAnAddressIsHowItIsWritten) {

@@ -5,7 +5,10 @@
 // Where a result depends on a reply arriving in time, the waits leave a
 // second or more to spare, so a loaded machine gives the same result.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -198,12 +201,59 @@ TEST_F(SerialPtyTest, MissingDeviceIsAPortErrorNamingThePath) {
     EXPECT_FALSE(comm.GetPortOpen());
 }
 
-TEST_F(SerialPtyTest, DeviceOpenElsewhereIsBusy) {
+std::string thisProgram() { return "test_serial_pty (pid " + std::to_string(::getpid()) + ")"; }
+
+TEST_F(SerialPtyTest, DeviceOpenElsewhereIsBusyAndItsHolderNamed) {
     PtyDevice device;
     QtSerialPort holder;
     holder.open(device.path(), LineSettings{});
     const PortError error = openError(device.path());
-    EXPECT_EQ(error.reason(), "the device is busy: another program is using it");
+    EXPECT_EQ(error.reason(), "the device is busy: " + thisProgram() + " is using it");
+}
+
+// Another program's lock on the device holds whatever else it leaves out (no
+// lock file where we look, no exclusive open, or we are root): nothing is written.
+TEST_F(SerialPtyTest, DeviceLockedByAnotherProgramIsBusy) {
+    PtyDevice device;
+    const int other = ::open(device.path().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    const PortError error = openError(device.path());
+    EXPECT_EQ(error.reason(), "the device is busy: " + thisProgram() + " is using it");
+    ::close(other);
+    EXPECT_TRUE(device.messages().empty());
+}
+
+// While the port is open, its lock is what every other program sees.
+TEST_F(SerialPtyTest, AnOpenPortIsLockedForEveryProgram) {
+    PtyDevice device;
+    open(device.path());
+    const int other = ::open(device.path().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    comm.SetPortOpen(false);
+    EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+}
+
+// Output stopped on the line (flow control, a stuck driver): the message
+// cannot leave, and the failure says why, never with an empty reason.
+TEST_F(SerialPtyTest, HeldLineFailsWithItsReason) {
+    PtyDevice device;
+    open(device.path());
+    const int other = ::open(device.path().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::tcflow(other, TCOOFF), 0);
+    try {
+        for (int i = 0; i < 200; ++i) send(false);
+        ADD_FAILURE() << "the messages left a stopped line";
+    } catch (const PortError& error) {
+        EXPECT_EQ(error.reason().rfind("writing failed: the line takes no data (", 0), 0u) << error.what();
+        EXPECT_EQ(error.device(), device.path());
+    }
+    ::tcflow(other, TCOON);
+    ::close(other);
 }
 
 TEST_F(SerialPtyTest, NonSerialDeviceIsRefused) {

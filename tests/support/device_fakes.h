@@ -38,6 +38,8 @@ public:
 
     Script script = acknowledgeAll();
     bool failOpen = false;
+    // Bytes still queued for output (a held line) while it returns true.
+    std::function<bool()> holding;
     std::vector<std::string> written;
     std::string openedDevice;
     LineSettings openedSettings;
@@ -57,7 +59,7 @@ public:
         m_received += script(written.size(), bytes);
         written.emplace_back(bytes);
     }
-    std::size_t bytesToWrite() override { return 0; }
+    std::size_t bytesToWrite() override { return holding && holding() && !written.empty() ? written.back().size() : 0; }
     std::size_t bytesAvailable() override { return m_received.size(); }
     std::string readAll() override { return std::exchange(m_received, {}); }
 

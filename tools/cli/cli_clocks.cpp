@@ -12,7 +12,19 @@
 
 namespace quorlane {
 
-int worseStatus(int a, int b) { return std::max(a, b); }
+int exitSeverity(int status) {
+    switch (status) {
+    case kExitOk: return 0;
+    case kExitAttention: return 1;
+    case kExitHostClock: return 2;
+    case kExitUsage: return 3;
+    case kExitNotAcknowledged: return 4;
+    case kExitPort: return 5;
+    default: return status > 128 ? 7 : 6;  // cancelled by a signal; an unknown status before it
+    }
+}
+
+int worseStatus(int a, int b) { return exitSeverity(b) > exitSeverity(a) ? b : a; }
 
 bool endsTheRun(int status) { return status > 128; }
 
@@ -20,8 +32,12 @@ std::string settingsProblem(const SettingsLocation& location) {
     // A settings file named on the command line must exist; any file must be
     // readable (a missing per-user file reads as all defaults).
     std::error_code ec;
-    if (location.source == SettingsLocation::Source::Named && !std::filesystem::exists(location.path, ec) && !ec)
+    if (location.source == SettingsLocation::Source::Named && !std::filesystem::exists(location.path, ec) && !ec) {
+        std::error_code linkError;
+        const std::filesystem::path target = std::filesystem::read_symlink(location.path, linkError);
+        if (!linkError) return location.path.string() + ": a link to " + target.string() + ", which does not exist";
         return location.path.string() + ": no such file";
+    }
     const std::string problem = settingsFileProblem(location);
     return problem.empty() ? problem : problem + "\n" + kOtherSettingsFileHint;
 }

@@ -2,7 +2,7 @@
 // Running a command on the clocks of a run: one settings file at a time, each
 // with its own output streams; with several clocks, each line a clock's
 // command prints starts with its name, and the run's exit status is the worst
-// of theirs.
+// of theirs (exitSeverity).
 
 #include <string>
 
@@ -15,8 +15,13 @@ struct CliEnv;
 struct GlobalOptions;
 struct SettingsLocation;
 
-// The worse of two exit statuses: the higher one. A cancelled command's
-// status (128 + the signal) is higher than any other.
+// How bad an exit status is, one order for a run of several clocks and for
+// upkeep's steps (the help says it): a cancel by a signal (128 + its number),
+// then 3 the port failed, 1 not acknowledged, 2 usage or input, 4 the host
+// clock, 5 a city needs the operator, 0. A port failure is not hidden by
+// news that is less grave.
+int exitSeverity(int status);
+// The worse of two exit statuses by exitSeverity.
 int worseStatus(int a, int b);
 // Whether a clock's exit status ends a run on several clocks: its command
 // was cancelled (by SIGINT or SIGTERM), so the run is.

@@ -44,6 +44,9 @@ public:
     void showResult(const ResultMessage& message) override {
         if (message.error) m_err << "quorlane-cli: " << message.text << std::endl;
         else m_out << message.text << std::endl;
+        // What lies behind it (which message went unanswered, and why), as the window's details.
+        if (!message.detail.empty())
+            m_err << message.detail << (message.detail.back() == '\n' ? "" : "\n") << std::flush;
     }
     void showWarning(const std::string& text) override { m_err << "warning: " << text << std::endl; }
 

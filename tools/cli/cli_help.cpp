@@ -42,9 +42,10 @@ const char* const kUsageTail =
     "synchronised (or could not tell); 5 upkeep did its work, but a city needs the\n"
     "operator; 130 or 143 send, sync, format or upkeep was cancelled by SIGINT\n"
     "(Ctrl-C) or SIGTERM. status exits as a monitoring plugin: 0 OK, 1 WARNING,\n"
-    "2 CRITICAL, 3 UNKNOWN.\n"
-    "With several clocks the status is the highest of theirs; a clock cancelled by a\n"
-    "signal ends the run there, with its status.\n"
+    "2 CRITICAL, 3 UNKNOWN (of several clocks the worst: CRITICAL, UNKNOWN, WARNING).\n"
+    "With several clocks (and for upkeep's steps) any other command's status is the\n"
+    "worst of theirs, from worst to least: 130 or 143, 3, 1, 2, 4, 5, 0; a clock\n"
+    "cancelled by a signal ends the run there, with its status.\n"
     "\n"
     "Under systemd, when standard error goes to the journal, warnings and errors\n"
     "carry its priorities (journalctl -p warning finds them).\n"
@@ -185,7 +186,8 @@ std::string upkeepHelp() {
                "  dates that neither a zone nor a rule can fill); 4 --require-synced found this\n"
                "  computer's clock not synchronised; 2 the settings file could not be changed;\n"
                "  1 the clock did not acknowledge every message of the Send; 3 the port could not\n"
-               "  be opened or failed; 130 or 143 cancelled. Of several, the last in this list.\n") +
+               "  be opened or failed; 130 or 143 cancelled. Of several, the worst, in the order\n"
+               "  of 'quorlane-cli --help': the last in this list.\n") +
            kCancelHelp;
 }
 

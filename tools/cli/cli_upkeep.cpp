@@ -11,6 +11,7 @@
 #include "city_list.h"
 #include "cli.h"
 #include "cli_checks.h"
+#include "cli_clocks.h"
 #include "cli_command.h"
 #include "cli_commands.h"
 #include "cli_device_run.h"
@@ -25,30 +26,15 @@
 namespace quorlane {
 namespace {
 
-// How bad an exit status is, for the worst of several.
-int severity(int status) {
-    switch (status) {
-    case kExitOk: return 0;
-    case kExitAttention: return 1;
-    case kExitHostClock: return 2;
-    case kExitUsage: return 3;
-    case kExitNotAcknowledged: return 4;
-    case kExitPort: return 5;
-    default: return 6;  // cancelled by a signal
-    }
-}
-
 // What one upkeep run did, step by step, and how it ends.
 class Upkeep {
 public:
     explicit Upkeep(ClockContext& context) : m_context(context) {}
 
     void said(std::string part) { m_parts.push_back(std::move(part)); }
-    void ended(int status) {
-        if (severity(status) > severity(m_status)) m_status = status;
-    }
+    void ended(int status) { m_status = worseStatus(m_status, status); }
     int status() const { return m_status; }
-    bool stopped() const { return m_status == kExitPort || severity(m_status) == 6; }
+    bool stopped() const { return m_status == kExitPort || endsTheRun(m_status); }
 
     void take();
     void send(const LoadState& state);
@@ -138,9 +124,10 @@ int Upkeep::finish() {
 
     HistoryRecord record;
     record.command = "upkeep";
-    record.outcome = severity(m_status) == 6 ? RecordOutcome::Cancelled
-                     : severity(m_status) <= 1 ? RecordOutcome::Acknowledged
-                                               : RecordOutcome::Failed;
+    const bool allDone = exitSeverity(m_status) <= exitSeverity(kExitAttention);
+    record.outcome = endsTheRun(m_status) ? RecordOutcome::Cancelled
+                     : allDone            ? RecordOutcome::Acknowledged
+                                          : RecordOutcome::Failed;
     record.why = line.substr(std::string("upkeep: ").size());
     if (sendRecord) {
         record.acknowledged = sendRecord->acknowledged;

@@ -40,8 +40,10 @@ ClockChoice settingsFilesIn(const fs::path& folder) {
     fs::directory_iterator it(shown, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         const fs::path& path = it->path();
+        // A folder is no clock; anything else named *.ini is one, and one
+        // that cannot be read (a dangling link, a FIFO) fails on its own, named.
         std::error_code typeError;
-        if (isSettingsFileName(path.filename().string()) && fs::is_regular_file(path, typeError)) files.push_back(path);
+        if (isSettingsFileName(path.filename().string()) && !fs::is_directory(path, typeError)) files.push_back(path);
     }
     if (ec) {
         choice.problem = shown.string() + ": cannot be read (" + ec.message() + ")";
@@ -78,10 +80,14 @@ ClockChoice chooseClocks(const GlobalOptions& options, const SettingsPlaces& pla
     for (auto a = choice.clocks.begin(); a != choice.clocks.end(); ++a) {
         const auto b = std::find_if(a + 1, choice.clocks.end(), [&](const ClockFile& c) { return c.name == a->name; });
         if (b == choice.clocks.end()) continue;
-        choice.problem = a->location.path == b->location.path
-                             ? a->location.path.string() + " is named twice"
-                             : "two settings files make the clock '" + a->name + "': " + a->location.path.string() +
-                                   " and " + b->location.path.string() + "; give each clock a file name of its own";
+        const fs::path &first = a->location.path, &second = b->location.path;
+        std::error_code ec;
+        if (first == second) choice.problem = first.string() + " is named twice";
+        else if (fs::equivalent(first, second, ec) && !ec)
+            choice.problem = first.string() + " and " + second.string() + " are one file, named twice";
+        else
+            choice.problem = "two settings files make the clock '" + a->name + "': " + first.string() + " and " +
+                             second.string() + "; give each clock a file name of its own";
         choice.clocks.clear();
         return choice;
     }

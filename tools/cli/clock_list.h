@@ -29,8 +29,9 @@ struct ClockChoice {
 std::string clockName(const std::filesystem::path& file);
 
 // Every settings file (*.ini, in any letter case) in `folder`, sorted by
-// name: regular files or links to them, hidden files left out. A folder that
-// cannot be read, or holds none, gives the problem instead.
+// name: everything so named but folders, hidden files left out. One that
+// cannot be read (a dangling link) is kept, so that its clock fails, named.
+// A folder that cannot be read, or holds none, gives the problem instead.
 ClockChoice settingsFilesIn(const std::filesystem::path& folder);
 
 // The files each --settings names, then those of each --clocks folder; the

@@ -277,6 +277,8 @@ void PtyDevice::serve()
         if (::poll(&p, 1, timeout) > 0 && (p.revents & POLLIN)) {
             char buffer[4096];
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            if (n > 0 && m_options.echo)
+                writeAll(std::string_view(buffer, static_cast<std::size_t>(n)));
             if (n > 0)
                 receive(logic, std::string_view(buffer, static_cast<std::size_t>(n)));
         } else if (p.revents & (POLLHUP | POLLERR)) {

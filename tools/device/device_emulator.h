@@ -28,6 +28,9 @@ struct EmulatorOptions {
     bool silent = false;  // never answer
     bool garbage = false; // noise before the acknowledgement
     bool chatter = false; // never stop sending
+    // Send every byte back as it arrives, before any answer: a loopback plug
+    // (with silent), or an adapter or server that echoes what it passes on.
+    bool echo = false;
     int drop = 0;         // ignore the first N messages received
     int closeAfter = -1;  // hang up (like a pulled cable) after N messages; -1 never
     // Never answer these messages (counted from 1). A message received again

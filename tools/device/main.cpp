@@ -43,6 +43,8 @@ constexpr const char* kUsage =
     "  --silent         never answer\n"
     "  --garbage        send noise before each acknowledgement\n"
     "  --chatter        send noise all the time\n"
+    "  --echo           send every byte back as it arrives, before any answer (with\n"
+    "                   --silent: a loopback plug)\n"
     "  --drop N         ignore the first N messages received\n"
     "  --ignore N       never answer the Nth message (from 1; a message received again\n"
     "                   right after itself is a repetition, so all its attempts go\n"
@@ -91,6 +93,7 @@ int parseArguments(int argc, char** argv, quorlane::EmulatorOptions& options)
         if (arg == "--silent") { options.silent = true; continue; }
         if (arg == "--garbage") { options.garbage = true; continue; }
         if (arg == "--chatter") { options.chatter = true; continue; }
+        if (arg == "--echo") { options.echo = true; continue; }
         if (arg == "--id") {
             if (i + 1 == argc || !parseIds(argv[i + 1], options.ids)) {
                 std::cerr << "quorlane-device: --id needs device numbers from 0 to 99, each once, separated by "
