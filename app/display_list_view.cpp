@@ -103,6 +103,7 @@ void DisplayListView::keyPressEvent(QKeyEvent* event) {
 }
 
 void DisplayListView::keyAction(DisplayKey key) {
+    if (mayChange && !mayChange()) return;
     DisplayListState state{entries(), selectedRow(*this)};
     const DisplayKeyOutcome outcome = applyDisplayKey(state, key);
     if (outcome.changed) showState(state);

@@ -4,6 +4,7 @@
 // to [City] Display at once, so the two always hold the same entries.
 
 #include <QListWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ public:
     // Removes the first entry naming `city` as the Delete key does, once the
     // running command has returned.
     void queueDeleteOf(const std::string& city);
+
+    // Asked before Up, Down or Delete changes the list and the file; false
+    // leaves both as they are (the caller has said why).
+    std::function<bool()> mayChange;
 
 signals:
     // Each write to [City] Display, for the window to report a failed one.

@@ -67,8 +67,8 @@ void HistoryDlg::refresh() {
     m_stamp = m_history.stamp();
     const HistoryRead read = m_history.read();
     std::vector<HistoryRecord> mine;
-    for (const HistoryRecord& r : read.records)
-        if (r.clock.settings == m_settings) mine.push_back(r);
+    for (HistoryRecord& r : withoutEndedStarts(read.records))
+        if (r.clock.settings == m_settings) mine.push_back(std::move(r));
     QString note = qs(read.error);
     if (read.skipped > 0) note = qs(skippedLinesText("the history", read.skipped));
     if (mine.empty() && note.isEmpty()) note = QStringLiteral("No device command is recorded for this settings file yet.");
@@ -100,7 +100,7 @@ void HistoryDlg::showRecords(const std::vector<HistoryRecord>& records, const QS
     for (auto it = records.rbegin(); it != records.rend(); ++it, ++row) {
         const QString tip = rowToolTip(*it);
         const QString cells[] = {qs(formatRecordTimeFull(it->time)), qs(it->command),
-                                 QString::fromLatin1(recordOutcomeName(it->outcome)), qs(recordDetails(*it))};
+                                 qs(recordOutcomeText(*it)), qs(recordDetails(*it))};
         for (int column = 0; column < 4; ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
             item->setToolTip(tip);

@@ -62,7 +62,7 @@ void LoadStateLine::setProfile(const Profile& profile) {
 }
 
 void LoadStateLine::refresh() {
-    if (!m_log) return;
+    if (!m_log || m_commandRunning) return;
     // A history no one wrote to since is not read again: a full one takes tens of milliseconds.
     const std::string stamp = m_log->stamp();
     if (stamp.empty() || stamp != m_stamp) {
@@ -86,17 +86,24 @@ void LoadStateLine::setHistoryProblem(const QString& problem) {
     show();
 }
 
+void LoadStateLine::setFileProblem(const QString& problem) {
+    m_fileProblem = problem;
+    show();
+}
+
 void LoadStateLine::show() {
     const bool warns = !m_state.matches();
     const QString load = QString::fromStdString(m_state.text());
     if (m_load->text() != load) m_load->setText(load);
     m_load->setStyleSheet(warns ? kWarningStyle : QString());
     m_load->setToolTip(warns && m_state.lastSend ? QString::fromStdString(lastSendText(*m_state.lastSend)) : QString());
-    const QString sync =
-        m_state.lastSync ? QString::fromStdString(timeSetText(*m_state.lastSync, m_clock.nowUtc())) : QString();
+    const QString sync = QString::fromStdString(m_state.syncText(m_clock.nowUtc()));
     if (m_sync->text() != sync) m_sync->setText(sync);
+    m_sync->setStyleSheet(m_state.lastSyncFailed ? kWarningStyle : QString());
     m_sync->setVisible(!sync.isEmpty());
-    const QString problem = !m_writeProblem.isEmpty() ? m_writeProblem : QString::fromStdString(m_read.error);
+    const QString problem = !m_fileProblem.isEmpty()    ? m_fileProblem
+                            : !m_writeProblem.isEmpty() ? m_writeProblem
+                                                        : QString::fromStdString(m_read.error);
     if (m_problem->text() != problem) m_problem->setText(problem);
     m_problem->setVisible(!problem.isEmpty());
 }

@@ -37,6 +37,12 @@ public:
     void refresh();
     // Why the history cannot be written; empty when it can.
     void setHistoryProblem(const QString& problem);
+    // What is wrong with the settings file (it is gone), said before any
+    // history problem; empty when nothing is.
+    void setFileProblem(const QString& problem);
+    // While this window's own device command runs, its Send's start is not
+    // taken for one that did not finish: the line waits for the command's end.
+    void setCommandRunning(bool running) { m_commandRunning = running; }
 
     const LoadState& state() const { return m_state; }
     // For each Display slot, whether the clock is known not to hold it as Send
@@ -64,6 +70,8 @@ private:
     LoadState m_state;
     std::vector<bool> m_notHeld;
     QString m_writeProblem;
+    QString m_fileProblem;
+    bool m_commandRunning = false;
     QLabel* m_load = nullptr;
     QLabel* m_sync = nullptr;
     QLabel* m_problem = nullptr;

@@ -29,7 +29,7 @@ int CMainApp::InitInstance() {
     }
     CMainDlg dlg(m_profile, m_clock, m_prompter, m_port, m_waiter);
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &dlg,
-                     [&dlg] { dlg.profile().reread(); });
+                     [&dlg] { dlg.rereadSettings(); });
     QApplication::setWindowIcon(dlg.m_hIcon);
     dlg.show();
     // Said over the window, before any change is tried.

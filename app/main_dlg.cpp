@@ -16,6 +16,7 @@
 #include "dst_table.h"
 #include "dst_table_view.h"
 #include "load_state_line.h"
+#include "messages.h"
 #include "preview_panel.h"
 #include "name_case.h"
 #include "progress_dlg.h"
@@ -105,6 +106,7 @@ void CMainDlg::connectCommands() {
     connect(c.loadState, &LoadStateLine::notHeldSlotsChanged, c.preview, &PreviewPanel::markNotHeld);
     c.preview->markNotHeld(c.loadState->notHeldSlots());
     connect(m_listDisplay, &DisplayListView::written, this, [this](const WriteResult& result) { checkWrite(result); });
+    m_listDisplay->mayChange = [this] { return !refuseWhileGone(QStringLiteral("the Display list is not changed")); };
     connect(&m_syncTimer, &SyncTimer::timeout, this, [this] { OnTimer(1); });
 }
 
@@ -163,7 +165,19 @@ void CMainDlg::OnAddToDisplay() {
     // With no city selected there is nothing to add; an empty entry would end
     // the stored list at the next start.
     const QString name = selectedCity();
-    if (!name.isEmpty()) m_listDisplay->append(name);
+    if (name.isEmpty() || refuseWhileGone(QStringLiteral("the Display list is not changed"))) return;
+    // Said now, not at the next Send: the clock has no slot for it.
+    if (m_listDisplay->count() >= kMaxSlots) {
+        m_prompter.message(this, kCaption,
+                           QStringLiteral("The clock has room for %1 cities, and the Display list holds %2. Remove "
+                                          "one before adding %3.")
+                               .arg(kMaxSlots)
+                               .arg(m_listDisplay->count())
+                               .arg(name),
+                           Prompter::Icon::Warning);
+        return;
+    }
+    m_listDisplay->append(name);
 }
 
 void CMainDlg::keyPressEvent(QKeyEvent* event) {
@@ -189,7 +203,19 @@ bool CMainDlg::checkWrite(const WriteResult& result) {
     if (result.ok()) return true;
     tell(kCaption, QStringLiteral("The settings could not be saved.\n\n%1").arg(QString::fromStdString(result.error)),
          Prompter::Icon::Warning);
+    // The lists show the file, never a change it does not hold (Send would load it).
+    if (m_fileChanges > 0) m_refillOwed = true;
+    else showFileAfterFailedSave();
     return false;
+}
+
+void CMainDlg::showFileAfterFailedSave() {
+    m_refillOwed = false;
+    if (m_fileGone) return;  // what it showed stays until the file is back
+    m_profile->reread();
+    reloadFromFile();
+    m_seenOutsideChanges = m_profile->outsideChanges();
+    m_controls.loadState->refresh();
 }
 
 void CMainDlg::tell(const QString& caption, const QString& text, Prompter::Icon icon) {
@@ -202,6 +228,7 @@ void CMainDlg::tell(const QString& caption, const QString& text, Prompter::Icon 
 
 CMainDlg::FileChange::FileChange(CMainDlg& dlg) : m_dlg(dlg) {
     ++m_dlg.m_fileChanges;
+    if (m_dlg.refuseWhileGone(QStringLiteral("nothing is changed"))) return;
     m_change.emplace(*m_dlg.m_profile);
     m_taken = m_dlg.checkWrite(m_change->result());
 }
@@ -217,6 +244,7 @@ void CMainDlg::FileChange::release() {
     if (m_taken) commit();
     m_change.reset();
     if (--m_dlg.m_fileChanges > 0) return;
+    if (m_dlg.m_refillOwed) m_dlg.showFileAfterFailedSave();
     for (const KeptBox& box : std::exchange(m_dlg.m_keptBoxes, {})) m_dlg.m_prompter.message(&m_dlg, box.caption, box.text, box.icon);
 }
 

@@ -79,6 +79,13 @@ public:
     // Reads the lists, the DST table and the preview again when another
     // program changed the settings file (run after the file watcher fired).
     void followOutsideChanges();
+    // Rereads the settings file for the next turn of the event loop, unless
+    // it is gone: the window then keeps what it showed (fileGone()).
+    void rereadSettings();
+    // The settings file in use was moved away or deleted since the window
+    // read it: the window keeps what it showed and refuses device commands
+    // until the file is back or another one is opened.
+    bool fileGone() const { return m_fileGone; }
     // Tells the operator why the settings file cannot serve ("path: reason");
     // nothing when `problem` is empty.
     void reportSettingsProblem(const std::string& problem);
@@ -185,6 +192,17 @@ private:
 
     void setUpReload();
     void watchSettingsFile();
+    // Whether the file in use is gone (it was there, and is no longer);
+    // enters or leaves that state as the file went or came back.
+    bool noticeFileGone();
+    // Leaves the state of a file gone, the profile reading it as before.
+    void leaveFileGone();
+    // While the file is gone, says that `what` waits for it and returns true:
+    // a write would make a new file holding only that change.
+    bool refuseWhileGone(const QString& what);
+    // Refreshes the lists (and what depends on them) from the file after a
+    // failed save, so they show what the file holds, not the change it lacks.
+    void showFileAfterFailedSave();
     void reloadFromFile();
     void setUpEncoding();
     void showEncoding();
@@ -223,6 +241,10 @@ private:
     };
     std::vector<KeptBox> m_keptBoxes;
     std::uint64_t m_seenOutsideChanges = 0;
+    bool m_fileSeen = false;      // the file in use existed when last looked at
+    bool m_fileGone = false;      // ... and is gone now
+    bool m_rereadEveryRead = true;  // the profile's setting, kept while the file is gone
+    bool m_refillOwed = false;    // a save failed inside a FileChange: refill once it is over
 };
 
 }  // namespace quorlane

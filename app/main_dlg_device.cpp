@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 #include <utility>
 
+#include "city_list.h"
 #include "command_history.h"
 #include "device_commands.h"
 #include "device_settings.h"
@@ -49,9 +50,18 @@ private:
 
 bool CMainDlg::runDeviceCommand(TickAfter tick, const std::function<void()>& command) {
     if (m_deviceBusy) return false;
+    // Nothing is sent from a settings file that is gone: the port, the device
+    // number and the cities would be guesses. A timed sync is let go quietly;
+    // the line under the preview says why.
+    if (tick == TickAfter::Drop ? noticeFileGone() : refuseWhileGone(QStringLiteral("nothing is sent to the clock")))
+        return true;
     {
         m_deviceBusy = true;
-        const auto release = qScopeGuard([this] { m_deviceBusy = false; });
+        m_controls.loadState->setCommandRunning(true);
+        const auto release = qScopeGuard([this] {
+            m_deviceBusy = false;
+            m_controls.loadState->setCommandRunning(false);
+        });
         m_controls.loadState->setHistoryProblem({});
         command();
     }
@@ -72,7 +82,8 @@ void CMainDlg::withDevice(const char* origin, const std::function<void(DeviceCon
 
 void CMainDlg::OnSend() {
     runDeviceCommand(TickAfter::Run, [this] {
-        withDevice(kFromWindow, [this](DeviceContext& ctx) { sendCities(ctx, m_listDisplay->entries()); });
+        // What the file holds, which the list shows: never a change it could not save.
+        withDevice(kFromWindow, [this](DeviceContext& ctx) { sendCities(ctx, displayNames(*m_profile)); });
     });
 }
 

@@ -152,6 +152,7 @@ void CMainDlg::useSettingsFile(Profile& next, std::unique_ptr<Profile> owned) {
     m_syncTimer.stop();
     m_syncPending = false;
     m_reloadTimer->stop();
+    if (m_fileGone) leaveFileGone();  // the file left reads as before, should the window go back to it
     m_profile = &next;
     m_comm.setProfile(next);
     m_listDisplay->setProfile(next);
@@ -166,6 +167,7 @@ void CMainDlg::useSettingsFile(Profile& next, std::unique_ptr<Profile> owned) {
     if (!watched.isEmpty()) m_watcher->removePaths(watched);
     watchSettingsFile();
     m_seenOutsideChanges = next.outsideChanges();  // what it holds now is what the window shows
+    m_fileSeen = next.exists();
     startSyncTimer();
 }
 

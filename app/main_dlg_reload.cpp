@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "display_list_view.h"
+#include "load_state_line.h"
 #include "main_dlg.h"
 #include "preview_panel.h"
 #include "profile.h"
@@ -34,7 +35,46 @@ void CMainDlg::setUpReload() {
     connect(m_watcher, &QFileSystemWatcher::fileChanged, m_reloadTimer, qOverload<>(&QTimer::start));
     connect(m_reloadTimer, &QTimer::timeout, this, [this] { followOutsideChanges(); });
     m_seenOutsideChanges = m_profile->outsideChanges();
+    m_fileSeen = m_profile->exists();
     watchSettingsFile();
+}
+
+void CMainDlg::rereadSettings() {
+    if (!noticeFileGone()) m_profile->reread();
+}
+
+bool CMainDlg::noticeFileGone() {
+    if (m_profile->exists()) {
+        m_fileSeen = true;
+        if (m_fileGone) leaveFileGone();
+        return false;
+    }
+    if (!m_fileSeen || m_fileGone) return m_fileGone;
+    // What was read last is kept: reads no longer go to the file until it is back.
+    m_fileGone = true;
+    m_rereadEveryRead = m_profile->rereadsEveryRead();
+    m_profile->setRereadEveryRead(false);
+    m_controls.loadState->setFileProblem(
+        QStringLiteral("The settings file %1 is gone (moved or deleted by another program). The window shows it as "
+                       "it was; Send, Sync and Option wait until it is back. %2")
+            .arg(qtext(m_profile->path().string()), QString::fromLatin1(kWindowSettingsFileHint)));
+    return true;
+}
+
+bool CMainDlg::refuseWhileGone(const QString& what) {
+    if (!noticeFileGone()) return false;
+    m_prompter.message(this, QStringLiteral("Quorlane"),
+                       QStringLiteral("The settings file %1 is gone (moved or deleted by another program), so %2. Put "
+                                      "the file back, or open another with Open...")
+                           .arg(qtext(m_profile->path().string()), what),
+                       Prompter::Icon::Warning);
+    return true;
+}
+
+void CMainDlg::leaveFileGone() {
+    m_fileGone = false;
+    m_profile->setRereadEveryRead(m_rereadEveryRead);
+    m_controls.loadState->setFileProblem({});
 }
 
 // The folder is watched because a program that replaces the file by a rename
@@ -51,6 +91,7 @@ void CMainDlg::watchSettingsFile() {
 
 void CMainDlg::followOutsideChanges() {
     watchSettingsFile();
+    if (noticeFileGone()) return;
     // Not in the middle of a command or a dialog: what they work on must hold still.
     if (m_deviceBusy || QApplication::activeModalWidget()) {
         m_reloadTimer->start();

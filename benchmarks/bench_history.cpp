@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -62,44 +63,69 @@ void fill(HistoryFile& history, int records) {
         if (!history.append(sendRecord(i))) throw std::runtime_error("append failed");
 }
 
+// Records that fill a history to its bound in bytes.
+int recordsAtTheBound() {
+    return int(kKeptBytes / (toJsonLine(sendRecord(0)).size() + 1));
+}
+
 // One append to a file that already holds `range(0)` records and does not grow
-// past its bound (it is cut back to them first when it would).
+// past its bound.
 void BM_Append(benchmark::State& state) {
     Folder folder;
     const int held = int(state.range(0));
-    HistoryFile history(folder.file(), std::size_t(held) + 1000000);
+    HistoryFile history(folder.file(), std::uintmax_t(1) << 40);
     fill(history, held);
     int i = held;
     for (auto _ : state)
         if (!history.append(sendRecord(i++))) state.SkipWithError("append failed");
     state.counters["bytes_per_record"] = double(fs::file_size(folder.file())) / double(i);
 }
-BENCHMARK(BM_Append)->Arg(0)->Arg(1000)->Arg(kKeptRecords)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Append)->Arg(0)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
-// Appends to a history held at its bound: most append, one in a thousand
-// rewrites the file down to the newest kKeptRecords.
+// Appends to a history held at its bound: most append, one in about a
+// thousand rewrites the file down to its newest kKeptBytes.
 void BM_AppendAtTheBound(benchmark::State& state) {
     Folder folder;
     HistoryFile history(folder.file());
-    fill(history, int(kKeptRecords));
-    int i = int(kKeptRecords);
+    const int held = recordsAtTheBound();
+    fill(history, held);
+    int i = held;
     for (auto _ : state)
         if (!history.append(sendRecord(i++))) state.SkipWithError("append failed");
+    state.counters["records_held"] = double(history.read().records.size());
 }
 BENCHMARK(BM_AppendAtTheBound)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadFullHistory(benchmark::State& state) {
     Folder folder;
     HistoryFile history(folder.file());
-    fill(history, int(kKeptRecords));
+    fill(history, recordsAtTheBound());
     for (auto _ : state) benchmark::DoNotOptimize(history.read());
 }
 BENCHMARK(BM_ReadFullHistory)->Unit(benchmark::kMillisecond);
 
+// A history that holds one line of 50 MB (written by hand, or by a program
+// gone wrong) and a few records after it: what reading it back costs.
+void BM_ReadAfterAHugeLine(benchmark::State& state) {
+    Folder folder;
+    {
+        std::FILE* out = std::fopen(folder.file().c_str(), "w");
+        if (!out) throw std::runtime_error("cannot write the history");
+        const std::string huge(50 << 20, 'x');
+        std::fwrite(huge.data(), 1, huge.size(), out);
+        std::fputc('\n', out);
+        for (int i = 0; i < 10; ++i) std::fprintf(out, "%s\n", toJsonLine(sendRecord(i)).c_str());
+        std::fclose(out);
+    }
+    HistoryFile history(folder.file());
+    for (auto _ : state) benchmark::DoNotOptimize(history.read());
+}
+BENCHMARK(BM_ReadAfterAHugeLine)->Unit(benchmark::kMillisecond);
+
 // The load state from a full history, as the window and upkeep work it out.
 void BM_LoadState(benchmark::State& state) {
     std::vector<HistoryRecord> records;
-    for (int i = 0; i < int(kKeptRecords); ++i) records.push_back(sendRecord(i));
+    for (int i = 0; i < recordsAtTheBound(); ++i) records.push_back(sendRecord(i));
     const std::vector<std::string> now(41, std::string(49, 'x'));
     for (auto _ : state) benchmark::DoNotOptimize(loadStateOf(records, kClock, now, 2026));
 }

@@ -16,10 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// No record is shorter: below this many bytes a line a file cannot hold too
-// many, and is not read to count them.
-constexpr std::uintmax_t kSmallestRecordBytes = 128;
-
 WriteResult failure(const fs::path& path, int error) { return {path.string() + ": " + std::strerror(error)}; }
 
 bool writeAll(int fd, const std::string& bytes) {
@@ -49,33 +45,62 @@ bool endsWithLineBreak(int fd, off_t size) {
     return size == 0 || (::pread(fd, &last, 1, size - 1) == 1 && last == '\n');
 }
 
-std::string readWhole(const fs::path& path, std::string& error) {
-    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) {
-        if (errno != ENOENT) error = path.string() + ": cannot be read (" + std::strerror(errno) + ")";
-        return {};
+// "PATH: it is a character device, not a regular file ...", or empty for a regular file.
+std::string notRegularProblem(const fs::path& path, mode_t mode) {
+    const char* what = nullptr;
+    switch (mode & S_IFMT) {
+    case S_IFREG: return {};
+    case S_IFDIR: what = "a folder"; break;
+    case S_IFCHR: what = "a character device"; break;
+    case S_IFBLK: what = "a block device"; break;
+    case S_IFIFO: what = "a named pipe (FIFO)"; break;
+    case S_IFSOCK: what = "a socket"; break;
+    default: what = "not a regular file"; break;
     }
-    struct stat st {};
-    std::string bytes;
-    if (::fstat(file.fd, &st) == 0 && st.st_size > 0) bytes.reserve(std::size_t(st.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+    return path.string() + ": it is " + what +
+           " (links followed); the history is kept only in a regular file, so nothing was recorded";
+}
+
+// Reads `count` bytes at `offset`, or says why not.
+bool readAt(int fd, std::string& bytes, std::uintmax_t offset, std::size_t count) {
+    bytes.resize(count);
+    for (std::size_t done = 0; done < count;) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, count - done, off_t(offset + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = path.string() + ": cannot be read (" + std::strerror(errno) + ")";
-            return {};
+        if (n < 0) return false;
+        if (n == 0) {
+            bytes.resize(done);  // shrank meanwhile
+            return true;
         }
-        if (n == 0) return bytes;
-        bytes.append(buffer, std::size_t(n));
+        done += std::size_t(n);
     }
+    return true;
+}
+
+// The whole lines among the file's last `most` bytes (all of a shorter
+// file); the line cut by that bound is left out.
+bool readTail(int fd, std::uintmax_t size, std::uintmax_t most, std::string& bytes) {
+    if (size <= most) return readAt(fd, bytes, 0, std::size_t(size));
+    // One byte more, to tell whether the tail starts a line.
+    if (!readAt(fd, bytes, size - most - 1, std::size_t(most) + 1)) return false;
+    const std::size_t start = bytes.find('\n');
+    bytes.erase(0, start == std::string::npos ? bytes.size() : start + 1);
+    return true;
 }
 
 }  // namespace
 
-HistoryFile::HistoryFile(fs::path file, std::size_t keep) : m_path(std::move(file)), m_keep(keep) {}
+HistoryFile::HistoryFile(fs::path file, std::uintmax_t keep)
+    : m_path(std::move(file)), m_keep(std::max<std::uintmax_t>(keep, kLongestRecord)) {}
 
 WriteResult HistoryFile::append(const HistoryRecord& record) {
+    std::string line = toJsonLine(record) + '\n';
+    if (line.size() > kLongestRecord)
+        return {m_path.string() + ": a record of " + std::to_string(line.size()) + " bytes is longer than the " +
+                std::to_string(kLongestRecord) + " a record may take, and was not written"};
+    // Refused before the lock is made beside it: /dev/null's lock would be /dev/null.lock.
+    if (struct stat st {}; ::stat(m_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return {notRegularProblem(m_path, st.st_mode)};
     std::error_code ec;
     if (const fs::path folder = m_path.parent_path(); !folder.empty() && !fs::is_directory(folder, ec)) {
         fs::create_directories(folder, ec);
@@ -84,12 +109,13 @@ WriteResult HistoryFile::append(const HistoryRecord& record) {
     FileLock lock(m_path);
     if (WriteResult locked = lock.acquire(m_lockWait); !locked) return locked;
 
-    const Descriptor file{::open(m_path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666)};
+    // Not blocked by a pipe put in its place meanwhile; refused below.
+    const Descriptor file{::open(m_path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666)};
     if (file.fd < 0) return failure(m_path, errno);
     struct stat before {};
     if (::fstat(file.fd, &before) != 0) return failure(m_path, errno);
+    if (!S_ISREG(before.st_mode)) return {notRegularProblem(m_path, before.st_mode)};
     // A line torn by a crash is ended first, so this record starts a line of its own.
-    std::string line = toJsonLine(record) + '\n';
     if (!endsWithLineBreak(file.fd, before.st_size)) line.insert(line.begin(), '\n');
     if (!writeAll(file.fd, line)) {
         const int error = errno;
@@ -98,24 +124,16 @@ WriteResult HistoryFile::append(const HistoryRecord& record) {
         [[maybe_unused]] const bool truncated = ::ftruncate(file.fd, before.st_size) == 0;
         return failure(m_path, error);
     }
-    return trimIfLong(std::uintmax_t(before.st_size) + line.size());
+    return trimIfLong(file.fd, std::uintmax_t(before.st_size) + line.size());
 }
 
-WriteResult HistoryFile::trimIfLong(std::uintmax_t size) {
-    const std::size_t most = m_keep + m_keep / 4;
-    if (size <= most * kSmallestRecordBytes) return {};
-    std::string error;
-    const std::string bytes = readWhole(m_path, error);
-    if (!error.empty()) return {error};
-    const auto lines = std::size_t(std::count(bytes.begin(), bytes.end(), '\n'));
-    if (lines <= most) return {};
-    // The start of the newest m_keep lines.
-    std::size_t drop = lines - m_keep, from = 0;
-    while (drop > 0) {
-        from = bytes.find('\n', from) + 1;
-        --drop;
-    }
-    return writeFileAtomically(m_path, bytes.substr(from));
+WriteResult HistoryFile::trimIfLong(int fd, std::uintmax_t size) {
+    // Only every quarter of the bound is the file rewritten, so an append's
+    // cost stays that of one write, the rewrite shared among the appends.
+    if (size <= m_keep + m_keep / 4) return {};
+    std::string kept;
+    if (!readTail(fd, size, m_keep, kept)) return failure(m_path, errno);
+    return writeFileAtomically(m_path, kept);
 }
 
 std::string HistoryFile::stamp() const {
@@ -127,7 +145,27 @@ std::string HistoryFile::stamp() const {
 
 HistoryRead HistoryFile::read() const {
     HistoryRead result;
-    const std::string bytes = readWhole(m_path, result.error);
+    std::string bytes;
+    const Descriptor file{::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    struct stat st {};
+    if (file.fd < 0) {
+        if (errno != ENOENT) result.error = m_path.string() + ": cannot be read (" + std::strerror(errno) + ")";
+        return result;
+    }
+    if (::fstat(file.fd, &st) != 0) {
+        result.error = m_path.string() + ": cannot be read (" + std::strerror(errno) + ")";
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        result.error = notRegularProblem(m_path, st.st_mode);
+        return result;
+    }
+    // What a writer would keep, and no more: a file grown past its bound by
+    // hand (one line of 50 MB, say) costs no more to read than a full one.
+    if (!readTail(file.fd, std::uintmax_t(st.st_size), m_keep + m_keep / 4, bytes)) {
+        result.error = m_path.string() + ": cannot be read (" + std::strerror(errno) + ")";
+        return result;
+    }
     for (std::size_t at = 0; at < bytes.size();) {
         std::size_t end = bytes.find('\n', at);
         if (end == std::string::npos) end = bytes.size();

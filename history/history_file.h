@@ -2,11 +2,14 @@
 // The history file: one JSON line per device command. Several programs write
 // it (the window, timed jobs, the command line), so each record is appended
 // whole under the lock beside the file; the file keeps a bounded number of
-// records (the oldest go first); reading it back skips, and counts, lines
-// that are not records (torn by a crash, edited by hand).
+// bytes (the oldest records go first); reading it back skips, and counts,
+// lines that are not records (torn by a crash, edited by hand). It is a
+// regular file: a device, pipe or folder in its place is refused, not
+// written to.
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,12 +36,17 @@ public:
     virtual std::string stamp() const { return {}; }
 };
 
-// Records kept once the file has grown past a quarter more than this.
-inline constexpr std::size_t kKeptRecords = 4000;
+// The newest records kept, in bytes, once the file has grown past a quarter
+// more than this (about 4,000 Send records of some 470 bytes).
+inline constexpr std::uintmax_t kKeptBytes = std::uintmax_t(2) << 20;
+// No record is longer (a Send to 99 cities is some 2.5 kB): a longer one is
+// refused, so the newest record always fits in what is kept.
+inline constexpr std::size_t kLongestRecord = 64 << 10;
 
 class HistoryFile final : public HistoryLog {
 public:
-    explicit HistoryFile(std::filesystem::path file, std::size_t keep = kKeptRecords);
+    // `keep` is in bytes; at least kLongestRecord is kept.
+    explicit HistoryFile(std::filesystem::path file, std::uintmax_t keep = kKeptBytes);
 
     const std::filesystem::path& path() const { return m_path; }
     // Makes the folder when needed; waits at most the lock wait for another writer.
@@ -48,12 +56,13 @@ public:
     void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
 
 private:
-    // Rewrites the file (`size` bytes) with its newest `m_keep` records once
-    // it holds more than a quarter more; called with the lock held.
-    WriteResult trimIfLong(std::uintmax_t size);
+    // Rewrites the file (`size` bytes, open as `fd`) with its newest whole
+    // lines of at most `m_keep` bytes once it holds more than a quarter more;
+    // reads only those. Called with the lock held.
+    WriteResult trimIfLong(int fd, std::uintmax_t size);
 
     std::filesystem::path m_path;
-    std::size_t m_keep;
+    std::uintmax_t m_keep;
     std::chrono::milliseconds m_lockWait{5000};
 };
 

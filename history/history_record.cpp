@@ -17,7 +17,7 @@ using namespace std::chrono;
 namespace {
 
 constexpr RecordOutcome kOutcomes[] = {RecordOutcome::Acknowledged, RecordOutcome::Sent, RecordOutcome::Cancelled,
-                                       RecordOutcome::Failed};
+                                       RecordOutcome::Failed, RecordOutcome::Started};
 
 QString text(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
@@ -54,6 +54,7 @@ const char* recordOutcomeName(RecordOutcome outcome) {
     case RecordOutcome::Sent: return "sent";
     case RecordOutcome::Cancelled: return "cancelled";
     case RecordOutcome::Failed: return "failed";
+    case RecordOutcome::Started: return "started";
     }
     return "failed";
 }
@@ -97,6 +98,7 @@ std::string toJsonLine(const HistoryRecord& r) {
     o["hostClock"] = text(r.hostClock);
     if (r.hostClockMaxError) o["hostClockMaxErrorUs"] = qint64(r.hostClockMaxError->count());
     o["tzdata"] = text(r.tzdata);
+    if (r.nothingSent) o["nothingSent"] = true;
     return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
 }
 
@@ -132,6 +134,7 @@ std::optional<HistoryRecord> fromJsonLine(std::string_view line) {
     r.hostClock = utf8(o["hostClock"].toString("unknown"));
     if (o["hostClockMaxErrorUs"].isDouble()) r.hostClockMaxError = microseconds{qint64(o["hostClockMaxErrorUs"].toDouble())};
     r.tzdata = utf8(o["tzdata"].toString("unknown"));
+    r.nothingSent = o["nothingSent"].toBool(false);
     return r;
 }
 

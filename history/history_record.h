@@ -17,9 +17,11 @@ enum class RecordOutcome {
     Sent,          // written whole; the time-set message awaits no answer
     Cancelled,     // stopped on request
     Failed,        // not acknowledged, refused, or the port failed: `why` says
+    Started,       // a Send about to write its first message; its end follows in
+                   // another record, and a start with no end did not finish
 };
 
-// "acknowledged", "sent", "cancelled", "failed".
+// "acknowledged", "sent", "cancelled", "failed", "started".
 const char* recordOutcomeName(RecordOutcome outcome);
 
 // Which clock a record is about: the settings file, the port and the device number.
@@ -48,6 +50,10 @@ struct HistoryRecord {
     std::string hostClock = "unknown";  // "synchronised", "unsynchronised" or "unknown"
     std::optional<std::chrono::microseconds> hostClockMaxError;
     std::string tzdata = "unknown";     // the time-zone data's version
+    // Nothing of the command reached the line (refused, the port could not be
+    // opened, cancelled before its first message): what the clock holds is
+    // as before, and the load state passes over the record.
+    bool nothingSent = false;
 
     // A Send that loaded the clock whole.
     bool completeSend() const {

@@ -1,5 +1,6 @@
 #include "history_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quorlane {
@@ -51,12 +52,48 @@ std::string formatRecordTimeFull(SysMillis time) {
     return day + clockText(whole, true);
 }
 
+std::string withoutFullStop(std::string text) {
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+std::string recordOutcomeText(const HistoryRecord& record) {
+    return record.outcome == RecordOutcome::Started ? "did not finish" : recordOutcomeName(record.outcome);
+}
+
+std::vector<HistoryRecord> withoutEndedStarts(std::vector<HistoryRecord> records) {
+    // From the newest back: the clocks whose later Send record is an end.
+    std::vector<ClockKey> ended;
+    std::vector<bool> keep(records.size(), true);
+    for (std::size_t i = records.size(); i-- > 0;) {
+        const HistoryRecord& r = records[i];
+        if (r.command != "send") continue;
+        const auto found = std::find(ended.begin(), ended.end(), r.clock);
+        if (r.outcome != RecordOutcome::Started) {
+            if (found == ended.end()) ended.push_back(r.clock);
+            continue;
+        }
+        if (found != ended.end()) {
+            keep[i] = false;
+            ended.erase(found);
+        }
+    }
+    std::vector<HistoryRecord> kept;
+    kept.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (keep[i]) kept.push_back(std::move(records[i]));
+    return kept;
+}
+
 std::string lastSendText(const HistoryRecord& send) {
+    if (send.outcome == RecordOutcome::Started) return "Last Send " + formatRecordTime(send.time) + " did not finish";
     if (send.completeSend()) return "Loaded " + formatRecordTime(send.time) + ", " + countText(send);
     return "Last Send " + formatRecordTime(send.time) + " " + recordOutcomeName(send.outcome) + ", " + countText(send);
 }
 
 std::string timeSetText(const HistoryRecord& sync, sys_seconds now) {
+    if (sync.outcome == RecordOutcome::Failed || sync.outcome == RecordOutcome::Cancelled)
+        return "Last Sync " + formatRecordTime(sync.time) + " " + recordOutcomeName(sync.outcome);
     const sys_seconds set = sync.timeSet ? *sync.timeSet : floor<seconds>(sync.time);
     const bool today = floor<days>(set) == floor<days>(now);
     return "Time set " + (today ? std::string() : dayText(floor<days>(set)) + " ") + clockText(set, true);
@@ -66,11 +103,17 @@ std::string recordDetails(const HistoryRecord& r) {
     std::string text;
     const auto add = [&text](const std::string& part) {
         if (part.empty()) return;
-        if (!text.empty()) text += "; ";
+        if (!text.empty()) text = withoutFullStop(std::move(text)) + "; ";
         text += part;
     };
     if (r.command == "sync") {
         if (r.timeSet) add("set to " + clockText(*r.timeSet, true));
+    } else if (r.outcome == RecordOutcome::Started) {
+        std::string count = std::to_string(r.messages) + " messages to send";
+        if (r.firstYear != 0)
+            count += ", " + std::to_string(r.firstYear) + " to " + std::to_string(r.firstYear + kYearsLoaded - 1);
+        add(count);
+        add("started, and no end was recorded: stopped part-way (killed, crashed or the power failed)");
     } else if (r.messages > 0) {
         std::string count = countText(r);
         if (r.command == "send" && r.firstYear != 0)
@@ -78,6 +121,7 @@ std::string recordDetails(const HistoryRecord& r) {
         add(count);
     }
     add(r.why);
+    if (r.nothingSent) add("nothing reached the clock");
     add(r.clock.port + ", device " + std::to_string(r.clock.device));
     if (r.hostClock == "unsynchronised") add("host clock not synchronised");
     return text;

@@ -10,6 +10,7 @@
 #include "command_history.h"
 #include "device_settings.h"
 #include "history_record.h"
+#include "history_text.h"
 #include "messages.h"
 #include "ms_comm.h"
 #include "port_name.h"
@@ -142,15 +143,35 @@ public:
         return m_step.empty() ? error.what() : std::string(error.what()) + " (at " + m_step + ")";
     }
 
-    // Records how the run ended.
+    // Records that the run is about to write its first message, so a run
+    // that leaves no end (killed, crashed, the power gone) reads as one that
+    // did not finish rather than leaving the record before it to stand.
+    void start() {
+        HistoryRecord started = m_record;
+        started.outcome = RecordOutcome::Started;
+        record(std::move(started));
+    }
+
+    // Records how the run ended. A run that wrote nothing says so: it leaves
+    // what the clock holds as it was.
     void finish(RecordOutcome outcome, std::string why = {}) {
         m_record.outcome = outcome;
         m_record.why = std::move(why);
+        m_record.nothingSent = m_written.empty();
         if (!m_written.empty()) m_record.digest = bytesDigest(m_written);
-        recordCommand(m_ctx, m_record);
+        record(m_record);
     }
 
 private:
+    // A history that cannot be written is said once a run, not at its start and again at its end.
+    void record(HistoryRecord record) {
+        WriteResult written = appendRecord(m_ctx.history, m_ctx.profile, m_ctx.clock, m_ctx.comm.deviceOverride(),
+                                           m_ctx.origin, std::move(record));
+        if (written || written.error == m_notWritten) return;
+        m_notWritten = written.error;
+        m_ctx.results.showWarning(historyNotWrittenText(written.error));
+    }
+
     DeviceContext& m_ctx;
     HistoryRecord m_record;
     std::string m_step;
@@ -158,6 +179,7 @@ private:
     int m_unanswered = 0;
     std::string m_firstUnanswered;
     std::string m_unansweredLines;
+    std::string m_notWritten;  // why the history could not be written, once said
 };
 
 Outcome portFailed(DeviceContext& ctx, Run& run, const char* caption, const PortError& error) {
@@ -238,6 +260,7 @@ Outcome sendCities(DeviceContext& ctx, const std::vector<std::string>& display) 
         if (cancelRequested(ctx)) return cancelled(ctx, run, kSendCaption);
         openPort(ctx, device);
         run.step("Clear Memory");
+        run.start();
         const bool cleared = run.send(timing, clearMemoryMessage(device.id), true);
         bool success = cleared;
         // An unanswered clear-memory message ends the run, but the operator

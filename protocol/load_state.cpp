@@ -40,10 +40,12 @@ LoadState loadStateOf(const std::vector<HistoryRecord>& records, const ClockKey&
     LoadState state;
     state.yearNow = yearNow;
     for (auto it = records.rbegin(); it != records.rend() && !(state.lastSend && state.lastSync); ++it) {
-        if (!state.lastSend && it->command == "send" && it->clock == clock) state.lastSend = *it;
-        if (!state.lastSync && it->command == "sync" && it->outcome == RecordOutcome::Sent &&
-            sameSettingsAndPort(it->clock, clock))
-            state.lastSync = *it;
+        if (!state.lastSync && it->command == "sync" && sameSettingsAndPort(it->clock, clock)) {
+            if (it->outcome == RecordOutcome::Sent) state.lastSync = *it;
+            else if (!state.lastSyncFailed) state.lastSyncFailed = *it;
+        }
+        // A command that never reached the line tells nothing of what the clock holds.
+        if (!state.lastSend && it->command == "send" && it->clock == clock && !it->nothingSent) state.lastSend = *it;
     }
     if (!state.lastSend) state.verdict = LoadState::Verdict::NeverLoaded;
     else if (!state.lastSend->completeSend()) state.verdict = LoadState::Verdict::LastIncomplete;
@@ -59,9 +61,13 @@ std::string LoadState::reason() const {
     case Verdict::NeverLoaded: return "No Send to this clock is recorded here.";
     case Verdict::LastIncomplete: {
         const HistoryRecord& send = *lastSend;
+        if (send.outcome == RecordOutcome::Started)
+            return "The last Send (started " + formatRecordTime(send.time) +
+                   ") did not finish: it was stopped part-way (killed, crashed or the power failed), and the "
+                   "clock may hold only part of it.";
         std::string text = "The last Send (" + formatRecordTime(send.time) + ") " +
                            (send.outcome == RecordOutcome::Cancelled ? "was cancelled" : "failed");
-        if (!send.why.empty() && send.outcome != RecordOutcome::Cancelled) text += ": " + send.why;
+        if (!send.why.empty() && send.outcome != RecordOutcome::Cancelled) text += ": " + withoutFullStop(send.why);
         return text + "; " + std::to_string(send.acknowledged) + " of " + std::to_string(send.messages) +
                " messages were acknowledged.";
     }
@@ -79,11 +85,18 @@ std::string LoadState::text() const {
     return reason() + " Send to load the clock again.";
 }
 
+std::string LoadState::syncText(sys_seconds now) const {
+    std::string text = lastSync ? timeSetText(*lastSync, now) : std::string();
+    if (lastSyncFailed) text += (text.empty() ? "" : "; ") + timeSetText(*lastSyncFailed, now);
+    return text;
+}
+
 std::string LoadState::shortReason() const {
     switch (verdict) {
     case Verdict::Matches: return {};
     case Verdict::NeverLoaded: return "never loaded from here";
     case Verdict::LastIncomplete:
+        if (lastSend->outcome == RecordOutcome::Started) return "the last Send did not finish";
         return lastSend->outcome == RecordOutcome::Cancelled ? "the last Send was cancelled" : "the last Send failed";
     case Verdict::NewYear: return "a new year";
     case Verdict::Changed: return "the dates or the Display list changed since";

@@ -17,13 +17,20 @@ struct LoadState {
     enum class Verdict {
         Matches,         // the last Send loaded what Send would transmit now
         NeverLoaded,     // no Send to this clock is recorded
-        LastIncomplete,  // the last Send was cancelled or failed
+        LastIncomplete,  // the last Send was cancelled, failed or did not finish
         NewYear,         // loaded whole, but its ten years began in an earlier year
         Changed,         // loaded whole, but the messages differ now (dates, Display list, a city)
     };
     Verdict verdict = Verdict::NeverLoaded;
-    std::optional<HistoryRecord> lastSend;  // the last Send to this clock, whole or not
+    // The last Send to this clock that reached the line: whole, cut short, or
+    // only its start (it did not finish).
+    std::optional<HistoryRecord> lastSend;
     std::optional<HistoryRecord> lastSync;  // the last Sync of this clock's port from this settings file
+    // The last Sync of it that did not set the time, when none did since.
+    std::optional<HistoryRecord> lastSyncFailed;
+    // "Time set 20:04:30 UTC", then "; Last Sync 13 Dec 2026 20:10 UTC failed"
+    // when a Sync failed since; empty when no Sync is recorded.
+    std::string syncText(std::chrono::sys_seconds now) const;
     int yearNow = 0;
 
     bool matches() const { return verdict == Verdict::Matches; }

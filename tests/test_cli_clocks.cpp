@@ -282,6 +282,40 @@ TEST(CliClocksWithDevices, SyncSendsOneMessagePerPort) {
     EXPECT_EQ(own.memory().clock(5)->timeSet, own.messages()[0]);
 }
 
+// The one message set every clock on the line: each has the Sync in its
+// history, as `history` and the window read it; settings given twice alike.
+TEST(CliClocksWithDevices, ASyncSharedByALineIsRecordedForEveryClockOnIt) {
+    PtyDevice shared(EmulatorOptions{.ids = {1, 2}});
+    Site site;
+    site.clock("studio", onPort(kParis, 1, shared.path()));
+    site.clock("hall", onPort(kRomeOslo, 2, shared.path()));
+    const fs::path state = site.dir().dir() / "state";
+    const std::vector<std::string> environment{"XDG_STATE_HOME=" + state.string(), "STATE_DIRECTORY"};
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), QUORLANE_CLI_PATH);
+        return test::runProgram(std::move(args), site.dir().dir() / "run", environment);
+    };
+    const CliRun clocks = run({"--clocks", site.folder().string(), "sync"});
+    ASSERT_EQ(clocks.status, kExitOk) << clocks.err;
+    const CliRun twice = run({"--settings", site.file("studio").string(), "--settings", site.file("hall").string(), "sync"});
+    ASSERT_EQ(twice.status, kExitOk) << twice.err;
+    EXPECT_EQ(shared.messages().size(), 2u);
+    for (const char* name : {"studio", "hall"}) {
+        const CliRun history = run({"--settings", site.file(name).string(), "history"});
+        EXPECT_EQ(history.status, kExitOk) << history.err;
+        std::istringstream lines(history.out);
+        int syncs = 0;
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_NE(line.find("\tsync\tsent\tset to "), std::string::npos) << name << ": " << line;
+            EXPECT_NE(line.find(shared.path() + ", device " + (name == std::string("studio") ? "1" : "2")),
+                      std::string::npos)
+                << name << ": " << line;
+            ++syncs;
+        }
+        EXPECT_EQ(syncs, 2) << name << ": " << history.out;
+    }
+}
+
 TEST(CliClocksWithDevices, SharedLineWithDifferentSpeedsIsWarnedOf) {
     PtyDevice shared(EmulatorOptions{.ids = {1, 2}});
     Site site;

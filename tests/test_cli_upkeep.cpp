@@ -169,7 +169,8 @@ TEST(Upkeep, ASendThatDidNotFinishIsSentAgainNextTime) {
         const CliRun again = rig.cli({"upkeep"});
         EXPECT_EQ(again.status, kExitOk) << c.name << ": " << again.err;
         EXPECT_EQ(rig.seen(), std::make_pair(1, 1)) << c.name;
-        const std::string reason = c.status == kExitPort            ? "(the last Send failed)"
+        // A port that did not open sent nothing: the clock holds what it held before.
+        const std::string reason = c.status == kExitPort            ? "(never loaded from here)"
                                    : c.status == kExitInterrupted ? "(the last Send was cancelled)"
                                                                    : "(the last Send failed)";
         EXPECT_TRUE(has(lastLine(again.out), reason)) << c.name << ": " << again.out;
@@ -208,16 +209,18 @@ TEST(Upkeep, LeavesItsOwnRecordBesideTheSendAndSync) {
     Rig rig(kParis);
     ASSERT_EQ(rig.cli({"upkeep"}).status, kExitOk);
     const HistoryRead read = HistoryFile(rig.history()).read();
-    ASSERT_EQ(read.records.size(), 3u);
+    ASSERT_EQ(read.records.size(), 4u);
     EXPECT_EQ(read.records[0].command, "send");
-    EXPECT_EQ(read.records[1].command, "sync");
-    const HistoryRecord& upkeep = read.records[2];
+    EXPECT_EQ(read.records[0].outcome, RecordOutcome::Started);
+    EXPECT_EQ(read.records[1].command, "send");
+    EXPECT_EQ(read.records[2].command, "sync");
+    const HistoryRecord& upkeep = read.records[3];
     EXPECT_EQ(upkeep.command, "upkeep");
     EXPECT_EQ(upkeep.origin, "command line");
     EXPECT_EQ(upkeep.outcome, RecordOutcome::Acknowledged);
     EXPECT_EQ(upkeep.acknowledged, 11);
-    EXPECT_EQ(upkeep.digest, read.records[0].digest);
-    EXPECT_EQ(upkeep.timeSet, read.records[1].timeSet);
+    EXPECT_EQ(upkeep.digest, read.records[1].digest);
+    EXPECT_EQ(upkeep.timeSet, read.records[2].timeSet);
     EXPECT_EQ(upkeep.why.rfind("took the dates of 1 city; sent", 0), 0u) << upkeep.why;
 }
 

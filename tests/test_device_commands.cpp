@@ -502,10 +502,31 @@ TEST(Cancel, SyncSaysCancelledWithItsCaption) {
 
 namespace {
 
+// The record a command leaves at its end; a Send that reached the line
+// left the record of its start before it, and nothing else is recorded.
 const HistoryRecord& onlyRecord(const Rig& rig) {
-    EXPECT_EQ(rig.history.records.size(), 1u);
     static const HistoryRecord none;
-    return rig.history.records.empty() ? none : rig.history.records.front();
+    const std::vector<HistoryRecord>& records = rig.history.records;
+    if (records.empty()) {
+        ADD_FAILURE() << "nothing was recorded";
+        return none;
+    }
+    const HistoryRecord& end = records.back();
+    EXPECT_NE(end.outcome, RecordOutcome::Started);
+    const bool started = end.command == "send" && !end.nothingSent;
+    EXPECT_EQ(records.size(), started ? 2u : 1u);
+    if (started && records.size() == 2) {
+        const HistoryRecord& start = records.front();
+        EXPECT_EQ(start.command, "send");
+        EXPECT_EQ(start.outcome, RecordOutcome::Started);
+        EXPECT_EQ(start.clock, end.clock);
+        EXPECT_EQ(start.messages, end.messages);
+        EXPECT_EQ(start.firstYear, end.firstYear);
+        EXPECT_EQ(start.acknowledged, 0);
+        EXPECT_EQ(start.digest, "");
+        EXPECT_LE(start.time, end.time);
+    }
+    return end;
 }
 
 }  // namespace
@@ -540,6 +561,26 @@ TEST(History, AWholeSendRecordsWhatItLoaded) {
     EXPECT_TRUE(rig.results.warnings.empty());
 }
 
+TEST(History, ASendRecordsItsStartBeforeItsFirstMessage) {
+    // What had gone out when each record was written.
+    struct WatchingLog final : HistoryLog {
+        explicit WatchingLog(const FakePort& port) : port(port) {}
+        const FakePort& port;
+        std::vector<std::pair<RecordOutcome, std::size_t>> seen;
+        WriteResult append(const HistoryRecord& r) override {
+            seen.emplace_back(r.outcome, port.written.size());
+            return {};
+        }
+        HistoryRead read() const override { return {}; }
+    };
+    Rig rig(kTwoCities);
+    WatchingLog log(rig.port);
+    DeviceContext watched{rig.profile, rig.clock, rig.comm, rig.waiter, rig.progress, rig.results, log};
+    ASSERT_EQ(sendCities(watched, rig.display()), Outcome::Success);
+    EXPECT_EQ(log.seen, (std::vector<std::pair<RecordOutcome, std::size_t>>{{RecordOutcome::Started, 0},
+                                                                             {RecordOutcome::Acknowledged, 21}}));
+}
+
 TEST(History, ASendThatFallsShortSaysWhichMessageAndWhy) {
     struct Case {
         const char* name;
@@ -549,23 +590,24 @@ TEST(History, ASendThatFallsShortSaysWhichMessageAndWhy) {
         int acknowledged;
         std::string why;
         std::vector<bool> whole;  // the slots the clock took whole
+        bool reachedLine;         // any byte was written
     };
     const Case cases[] = {
         {"one unanswered", [](Rig& r) { r.port.script = FakePort::ignoring({1}); }, 2, RecordOutcome::Failed, 20,
-         "Send Rome Year 2007 not acknowledged", {false, true}},
+         "Send Rome Year 2007 not acknowledged", {false, true}, true},
         {"two unanswered", [](Rig& r) { r.port.script = FakePort::ignoring({12, 3}); }, 2, RecordOutcome::Failed, 19,
-         "2 not acknowledged, the first: Send Rome Year 2009", {false, false}},
+         "2 not acknowledged, the first: Send Rome Year 2009", {false, false}, true},
         {"silent", [](Rig& r) { r.port.script = FakePort::silent(); }, 2, RecordOutcome::Failed, 0,
-         "Clear Memory not acknowledged; no city was sent", {}},
+         "Clear Memory not acknowledged; no city was sent", {}, true},
         {"port", [](Rig& r) { r.port.failOpen = true; }, 2, RecordOutcome::Failed, 0,
-         portDeviceName(Profile("unused"), 1) + ": no such device", {}},
+         portDeviceName(Profile("unused"), 1) + ": no such device", {}, false},
         {"cancelled", [](Rig& r) { r.waiter.onWait = [&r](int) { if (r.port.written.size() == 5) r.waiter.requestCancel(); }; },
-         2, RecordOutcome::Cancelled, 5, "cancelled at Send Rome Year 2010", {false}},
+         2, RecordOutcome::Cancelled, 5, "cancelled at Send Rome Year 2010", {false}, true},
         {"cancelled at once", [](Rig& r) { r.waiter.requestCancel(); }, 2, RecordOutcome::Cancelled, 0,
-         "cancelled before anything was sent", {}},
+         "cancelled before anything was sent", {}, false},
         {"refused", [](Rig&) {}, 100, RecordOutcome::Failed, 0,
          "The Display list holds 100 cities, but the clock has room for 99. Remove some from the Display list and "
-         "send again.", {}},
+         "send again.", {}, false},
     };
     for (const Case& c : cases) {
         Rig rig(kTwoCities);
@@ -579,6 +621,7 @@ TEST(History, ASendThatFallsShortSaysWhichMessageAndWhy) {
         EXPECT_EQ(r.acknowledged, c.acknowledged) << c.name;
         EXPECT_EQ(r.messages, int(1 + 10 * c.cities)) << c.name;
         EXPECT_EQ(r.why, c.why) << c.name;
+        EXPECT_EQ(r.nothingSent, !c.reachedLine) << c.name;
         EXPECT_FALSE(r.completeSend()) << c.name;
         std::vector<bool> whole;
         for (const std::string& slot : r.slotDigests) whole.push_back(!slot.empty());
@@ -612,6 +655,8 @@ TEST(History, SyncRecordsTheSecondItSet) {
     SyncClock(failing.ctx);
     EXPECT_EQ(onlyRecord(failing).outcome, RecordOutcome::Failed);
     EXPECT_FALSE(onlyRecord(failing).timeSet);
+    EXPECT_TRUE(onlyRecord(failing).nothingSent);
+    EXPECT_FALSE(onlyRecord(rig).nothingSent);
 }
 
 TEST(History, FormatChangesAreRecordedAndAnUnchangedFormatIsNot) {

@@ -3,6 +3,7 @@
 // where the file lives.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +58,7 @@ void expectSame(const HistoryRecord& a, const HistoryRecord& b) {
     EXPECT_EQ(a.hostClock, b.hostClock);
     EXPECT_EQ(a.hostClockMaxError, b.hostClockMaxError);
     EXPECT_EQ(a.tzdata, b.tzdata);
+    EXPECT_EQ(a.nothingSent, b.nothingSent);
 }
 
 }  // namespace
@@ -143,18 +145,76 @@ TEST(HistoryFile, TornAndGarbledLinesAreSkippedAndCounted) {
     EXPECT_EQ(skippedLinesText("h.jsonl", 3), "3 lines of h.jsonl are not records and were skipped");
 }
 
-TEST(HistoryFile, KeepsTheNewestRecordsOnceItGrowsPastItsBound) {
+TEST(HistoryFile, KeepsTheNewestBytesOnceItGrowsPastItsBound) {
     test::TempSettings dir;
-    HistoryFile history(dir.dir() / "history.jsonl", 10);
+    HistoryFile history(dir.dir() / "history.jsonl", kLongestRecord);
+    // Records of one length: 100 to 999 acknowledged of 999.
+    const std::size_t line = toJsonLine(sendRecord(100, 999)).size() + 1;
+    const int fits = int(kLongestRecord / line);
+    const int most = int((kLongestRecord + kLongestRecord / 4) / line);
     // Up to a quarter more than the bound is let be, so not every append rewrites the file.
-    for (int i = 0; i < 12; ++i) ASSERT_TRUE(history.append(sendRecord(i, 41)));
-    EXPECT_EQ(history.read().records.size(), 12u);
-    ASSERT_TRUE(history.append(sendRecord(12, 41)));
+    for (int i = 0; i < most; ++i) ASSERT_TRUE(history.append(sendRecord(100 + i, 999)));
+    EXPECT_EQ(history.read().records.size(), std::size_t(most));
+    ASSERT_TRUE(history.append(sendRecord(100 + most, 999)));
     const HistoryRead read = history.read();
-    ASSERT_EQ(read.records.size(), 10u);
-    EXPECT_EQ(read.records.front().acknowledged, 3);
-    EXPECT_EQ(read.records.back().acknowledged, 12);
+    ASSERT_EQ(read.records.size(), std::size_t(fits));
+    EXPECT_EQ(read.records.front().acknowledged, 100 + most + 1 - fits);
+    EXPECT_EQ(read.records.back().acknowledged, 100 + most);
     EXPECT_EQ(read.skipped, 0);
+    EXPECT_LE(std::filesystem::file_size(history.path()), kLongestRecord);
+}
+
+TEST(HistoryFile, OneHugeLineIsNeitherReadWholeNorKept) {
+    test::TempSettings dir;
+    HistoryFile history(dir.dir() / "history.jsonl");
+    std::ofstream(history.path()) << std::string(3 * kKeptBytes / 2, 'x') << '\n' << toJsonLine(sendRecord(1, 41)) << '\n';
+    // Read: only what a writer would keep, the cut line left out rather than counted.
+    HistoryRead read = history.read();
+    ASSERT_EQ(read.records.size(), 1u);
+    EXPECT_EQ(read.skipped, 0);
+    // The next append trims the file to its newest records.
+    ASSERT_TRUE(history.append(sendRecord(2, 41)));
+    read = history.read();
+    ASSERT_EQ(read.records.size(), 2u);
+    EXPECT_EQ(read.records.back().acknowledged, 2);
+    EXPECT_LT(std::filesystem::file_size(history.path()), 2 * kLongestRecord);
+}
+
+TEST(HistoryFile, ARecordLongerThanAnyIsRefused) {
+    test::TempSettings dir;
+    HistoryFile history(dir.dir() / "history.jsonl");
+    HistoryRecord r = sendRecord();
+    r.why = std::string(kLongestRecord, 'w');
+    const WriteResult written = history.append(r);
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error.find("is longer than the 65536 a record may take"), std::string::npos) << written.error;
+    EXPECT_FALSE(std::filesystem::exists(history.path()));
+}
+
+TEST(HistoryFile, SomethingOtherThanARegularFileIsRefusedWithAWord) {
+    test::TempSettings dir;
+    const std::filesystem::path fifo = dir.dir() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* target;
+        const char* what;
+    };
+    const Case cases[] = {{"/dev/null", "it is a character device"},
+                          {fifo.c_str(), "it is a named pipe (FIFO)"},
+                          {dir.dir().c_str(), "it is a folder"}};
+    for (const Case& c : cases) {
+        const std::filesystem::path link = dir.dir() / "history.jsonl";
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(c.target, link);
+        HistoryFile history(link);
+        const WriteResult written = history.append(sendRecord());
+        ASSERT_FALSE(written) << c.target;
+        EXPECT_NE(written.error.find(c.what), std::string::npos) << written.error;
+        EXPECT_NE(written.error.find("nothing was recorded"), std::string::npos) << written.error;
+        const HistoryRead read = history.read();  // no wait for a writer on the pipe
+        EXPECT_NE(read.error.find(c.what), std::string::npos) << read.error;
+        EXPECT_TRUE(read.records.empty());
+    }
 }
 
 TEST(HistoryFile, SeveralProcessesAppendingAtOnceLeaveWholeLines) {
@@ -166,8 +226,8 @@ TEST(HistoryFile, SeveralProcessesAppendingAtOnceLeaveWholeLines) {
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            // A small bound too, so rewrites meet appends.
-            HistoryFile history(file, 200);
+            // The smallest bound, so rewrites meet appends.
+            HistoryFile history(file, kLongestRecord);
             HistoryRecord r = sendRecord();
             r.why = std::string(300 + p * 700, char('a' + p));  // long lines, several sizes
             bool ok = true;
@@ -186,9 +246,10 @@ TEST(HistoryFile, SeveralProcessesAppendingAtOnceLeaveWholeLines) {
     }
     const HistoryRead read = HistoryFile(file).read();
     EXPECT_EQ(read.skipped, 0);
-    // Trimmed to the bound at some point, never below it, every record whole.
-    EXPECT_GE(read.records.size(), 200u);
-    EXPECT_LE(read.records.size(), 250u);
+    // Trimmed to the bound at some point, never far below it, every record whole.
+    const std::uintmax_t size = std::filesystem::file_size(file);
+    EXPECT_GE(size, kLongestRecord - 4000);
+    EXPECT_LE(size, kLongestRecord + kLongestRecord / 4);
     for (const HistoryRecord& r : read.records) {
         ASSERT_FALSE(r.why.empty());
         EXPECT_EQ(r.why, std::string(r.why.size(), r.why[0]));
@@ -269,4 +330,54 @@ TEST(HistoryText, WhatTheOperatorReads) {
     EXPECT_EQ(timeSetText(sync, floor<seconds>(kAt) + 3h), "Time set 20:04:30 UTC");
     EXPECT_EQ(timeSetText(sync, floor<seconds>(kAt) + 4h), "Time set 13 Dec 2026 20:04:30 UTC");  // the next day
     EXPECT_EQ(recordDetails(sync), "set to 20:04:30 UTC; /dev/ttyUSB0, device 1");
+    HistoryRecord syncFailed = sync;
+    syncFailed.outcome = RecordOutcome::Failed;
+    syncFailed.timeSet.reset();
+    EXPECT_EQ(timeSetText(syncFailed, floor<seconds>(kAt) + 3h), "Last Sync 13 Dec 2026 20:04 UTC failed");
+}
+
+TEST(HistoryText, ASendThatDidNotFinishAndOneThatSentNothing) {
+    HistoryRecord started = sendRecord(0, 41);
+    started.outcome = RecordOutcome::Started;
+    started.slotDigests.clear();
+    EXPECT_EQ(lastSendText(started), "Last Send 13 Dec 2026 20:04 UTC did not finish");
+    EXPECT_EQ(recordOutcomeText(started), "did not finish");
+    EXPECT_EQ(recordDetails(started), "41 messages to send, 2026 to 2035; started, and no end was recorded: stopped "
+                                      "part-way (killed, crashed or the power failed); /dev/ttyUSB0, device 1");
+    expectSame(*fromJsonLine(toJsonLine(started)), started);
+
+    HistoryRecord refused = sendRecord(0, 1001);
+    refused.why = "The Display list holds 100 cities, but the clock has room for 99. Remove some and send again.";
+    refused.nothingSent = true;
+    EXPECT_EQ(recordOutcomeText(refused), "failed");
+    EXPECT_EQ(recordDetails(refused), "0 of 1001 acknowledged, 2026 to 2035; The Display list holds 100 cities, but "
+                                      "the clock has room for 99. Remove some and send again; nothing reached the "
+                                      "clock; /dev/ttyUSB0, device 1");
+    expectSame(*fromJsonLine(toJsonLine(refused)), refused);
+    EXPECT_EQ(toJsonLine(sendRecord()).find("nothingSent"), std::string::npos);  // said only when true
+}
+
+TEST(HistoryText, StartsOfSendsThatEndedAreNotListed) {
+    const auto at = [](RecordOutcome outcome, int device, int acknowledged) {
+        HistoryRecord r = sendRecord();
+        r.outcome = outcome;
+        r.clock.device = device;
+        r.acknowledged = acknowledged;
+        return r;
+    };
+    HistoryRecord sync = sendRecord();
+    sync.command = "sync";
+    sync.outcome = RecordOutcome::Sent;
+    const std::vector<HistoryRecord> records{
+        at(RecordOutcome::Started, 1, 0),       // ended by 3
+        at(RecordOutcome::Started, 2, 1),       // another clock's, did not finish (5 starts again)
+        sync,
+        at(RecordOutcome::Acknowledged, 1, 3),
+        at(RecordOutcome::Started, 1, 4),       // did not finish: the last for device 1
+        at(RecordOutcome::Started, 2, 5),       // ended by 6
+        at(RecordOutcome::Failed, 2, 6),
+    };
+    std::vector<int> listed;
+    for (const HistoryRecord& r : withoutEndedStarts(records)) listed.push_back(r.command == "sync" ? -1 : r.acknowledged);
+    EXPECT_EQ(listed, (std::vector<int>{1, -1, 3, 4, 6}));
 }

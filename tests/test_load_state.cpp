@@ -30,6 +30,14 @@ HistoryRecord record(const char* command, RecordOutcome outcome, const std::vect
     return r;
 }
 
+// A Send or Sync that ended before any byte reached the line.
+HistoryRecord nothingSent(const char* command) {
+    HistoryRecord r = record(command, RecordOutcome::Failed, {});
+    r.why = "/dev/ttyUSB0: the port is busy";
+    r.nothingSent = true;
+    return r;
+}
+
 }  // namespace
 
 TEST(LoadState, TheLastSendToThisClockDecides) {
@@ -65,6 +73,14 @@ TEST(LoadState, TheLastSendToThisClockDecides) {
         {"a failed Send mended by a whole one", {record("send", RecordOutcome::Failed, kNow), loaded}, V::Matches},
         {"dates changed since", {record("send", RecordOutcome::Acknowledged, kOther)}, V::Changed},
         {"loaded last year", {record("send", RecordOutcome::Acknowledged, kOther, kStudio, 2025)}, V::NewYear},
+        {"the last Send started and left no end", {loaded, record("send", RecordOutcome::Started, kNow)},
+         V::LastIncomplete},
+        {"a start followed by its whole end", {record("send", RecordOutcome::Started, kNow), loaded}, V::Matches},
+        {"a Send refused before any byte left", {loaded, nothingSent("send")}, V::Matches},
+        {"a refused Send does not mend a cut one",
+         {loaded, record("send", RecordOutcome::Started, kNow), nothingSent("send")},
+         V::LastIncomplete},
+        {"only refused Sends", {nothingSent("send")}, V::NeverLoaded},
     };
     for (const Case& c : cases) {
         const LoadState state = loadStateOf(c.records, kStudio, kNow, 2026);
@@ -94,6 +110,20 @@ TEST(LoadState, ReasonsSayWhatHappened) {
     EXPECT_EQ(loadStateOf({failed}, kStudio, kNow, 2026).reason(),
               "The last Send (13 Dec 2026 20:00 UTC) failed: /dev/ttyUSB0: no such device; 1 of 2 messages were acknowledged.");
 
+    HistoryRecord started = record("send", RecordOutcome::Started, kNow);
+    const LoadState unfinished = loadStateOf({started}, kStudio, kNow, 2026);
+    EXPECT_EQ(unfinished.reason(),
+              "The last Send (started 13 Dec 2026 20:00 UTC) did not finish: it was stopped part-way (killed, "
+              "crashed or the power failed), and the clock may hold only part of it.");
+    EXPECT_EQ(unfinished.shortReason(), "the last Send did not finish");
+    EXPECT_EQ(unfinished.text().substr(unfinished.text().size() - 30), " Send to load the clock again.");
+
+    // A reason that ends a sentence is not followed by a stray full stop.
+    failed.why = "The Display list holds 100 cities, but the clock has room for 99. Remove some and send again.";
+    EXPECT_EQ(loadStateOf({failed}, kStudio, kNow, 2026).reason(),
+              "The last Send (13 Dec 2026 20:00 UTC) failed: The Display list holds 100 cities, but the clock has "
+              "room for 99. Remove some and send again; 1 of 2 messages were acknowledged.");
+
     const LoadState newYear =
         loadStateOf({record("send", RecordOutcome::Acknowledged, kOther, kStudio, 2026)}, kStudio, kNow, 2027);
     EXPECT_EQ(newYear.reason(), "The clock was loaded with 2026 to 2035; it is 2027 now.");
@@ -108,10 +138,22 @@ TEST(LoadState, TheLastSyncOfThisSettingsFileAndPort) {
     ClockKey otherPort = kStudio;
     otherPort.port = "/dev/ttyUSB1";
     const HistoryRecord elsewhere = record("sync", RecordOutcome::Sent, {"<T2>\r\n"}, otherPort);
-    const LoadState state = loadStateOf({first, failed, elsewhere}, kStudio, kNow, 2026);
+    const sys_seconds now = *first.timeSet + 1h;
+    const LoadState state = loadStateOf({first, elsewhere}, kStudio, kNow, 2026);
     ASSERT_TRUE(state.lastSync);
     EXPECT_EQ(state.lastSync->timeSet, first.timeSet);
+    EXPECT_FALSE(state.lastSyncFailed);
     EXPECT_FALSE(state.lastSend);
+    EXPECT_EQ(state.syncText(now), "Time set 20:04:30 UTC");
+    // A Sync that failed since is said beside it, whether or not a byte left.
+    for (const HistoryRecord& later : {failed, nothingSent("sync")}) {
+        const LoadState afterFailure = loadStateOf({first, later, elsewhere}, kStudio, kNow, 2026);
+        ASSERT_TRUE(afterFailure.lastSyncFailed);
+        EXPECT_EQ(afterFailure.syncText(now), "Time set 20:04:30 UTC; Last Sync 13 Dec 2026 20:00 UTC failed");
+        EXPECT_EQ(loadStateOf({later}, kStudio, kNow, 2026).syncText(now), "Last Sync 13 Dec 2026 20:00 UTC failed");
+    }
+    // A Sync that set the time since ends the failure.
+    EXPECT_FALSE(loadStateOf({failed, first}, kStudio, kNow, 2026).lastSyncFailed);
 }
 
 TEST(LoadState, DigestIsOfTheMessagesInOrder) {

@@ -446,15 +446,15 @@ void TestMainDlg::failedWriteIsReported() {
     // Another file is chosen with Open... in the window, not named on a command line.
     QVERIFY2(m.text.endsWith("\nTo use another settings file, choose it with Open..."), qPrintable(m.text));
     QVERIFY(!m.text.contains("--settings"));
-    // The window keeps the change; the file is as it was.
-    QCOMPARE(w.displayList(), (QStringList{"Paris", "Rome"}));
+    // The file is as it was, and the window shows it so: not the change it could not take.
+    QCOMPARE(w.displayList(), QStringList{"Paris"});
     QCOMPARE(w.settings.read(), before);
 
     // A key on the Display list reports the same way.
     dlg.m_listDisplay->setCurrentRow(0);
     QTest::keyClick(dlg.m_listDisplay, Qt::Key_Delete);
     QCOMPARE(w.prompter.boxes.size(), std::size_t(2));
-    QCOMPARE(w.displayList(), QStringList{"Rome"});
+    QCOMPARE(w.displayList(), QStringList{"Paris"});
     QCOMPARE(w.settings.read(), before);
 }
 

@@ -68,8 +68,61 @@ private slots:
         w.dlg->OnSync();
         QVERIFY(w.line().syncLabel()->isVisible());
         QCOMPARE(w.line().syncLabel()->text(), QString("Time set 14:05:09 UTC"));
-        QCOMPARE(w.history.records.size(), std::size_t(2));
+        QCOMPARE(w.history.records.size(), std::size_t(3));  // the Send's start and end, the Sync
         QCOMPARE(QString::fromStdString(w.history.records[0].origin), QString("window"));
+    }
+
+    // Another program's Send killed part-way leaves only its start.
+    void aSendThatLeftOnlyItsStartDidNotFinish() {
+        Rig w;
+        w.dlg->show();
+        w.dlg->OnSend();
+        QVERIFY(!w.line().warns());
+        HistoryRecord started = w.history.records.back();
+        started.outcome = RecordOutcome::Started;
+        started.acknowledged = 0;
+        started.digest.clear();
+        started.slotDigests.clear();
+        started.origin = "command line";
+        QVERIFY(w.history.append(started));
+        w.line().refresh();
+        QVERIFY(w.line().warns());
+        QCOMPARE(w.loadText(), QString("The last Send (started 15 Mar 2007 14:05 UTC) did not finish: it was stopped "
+                                       "part-way (killed, crashed or the power failed), and the clock may hold only "
+                                       "part of it. Send to load the clock again."));
+        QCOMPARE(w.marked(), (QStringList{"Rome", "Paris"}));
+        w.dlg->OnSend();
+        QVERIFY(!w.line().warns());
+    }
+
+    // A Sync that failed after one that set the time: both are said, the failure as a warning.
+    void aFailedSyncIsSaidBesideTheTimeSetBefore() {
+        Rig w;
+        w.dlg->show();
+        w.dlg->OnSync();
+        QCOMPARE(w.line().syncLabel()->text(), QString("Time set 14:05:09 UTC"));
+        QVERIFY(w.line().syncLabel()->styleSheet().isEmpty());
+        w.port.failOpen = true;
+        w.dlg->OnSync();
+        QCOMPARE(w.line().syncLabel()->text(), QString("Time set 14:05:09 UTC; Last Sync 15 Mar 2007 14:05 UTC failed"));
+        QVERIFY(!w.line().syncLabel()->styleSheet().isEmpty());
+        w.port.failOpen = false;
+        w.dlg->OnSync();
+        QCOMPARE(w.line().syncLabel()->text(), QString("Time set 14:05:09 UTC"));
+        QVERIFY(w.line().syncLabel()->styleSheet().isEmpty());
+    }
+
+    // A Send that could not open the port sent nothing: the clock holds what the last whole Send loaded.
+    void aSendThatSentNothingLeavesTheLoadAsItWas() {
+        Rig w;
+        w.dlg->show();
+        w.dlg->OnSend();
+        w.port.failOpen = true;
+        w.dlg->OnSend();
+        QVERIFY(!w.line().warns());
+        QCOMPARE(w.loadText(), QString("Loaded 15 Mar 2007 14:05 UTC, 21 of 21 acknowledged"));
+        QVERIFY(w.marked().isEmpty());
+        QVERIFY(w.history.records.back().nothingSent);
     }
 
     void aSendThatDidNotFinishWarnsAndMarksWhatTheClockLacks() {

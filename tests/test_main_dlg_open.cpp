@@ -105,7 +105,7 @@ private slots:
                  QString("No Send to this clock is recorded here. Send to load the clock."));
         w.prompter.boxes.clear();
         w.dlg->OnSend();
-        QCOMPARE(w.history.records.size(), std::size_t(2));
+        QCOMPARE(w.history.records.size(), std::size_t(4));  // each Send's start and end
         QCOMPARE(w.history.records.back().clock.settings, w.studio.string());
         QVERIFY(w.dlg->controls().loadState->loadLabel()->text().startsWith("Loaded"));
         // The messages went out for the studio's cities: the clear, then Tokyo's and Sydney's ten years.

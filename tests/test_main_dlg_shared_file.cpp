@@ -2,7 +2,9 @@
 // written on Windows in a legacy code page, names that differ in the case of a
 // non-ASCII letter, and changes another program makes while the window is open.
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QPushButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,9 +15,14 @@
 #include <QTreeWidget>
 #include <QtTest>
 #include <chrono>
+#include <filesystem>
 
 #include "city_dlg.h"
 #include "city_list.h"
+#include "load_state_line.h"
+#include "main_dlg_layout.h"
+#include "preview_panel.h"
+#include "wall_view.h"
 #include "main_dlg_rig.h"
 #include "profile.h"
 
@@ -48,6 +55,9 @@ private slots:
     void noBoxIsShownWhileTheFileIsLocked();
     void followsAnotherProgramKeepingTheSelection();
     void ownWritesCauseNoReload();
+    void aFailedSaveLeavesTheListsShowingTheFile();
+    void aFileThatVanishesIsSaidToBeGoneAndItsWindowKept();
+    void aHundredthShownCityIsRefusedAtOnce();
 };
 
 void TestMainDlgSharedFile::showsAWindowsFileAsText() {
@@ -192,6 +202,104 @@ void TestMainDlgSharedFile::ownWritesCauseNoReload() {
     QCOMPARE(w.displayList(), (QStringList{"Rome", "Oslo", "Paris", "Oslo"}));
     QCOMPARE(refilled.count() + removed.count(), 0);
     QCOMPARE(w.cityText(), QStringLiteral("Oslo"));
+}
+
+// A save that fails (the file read-only, locked by another program): the
+// Display list shows the file again, and Send loads what the file holds.
+void TestMainDlgSharedFile::aFailedSaveLeavesTheListsShowingTheFile() {
+    bool failing = false;
+    test::MainDlgOptions options = march2026(kThree);
+    options.device = true;
+    options.writer = [&failing](const std::filesystem::path& path, const std::string& bytes) {
+        if (failing) return WriteResult{path.string() + ": Read-only file system"};
+        return writeFileAtomically(path, bytes);
+    };
+    MainDlgRig w(options);
+    w.selectCity("Oslo");
+    failing = true;
+    QTest::mouseClick(w.controls().addToDisplay, Qt::LeftButton);
+    QCOMPARE(w.prompter.boxes.size(), std::size_t(1));
+    QVERIFY(w.prompter.boxes[0].text.startsWith("The settings could not be saved."));
+    QCOMPARE(w.displayList(), (QStringList{"Rome", "Oslo", "Paris"}));
+    // A Delete that could not be saved leaves the entry where it stands.
+    w.dlg->m_listDisplay->setCurrentRow(0);
+    QTest::keyClick(w.dlg->m_listDisplay, Qt::Key_Delete);
+    QCOMPARE(w.prompter.boxes.size(), std::size_t(2));
+    QCOMPARE(w.displayList(), (QStringList{"Rome", "Oslo", "Paris"}));
+    QCOMPARE(w.dlg->controls().preview->wall()->slotList().size(), std::size_t(3));
+
+    failing = false;
+    w.prompter.boxes.clear();
+    w.dlg->OnSend();
+    QCOMPARE(w.prompter.texts(), QStringList{"Quorlane Sending Success!"});
+    QCOMPARE(w.port.written.size(), std::size_t(31));  // clear memory, ten years of the three cities in the file
+}
+
+// Another program moves the settings file away: the window says so, keeps
+// what it showed, and sends nothing until the file is back.
+void TestMainDlgSharedFile::aFileThatVanishesIsSaidToBeGoneAndItsWindowKept() {
+    test::MainDlgOptions options = march2026(kThree);
+    options.device = true;
+    MainDlgRig w(options);
+    // As the program reads its file: once per turn of the event loop.
+    w.profile.setRereadEveryRead(false);
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, w.dlg.get(),
+                     [&w] { w.dlg->rereadSettings(); });
+    w.dlg->show();
+    w.dlg->OnSend();
+    const QString loaded = w.dlg->controls().loadState->loadLabel()->text();
+    QVERIFY2(loaded.startsWith("Loaded "), qPrintable(loaded));
+    const std::size_t sent = w.port.written.size();
+    w.prompter.boxes.clear();
+
+    const std::filesystem::path away = w.settings.path().string() + ".moved";
+    std::filesystem::rename(w.settings.path(), away);
+    QLabel* problem = w.dlg->controls().loadState->problemLabel();
+    QTRY_VERIFY(problem->isVisible());
+    QVERIFY2(problem->text().startsWith("The settings file " + QString::fromStdString(w.settings.path().string()) +
+                                        " is gone (moved or deleted by another program)."),
+             qPrintable(problem->text()));
+    QVERIFY(w.dlg->fileGone());
+    QTest::qWait(1200);  // the preview and the load state are worked out again meanwhile
+    QCOMPARE(w.displayList(), (QStringList{"Rome", "Oslo", "Paris"}));
+    QCOMPARE(w.cityBox(), (QStringList{"Oslo", "Paris", "Rome"}));
+    QCOMPARE(w.dlg->controls().preview->wall()->slotList().size(), std::size_t(3));
+    QCOMPARE(w.dlg->controls().loadState->loadLabel()->text(), loaded);
+
+    // Send and Sync refuse, saying why; nothing reaches the port. No change
+    // is written either: it would make a new file holding only itself.
+    w.dlg->OnSend();
+    w.dlg->OnSync();
+    w.selectCity("Paris");
+    QTest::mouseClick(w.controls().addToDisplay, Qt::LeftButton);
+    QVERIFY2(w.prompter.boxes.size() == 3, qPrintable(w.prompter.texts().join("\n")));
+    QVERIFY(w.prompter.boxes[0].text.contains("is gone (moved or deleted by another program), so nothing is sent"));
+    QVERIFY(w.prompter.boxes[2].text.contains("so the Display list is not changed"));
+    QCOMPARE(w.port.written.size(), sent);
+    QCOMPARE(w.displayList(), (QStringList{"Rome", "Oslo", "Paris"}));
+    QVERIFY(!std::filesystem::exists(w.settings.path()));
+
+    std::filesystem::rename(away, w.settings.path());
+    QTRY_VERIFY(!problem->isVisible());
+    QVERIFY(!w.dlg->fileGone());
+    w.prompter.boxes.clear();
+    w.dlg->OnSync();
+    QCOMPARE(w.prompter.texts(), QStringList{"Sync Clock Finished!"});
+    QCOMPARE(w.port.written.size(), sent + 1);
+}
+
+void TestMainDlgSharedFile::aHundredthShownCityIsRefusedAtOnce() {
+    std::string display = "Rome";
+    for (int i = 1; i < 99; ++i) display += ",Rome";
+    MainDlgRig w(march2026("[City]\nName=Paris,Rome\nDisplay=" + display + "\n[Paris]\nAttr=+010010100\n[Rome]\nAttr=+010000000\n"));
+    QCOMPARE(w.displayList().size(), 99);
+    w.selectCity("Paris");
+    QTest::mouseClick(w.controls().addToDisplay, Qt::LeftButton);
+    QCOMPARE(w.prompter.texts(), QStringList{"The clock has room for 99 cities, and the Display list holds 99. Remove "
+                                             "one before adding Paris."});
+    QCOMPARE(w.prompter.boxes[0].icon, Prompter::Icon::Warning);
+    QCOMPARE(w.displayList().size(), 99);
+    QCOMPARE(displayNames(w.profile).size(), std::size_t(99));
 }
 
 QTEST_MAIN(TestMainDlgSharedFile)

@@ -123,7 +123,7 @@ TEST(UpkeepProgram, SendsWhenTheZonesRuleChangesAndOnlySyncsOtherwise) {
     EXPECT_EQ(history.skipped, 0);
     std::vector<std::string> sends;
     for (const HistoryRecord& r : history.records)
-        if (r.command == "send") sends.push_back(r.tzdata);
+        if (r.command == "send" && r.outcome != RecordOutcome::Started) sends.push_back(r.tzdata);
     EXPECT_EQ(sends, (std::vector<std::string>{"2099b", "2099c"}));
     EXPECT_EQ(device.lineDifferences(), std::vector<std::string>{});
 }
@@ -152,6 +152,43 @@ TEST(UpkeepProgram, ASendCutShortBySignalIsSentAgainByTheNextRun) {
     EXPECT_EQ(device.messages().size(), sent + 11);
 }
 
+TEST(UpkeepProgram, ASendKilledPartWayDidNotFinishAndIsSentAgain) {
+    EmulatorOptions late;
+    late.delayMs = 150;
+    PtyDevice device(late);
+    Place place("[City]\nName=Rome\nDisplay=Rome\n[Rome]\nAttr=+010000000\n[Send]\nID=1\nDelay=1000\n[Ports]\nCOM1=" +
+                device.path() + "\n");
+    const CliRun whole = place.run({"send"});
+    ASSERT_EQ(whole.status, kExitOk) << whole.err;
+    const std::size_t loaded = device.messages().size();
+    ASSERT_EQ(loaded, 11u);
+
+    // The same Send again, killed part-way: it can record no end, and the
+    // whole Send before it, with the very same messages, must not stand.
+    const pid_t pid = place.start({"send"});
+    for (int i = 0; i < 1000 && device.messages().size() < loaded + 3; ++i) ::usleep(5000);
+    ::kill(pid, SIGKILL);
+    const CliRun killed = place.finish(pid);
+    EXPECT_EQ(killed.status, -1);  // killed by the signal, no exit of its own
+    const std::size_t sent = device.messages().size();
+    EXPECT_LT(sent, loaded + 11);
+
+    const CliRun history = place.run({"history"});
+    ASSERT_EQ(history.status, kExitOk) << history.err;
+    EXPECT_NE(lastLine(history.out).find("\tsend\tdid not finish\t11 messages to send, "), std::string::npos)
+        << history.out;
+    EXPECT_EQ(std::count(history.out.begin(), history.out.end(), '\n'), 2) << history.out;  // the whole Send, the cut one
+
+    const CliRun again = place.run({"upkeep", "--no-sync"});
+    EXPECT_EQ(again.status, kExitOk) << again.out << again.err;
+    EXPECT_NE(again.out.find("Sending: The last Send (started "), std::string::npos) << again.out;
+    EXPECT_EQ(lastLine(again.out), "upkeep: nothing to take; sent, 11 of 11 acknowledged (the last Send did not "
+                                   "finish); no Sync (--no-sync)");
+    EXPECT_EQ(device.messages().size(), sent + 11);
+    const CliRun after = place.run({"upkeep", "--no-sync"});
+    EXPECT_EQ(lastLine(after.out).rfind("upkeep: nothing to take; no Send needed (Loaded ", 0), 0u) << after.out;
+}
+
 TEST(UpkeepProgram, TwoProgramsRecordingAtOnceLeaveWholeLines) {
     Place place("[City]\nName=Rome\nDisplay=Rome\n[Rome]\nAttr=+010000000\n");
     // Each run of either program fails to open its port at once and records so.
@@ -177,6 +214,7 @@ TEST(UpkeepProgram, TwoProgramsRecordingAtOnceLeaveWholeLines) {
     for (const HistoryRecord& r : read.records) {
         EXPECT_EQ(r.command, "sync");
         EXPECT_EQ(r.outcome, RecordOutcome::Failed);
+        EXPECT_TRUE(r.nothingSent);
         EXPECT_EQ(r.clock.port, "/dev/quorlane-no-such-port");
     }
     const std::string bytes = test::readFile(place.history());

@@ -66,7 +66,7 @@ int runCliIn(const std::vector<std::string>& args, CliEnv& env, const TerminalTe
 
 CliEnv withStreams(const CliEnv& env, std::ostream& out, std::ostream& err) {
     return {out, err, env.settingsPlaces, env.clock, env.makePort, env.waiter, env.listPorts, env.terminalCodeset,
-            env.historyFile, env.stderrIsJournal};
+            env.historyFile, env.stderrIsJournal, env.recorded};
 }
 
 namespace {

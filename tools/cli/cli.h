@@ -17,6 +17,7 @@ namespace quorlane {
 
 class Clock;
 class SerialPort;
+struct HistoryRecord;
 class Waiter;
 
 // Exit status of the command line.
@@ -47,6 +48,9 @@ struct CliEnv {
     std::filesystem::path historyFile = defaultHistoryFile();
     // Standard error is the systemd journal: warnings and errors carry its priority prefixes.
     bool stderrIsJournal = false;
+    // Told of each record a device command appended to the history (a sync
+    // shared by several clocks records it for the others too).
+    std::function<void(const HistoryRecord&)> recorded = {};
 };
 
 int runCli(const std::vector<std::string>& args, CliEnv& env);

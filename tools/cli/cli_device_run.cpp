@@ -55,19 +55,23 @@ private:
     std::ostream& m_err;
 };
 
-// The history file, remembering the record appended last.
+// The history file, remembering the record appended last and telling of each one written.
 class RememberingLog final : public HistoryLog {
 public:
-    explicit RememberingLog(const std::filesystem::path& file) : m_file(file) {}
+    RememberingLog(const std::filesystem::path& file, std::function<void(const HistoryRecord&)> recorded)
+        : m_file(file), m_recorded(std::move(recorded)) {}
     WriteResult append(const HistoryRecord& record) override {
         last = record;
-        return m_file.append(record);
+        WriteResult written = m_file.append(record);
+        if (written && m_recorded) m_recorded(record);
+        return written;
     }
     HistoryRead read() const override { return m_file.read(); }
     std::optional<HistoryRecord> last;
 
 private:
     HistoryFile m_file;
+    std::function<void(const HistoryRecord&)> m_recorded;
 };
 
 }  // namespace
@@ -92,7 +96,7 @@ DeviceRun runOnDevice(ClockContext& context, const std::function<Outcome(DeviceC
     if (!context.device.empty()) comm.setDeviceOverride(context.device);
     StreamProgress progress(context.env.err);
     StreamResults results(context.env.out, context.env.err);
-    RememberingLog history(context.env.historyFile);
+    RememberingLog history(context.env.historyFile, context.env.recorded);
     DeviceContext device{context.profile, context.env.clock, comm,    context.env.waiter,
                          progress,        results,           history, kFromCommandLine};
     const SignalCancel signals(context.env.waiter);

@@ -33,7 +33,7 @@ std::optional<std::size_t> countOf(const Arguments& arguments) {
 void printLine(std::ostream& out, const HistoryRecord& r, bool withSettings) {
     out << formatRecordTimeFull(r.time) << '\t';
     if (withSettings) out << r.clock.settings << '\t';
-    out << r.command << '\t' << recordOutcomeName(r.outcome) << '\t' << recordDetails(r) << '\n';
+    out << r.command << '\t' << recordOutcomeText(r) << '\t' << recordDetails(r) << '\n';
 }
 
 }  // namespace
@@ -43,7 +43,8 @@ int historyCommand(ClockContext& context, const Arguments& arguments) {
     if (!count) return usageError(context.env.err, "-n takes a number of records, not '" + *arguments.value("-n") + "'");
     const bool all = arguments.has("--all");
     const std::string file = context.env.historyFile.string();
-    const HistoryRead read = HistoryFile(context.env.historyFile).read();
+    HistoryRead read = HistoryFile(context.env.historyFile).read();
+    read.records = withoutEndedStarts(std::move(read.records));
     if (!read.error.empty()) {
         context.env.err << "quorlane-cli: " << read.error << '\n';
         return kExitUsage;

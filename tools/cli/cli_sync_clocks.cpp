@@ -15,6 +15,9 @@
 #include "cli_commands.h"
 #include "cli_options.h"
 #include "clock_list.h"
+#include "command_history.h"
+#include "history_file.h"
+#include "history_text.h"
 #include "device_settings.h"
 #include "ms_comm.h"
 #include "port_name.h"
@@ -28,6 +31,7 @@ struct ClockPort {
     const ClockFile* clock;
     std::string device;  // as its settings (or --device) name it
     std::string speed;   // [Send] Baud
+    ClockKey key;        // the clock as the history names it
 };
 
 struct PortGroup {
@@ -52,8 +56,8 @@ std::optional<ClockPort> portOf(const ClockFile& clock, const GlobalOptions& opt
     profile.setCodePage(options.codePage);
     const Profile::View view(profile);
     const DeviceSettings device = DeviceSettings::read(profile);
-    return ClockPort{&clock, options.device.empty() ? portDeviceName(profile, device.com) : options.device,
-                     device.baud};
+    const std::string named = options.device.empty() ? portDeviceName(profile, device.com) : options.device;
+    return ClockPort{&clock, named, device.baud, clockKeyOf(profile, named)};
 }
 
 // The clocks grouped by the port they name, in the order of each group's first clock.
@@ -81,6 +85,35 @@ void tellSharedLine(const PortGroup& group, std::ostream& err) {
     }
 }
 
+// While it lives, each record the sync of `group` appends (written for its
+// first clock) is appended for every other clock on the line as well: the one
+// message set them all.
+class SharedRecord {
+public:
+    SharedRecord(const PortGroup& group, CliEnv& env) : m_env(env), m_saved(env.recorded) {
+        if (group.clocks.size() < 2) return;
+        env.recorded = [&group, &env](const HistoryRecord& record) {
+            HistoryFile history(env.historyFile);
+            for (auto other = group.clocks.begin() + 1; other != group.clocks.end(); ++other) {
+                HistoryRecord copy = record;
+                copy.clock = other->key;
+                if (WriteResult written = history.append(copy); !written) {
+                    PrefixStream(env.err, clockPrefix(other->clock->name))
+                        << "warning: " << historyNotWrittenText(written.error) << '\n';
+                    return;
+                }
+            }
+        };
+    }
+    ~SharedRecord() { m_env.recorded = m_saved; }
+    SharedRecord(const SharedRecord&) = delete;
+    SharedRecord& operator=(const SharedRecord&) = delete;
+
+private:
+    CliEnv& m_env;
+    std::function<void(const HistoryRecord&)> m_saved;
+};
+
 }  // namespace
 
 int syncClocks(ClocksContext& context, const Arguments& arguments) {
@@ -97,6 +130,7 @@ int syncClocks(ClocksContext& context, const Arguments& arguments) {
             PrefixStream err(context.env.err, prefix);
             tellSharedLine(*group, err);
         }
+        const SharedRecord shared(*group, context.env);
         const int ran = runOnSettingsFile(group->clocks.front().clock->location, prefix, syncCommand, arguments,
                                           context.options, context.env, context.terminal);
         status = worseStatus(status, ran);
