@@ -63,6 +63,7 @@ void LoadStateLine::setProfile(const Profile& profile) {
 
 void LoadStateLine::refresh() {
     if (!m_log || m_commandRunning) return;
+    if (mayRead && !mayRead()) return;
     // A history no one wrote to since is not read again: a full one takes tens of milliseconds.
     const std::string stamp = m_log->stamp();
     if (stamp.empty() || stamp != m_stamp) {

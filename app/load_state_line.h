@@ -8,6 +8,7 @@
 // again every second from the settings file and the history (read again only
 // when it changed), and at once after a device command.
 
+#include <functional>
 #include <QTimer>
 #include <QWidget>
 #include <string>
@@ -35,6 +36,8 @@ public:
     void setProfile(const Profile& profile);
     // Works the load state out again (the history is read again when it changed).
     void refresh();
+    // Asked before each read of the settings, as the preview does.
+    std::function<bool()> mayRead;
     // Why the history cannot be written; empty when it can.
     void setHistoryProblem(const QString& problem);
     // What is wrong with the settings file (it is gone), said before any

@@ -27,6 +27,11 @@ QString qtext(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 void CMainDlg::setUpReload() {
+    // The preview and the load-state line read the settings every second:
+    // while the file is gone they keep what they showed, as the lists do,
+    // rather than show the empty file a read would find.
+    m_controls.preview->mayRead = [this] { return !noticeFileGone(); };
+    m_controls.loadState->mayRead = [this] { return !noticeFileGone(); };
     m_watcher = new QFileSystemWatcher(this);
     m_reloadTimer = new QTimer(this);
     m_reloadTimer->setSingleShot(true);

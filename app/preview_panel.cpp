@@ -104,6 +104,7 @@ void PreviewPanel::setProfile(const Profile& profile) {
 }
 
 void PreviewPanel::refresh() {
+    if (mayRead && !mayRead()) return;
     const bool twentyFour = clockShows24Hour(*m_profile);
     std::vector<PreviewLine> lines = previewDisplay(*m_profile, m_clock.nowUtc(), m_clock.localYear());
     previewMissingDst(*m_profile, m_clock.localYear(), lines);

@@ -5,6 +5,8 @@
 // from the settings file.
 
 #include <QGroupBox>
+
+#include <functional>
 #include <QTimer>
 #include <vector>
 
@@ -24,6 +26,10 @@ public:
 
     // Reads the Display list, the cities, the format and the host clock again.
     void refresh();
+    // Asked before each read of the settings: false while the file is gone,
+    // and the wall then keeps what it showed rather than read the file as
+    // empty.
+    std::function<bool()> mayRead;
     // Shows what `profile` holds from now on (the window opened another settings file).
     void setProfile(const Profile& profile);
     // Marks on the wall the slots the clock is known not to hold as Send

@@ -253,7 +253,12 @@ void TestMainDlgSharedFile::aFileThatVanishesIsSaidToBeGoneAndItsWindowKept() {
     w.prompter.boxes.clear();
 
     const std::filesystem::path away = w.settings.path().string() + ".moved";
+    w.dlg->rereadSettings();  // as each turn of the event loop does: a read is due
     std::filesystem::rename(w.settings.path(), away);
+    // The preview's timer may come before anything else notices the file is
+    // gone: it keeps the wall rather than read the file as empty.
+    w.dlg->controls().preview->refresh();
+    QCOMPARE(w.dlg->controls().preview->wall()->slotList().size(), std::size_t(3));
     QLabel* problem = w.dlg->controls().loadState->problemLabel();
     QTRY_VERIFY(problem->isVisible());
     QVERIFY2(problem->text().startsWith("The settings file " + QString::fromStdString(w.settings.path().string()) +
@@ -261,6 +266,9 @@ void TestMainDlgSharedFile::aFileThatVanishesIsSaidToBeGoneAndItsWindowKept() {
              qPrintable(problem->text()));
     QVERIFY(w.dlg->fileGone());
     QTest::qWait(1200);  // the preview and the load state are worked out again meanwhile
+    // As their timers do each second: a read now would find an empty file.
+    w.dlg->controls().preview->refresh();
+    w.dlg->controls().loadState->refresh();
     QCOMPARE(w.displayList(), (QStringList{"Rome", "Oslo", "Paris"}));
     QCOMPARE(w.cityBox(), (QStringList{"Oslo", "Paris", "Rome"}));
     QCOMPARE(w.dlg->controls().preview->wall()->slotList().size(), std::size_t(3));

@@ -48,6 +48,8 @@ TEST(PortName, NamesOfOnePortShareTheirIdentity) {
         {"rfc2217://[::1]:2001", "tcp://[::1]:2001", true},
         {"rfc2217://box:2001", "/dev/ttyS0", false},
         {"ftp://box", "ftp://box", true},
+        // A scheme no port speaks is no line of a known server.
+        {"udp://box:2001", "tcp://box:2001", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.a + " " + c.b);

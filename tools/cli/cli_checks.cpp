@@ -13,9 +13,11 @@ namespace quorlane {
 
 namespace {
 
-constexpr int kExitFine = 0;
-constexpr int kExitAttention = 1;
-constexpr int kExitWriteFailed = 2;
+// check's own statuses (the other commands' are ExitCode in cli.h): 1 a city
+// needs the operator, 2 a change could not be written.
+constexpr int kCheckFine = 0;
+constexpr int kCheckNeedsOperator = 1;
+constexpr int kCheckWriteFailed = 2;
 
 void printRows(const CityCheck& c, std::ostream& out) {
     for (const CheckRow& row : checkRows(c)) {
@@ -46,7 +48,7 @@ int runCheck(Profile& profile, const Clock& clock, bool take, std::ostream& out,
     std::optional<Profile::Change> change;
     if (take && !change.emplace(profile)) {
         err << "quorlane-cli: " << change->result().error << '\n';
-        return kExitWriteFailed;
+        return kCheckWriteFailed;
     }
     const std::vector<CityCheck> checks = checkCities(profile, clock.localYear());
     if (checks.empty()) err << "No city applies daylight-saving time or follows a time zone.\n";
@@ -66,7 +68,7 @@ int runCheck(Profile& profile, const Clock& clock, bool take, std::ostream& out,
             if (WriteResult r = takeCityCheck(profile, c); !r) {
                 out << rows.str();
                 err << "quorlane-cli: " << r.error << '\n';
-                return kExitWriteFailed;
+                return kCheckWriteFailed;
             }
             report << tookText(c) << '\n';
             ++counted.taken;
@@ -80,11 +82,11 @@ int runCheck(Profile& profile, const Clock& clock, bool take, std::ostream& out,
         if (WriteResult stored = change->commit(); !stored) {
             out << rows.str();
             err << "quorlane-cli: " << stored.error << '\n';
-            return kExitWriteFailed;
+            return kCheckWriteFailed;
         }
     }
     if (take) out << report.str();
-    return attention ? kExitAttention : kExitFine;
+    return attention ? kCheckNeedsOperator : kCheckFine;
 }
 
 void warnMissingDst(const Profile& profile, const Clock& clock, std::ostream& err) {
