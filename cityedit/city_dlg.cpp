@@ -20,6 +20,7 @@
 #include <iterator>
 
 #include "accessible_names.h"
+#include "calendar_names.h"
 #include "city_record.h"
 #include "picker_values.h"
 #include "zone_analysis.h"
@@ -31,8 +32,14 @@ namespace quorlane {
 namespace {
 
 const QStringList kWeeks{"1", "2", "3", "4", "Last"};
-const QStringList kWeekdays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const QStringList kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+template <std::size_t N>
+QStringList listOf(const std::array<std::string_view, N>& names) {
+    QStringList list;
+    for (std::string_view name : names) list << QString::fromLatin1(name.data(), qsizetype(name.size()));
+    return list;
+}
+const QStringList kWeekdays = listOf(kWeekdayNames);
+const QStringList kMonths = listOf(kMonthNames);
 const QStringList kSigns{"+", "-"};
 
 // The boxes offer only their items: typed text could give an empty sign or

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "calendar_names.h"
 #include "city_list.h"
 #include "device_settings.h"
 #include "dst_coverage.h"
@@ -78,9 +79,6 @@ std::string formatShownTime(LocalSeconds time, bool twentyFourHour) {
 }
 
 ClockFace clockFace(LocalSeconds time, bool twentyFourHour) {
-    static constexpr const char* weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const auto day = floor<days>(time);
     const year_month_day date{day};
     const hh_mm_ss tod{time - day};
@@ -90,8 +88,8 @@ ClockFace clockFace(LocalSeconds time, bool twentyFourHour) {
     std::snprintf(text, sizeof text, "%.2d:%.2d", twentyFourHour ? hour : (hour % 12 == 0 ? 12 : hour % 12), minute);
     face.time = text;
     if (!twentyFourHour) face.period = hour < 12 ? "AM" : "PM";
-    std::snprintf(text, sizeof text, "%s %u %s %d", weekdays[weekday(day).c_encoding()], unsigned(date.day()),
-                  months[unsigned(date.month()) - 1], int(date.year()));
+    std::snprintf(text, sizeof text, "%s %u %s %d", kWeekdayNames[weekday(day).c_encoding()].data(),
+                  unsigned(date.day()), kMonthNames[unsigned(date.month()) - 1].data(), int(date.year()));
     face.date = text;
     return face;
 }

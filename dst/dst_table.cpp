@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "calendar_names.h"
 #include "city_list.h"
 #include "city_record.h"
 #include "profile.h"
@@ -17,11 +18,9 @@ constexpr int kTableYears = 10;
 std::string formatDstTime(int month, int day, int hour, int minute)
 {
     // Fixed English names: the table reads the same whatever the host's locale.
-    static constexpr std::array<const char*, 12> names{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     char text[64];
     if (month >= 1 && month <= 12)
-        std::snprintf(text, sizeof text, "%s %.2d, %.2d:%.2d", names[month - 1], day, hour, minute);
+        std::snprintf(text, sizeof text, "%s %.2d, %.2d:%.2d", kMonthNames[month - 1].data(), day, hour, minute);
     else
         std::snprintf(text, sizeof text, "(%d) %.2d, %.2d:%.2d", month, day, hour, minute);
     return text;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "calendar_names.h"
+
 namespace quorlane {
 
 using namespace std::chrono;
 
 namespace {
-
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Years a Send loads, the first included.
 constexpr int kYearsLoaded = 10;
@@ -17,7 +17,7 @@ constexpr int kYearsLoaded = 10;
 std::string dayText(sys_days day) {
     const year_month_day date{day};
     char text[24];
-    std::snprintf(text, sizeof text, "%u %s %d", unsigned(date.day()), kMonths[unsigned(date.month()) - 1],
+    std::snprintf(text, sizeof text, "%u %s %d", unsigned(date.day()), kMonthNames[unsigned(date.month()) - 1].data(),
                   int(date.year()));
     return text;
 }

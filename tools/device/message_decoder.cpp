@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "device_emulator.h"
+#include "calendar_names.h"
 
 namespace quorlane {
 namespace {
@@ -30,10 +31,8 @@ int number(std::string_view digits)
 
 std::string monthName(int month)
 {
-    static constexpr std::array<const char*, 12> names{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     if (month >= 1 && month <= 12)
-        return names[month - 1];
+        return std::string(kMonthNames[month - 1]);
     return "month " + std::to_string(month);
 }
 
@@ -87,10 +86,9 @@ std::string decodeCityYear(std::string_view m)
 
 std::string decodeTimeSet(std::string_view m)
 {
-    static constexpr std::array<const char*, 7> days{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     const int weekday = m[8] - '0';
     std::string text = "time set: ";
-    text += weekday <= 6 ? days[weekday] : "weekday " + std::string(1, m[8]);
+    text += weekday >= 0 && weekday <= 6 ? std::string(kWeekdayNames[weekday]) : "weekday " + std::string(1, m[8]);
     text += " " + std::string(m.substr(6, 2)) + " " + monthName(number(m.substr(4, 2))) + " 20" +
             std::string(m.substr(2, 2)) + ", " + std::string(m.substr(9, 2)) + ":" + std::string(m.substr(11, 2)) +
             ":" + std::string(m.substr(13, 2)) + " UTC";
