@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QString>
 
+#include "city_record.h"
 #include "dialog_units.h"
 
 namespace quorlane {
@@ -13,7 +14,6 @@ namespace {
 
 constexpr int kYearWidth = 66;
 constexpr int kDateWidth = 132;
-constexpr int kRowsShown = 10;
 constexpr int kFewestRows = 4;
 
 }  // namespace
@@ -49,7 +49,7 @@ DstTableView::DstTableView(const DialogUnits& du, QWidget* parent) : QTreeWidget
     setMinimumWidth(qMax(du.w(149), kYearWidth + 2 * kDateWidth + frame + 4));
     const int chrome = header()->sizeHint().height() + frame + 2;
     setMinimumHeight(chrome + kFewestRows * rowHeight);
-    setMaximumHeight(chrome + kRowsShown * rowHeight);
+    setMaximumHeight(chrome + kDstYears * rowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row) { emit yearChosen(row); });
 }

@@ -17,7 +17,7 @@ std::vector<int> missingDstYears(const Profile& profile, std::string_view name, 
     std::vector<int> years;
     if (!cityAppliesDst(profile, name)) return years;
     const bool followsZone = !readCityZone(profile, name).empty();
-    for (int year = startYear; year < startYear + kSendYears; ++year) {
+    for (int year = startYear; year < startYear + kDstYears; ++year) {
         // One lookup: a missing or empty entry reads as empty.
         const std::string entry = profile.GetProfileString(name, yearKey(year));
         if (entry.empty() || (!followsZone && emptyDstPeriod(entry))) years.push_back(year);
@@ -58,7 +58,7 @@ bool entryIsDateOf(std::string_view entry, int year) {
 std::vector<int> impossibleDstYears(const Profile& profile, std::string_view name, int startYear) {
     std::vector<int> years;
     if (!cityAppliesDst(profile, name)) return years;
-    for (int year = startYear; year < startYear + kSendYears; ++year) {
+    for (int year = startYear; year < startYear + kDstYears; ++year) {
         if (hasYearEntry(profile, name, year) && !entryIsDateOf(readYearEntry(profile, name, year), year))
             years.push_back(year);
     }
@@ -80,7 +80,7 @@ std::vector<int> misreadDstYears(const Profile& profile, std::string_view name, 
     std::vector<int> years;
     if (!cityAppliesDst(profile, name)) return years;
     const bool overNewYear = marksOverNewYear(readYearEntry(profile, name, startYear));
-    for (int year = startYear + 1; year < startYear + kSendYears; ++year) {
+    for (int year = startYear + 1; year < startYear + kDstYears; ++year) {
         if (!hasYearEntry(profile, name, year)) continue;
         const std::string entry = YearEntry::parse(readYearEntry(profile, name, year)).format();
         if (emptyDstPeriod(entry)) continue;

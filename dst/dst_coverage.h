@@ -12,7 +12,6 @@ namespace quorlane {
 
 class Profile;
 
-inline constexpr int kSendYears = 10;
 
 // The years from `startYear` to `startYear` + 9 that city `name` has no DST
 // period for, in order: no entry (a key that is missing or empty), or, for a

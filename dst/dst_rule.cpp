@@ -9,7 +9,6 @@
 namespace quorlane {
 namespace {
 
-constexpr int kYearsWritten = 10;
 constexpr int kLastWeek = 4;
 
 // The boundary's date and time, with hour and minute clamped like the day code.
@@ -60,7 +59,7 @@ WriteResult ApplyDstRule(Profile& profile, const Clock& clock, std::string_view 
     if (!change) return change.result();
     const std::string rule = readCity(profile, name).rule;
     const int firstYear = clock.localYear();
-    for (int year = firstYear; year < firstYear + kYearsWritten; ++year) {
+    for (int year = firstYear; year < firstYear + kDstYears; ++year) {
         if (WriteResult result = writeYearEntry(profile, name, year, evaluateRule(rule, year)); !result)
             return result;
     }

@@ -11,7 +11,6 @@
 namespace quorlane {
 namespace {
 
-constexpr int kTableYears = 10;
 
 }  // namespace
 
@@ -38,7 +37,7 @@ std::vector<DstRow> dstTableRows(const Profile& profile, std::string_view name, 
     std::vector<DstRow> rows;
     if (!cityAppliesDst(profile, name))
         return rows;
-    for (int year = currentYear; year < currentYear + kTableYears; ++year) {
+    for (int year = currentYear; year < currentYear + kDstYears; ++year) {
         const YearEntry e = YearEntry::parse(readYearEntry(profile, name, year));
         rows.push_back({" " + std::to_string(year) + " ", formatDstTime(e.startMonth, e.startDay, e.startHour, e.startMinute),
                         formatDstTime(e.endMonth, e.endDay, e.endHour, e.endMinute)});

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "calendar_names.h"
+#include "city_record.h"
 
 namespace quorlane {
 
@@ -11,8 +12,6 @@ using namespace std::chrono;
 
 namespace {
 
-// Years a Send loads, the first included.
-constexpr int kYearsLoaded = 10;
 
 std::string dayText(sys_days day) {
     const year_month_day date{day};
@@ -111,13 +110,13 @@ std::string recordDetails(const HistoryRecord& r) {
     } else if (r.outcome == RecordOutcome::Started) {
         std::string count = std::to_string(r.messages) + " messages to send";
         if (r.firstYear != 0)
-            count += ", " + std::to_string(r.firstYear) + " to " + std::to_string(r.firstYear + kYearsLoaded - 1);
+            count += ", " + std::to_string(r.firstYear) + " to " + std::to_string(r.firstYear + kDstYears - 1);
         add(count);
         add("started, and no end was recorded: stopped part-way (killed, crashed or the power failed)");
     } else if (r.messages > 0) {
         std::string count = countText(r);
         if (r.command == "send" && r.firstYear != 0)
-            count += ", " + std::to_string(r.firstYear) + " to " + std::to_string(r.firstYear + kYearsLoaded - 1);
+            count += ", " + std::to_string(r.firstYear) + " to " + std::to_string(r.firstYear + kDstYears - 1);
         add(count);
     }
     add(r.why);

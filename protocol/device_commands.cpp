@@ -203,7 +203,7 @@ void sendCity(DeviceContext& ctx, Run& run, const LinkTiming& timing, int base, 
               const std::string& city, bool& success) {
     std::string slotMessages;
     int acknowledged = 0;
-    for (int k = 0; k < kYearsSent && !cancelRequested(ctx); ++k) {
+    for (int k = 0; k < kDstYears && !cancelRequested(ctx); ++k) {
         // Read again for each message: the window follows changes made during a long Send.
         const CityValues values(ctx.profile, city, base);
         std::string message = buildCityYear(ctx.profile, values, base, id, static_cast<int>(position) + 1, city, k);
@@ -214,7 +214,7 @@ void sendCity(DeviceContext& ctx, Run& run, const LinkTiming& timing, int base, 
         slotMessages += message;
     }
     // The clock holds the slot only when it took all ten years.
-    run.record().slotDigests.push_back(acknowledged == kYearsSent ? slotDigest(slotMessages) : std::string());
+    run.record().slotDigests.push_back(acknowledged == kDstYears ? slotDigest(slotMessages) : std::string());
 }
 
 }  // namespace
@@ -236,14 +236,14 @@ std::vector<std::string> sendMessages(const Profile& profile, const Clock& clock
     std::vector<std::string> messages{clearMemoryMessage(id)};
     for (std::size_t i = 0; i < display.size(); ++i) {
         const CityValues values(profile, display[i], base);
-        for (int k = 0; k < kYearsSent; ++k)
+        for (int k = 0; k < kDstYears; ++k)
             messages.push_back(buildCityYear(profile, values, base, id, static_cast<int>(i) + 1, display[i], k));
     }
     return messages;
 }
 
 Outcome sendCities(DeviceContext& ctx, const std::vector<std::string>& display) {
-    Run run(ctx, "send", 1 + std::size_t(kYearsSent) * display.size());
+    Run run(ctx, "send", 1 + std::size_t(kDstYears) * display.size());
     // The slot and the device number have two digits on the wire: anything
     // larger would load the device with garbage, so nothing is sent.
     if (std::string refusal = sendRefusal(ctx.profile, display); !refusal.empty()) {

@@ -23,8 +23,6 @@ inline constexpr const char* kSyncFinished = "Sync Clock Finished!";
 inline constexpr const char* kSettingSuccess = "Quorlane Setting Success!";
 inline constexpr const char* kCancelled = "Cancelled";
 
-// Send loads each shown city with this many years, the current year first.
-inline constexpr int kYearsSent = 10;
 
 enum class Outcome {
     Success,          // every message acknowledged (or sent, for Sync)

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 
+#include "city_record.h"
 #include "messages.h"
 #include "port.h"
 #include "send_with_ack.h"
@@ -31,7 +32,7 @@ long long longestMessageMs(const LinkTiming& timing, std::size_t bytes, int baud
 
 long long longestSendMs(const LinkTiming& timing, std::size_t cities, int baud) {
     return longestMessageMs(timing, kClearMemoryLength, baud) +
-           static_cast<long long>(cities) * 10 * longestMessageMs(timing, kCityYearLength, baud);
+           static_cast<long long>(cities) * kDstYears * longestMessageMs(timing, kCityYearLength, baud);
 }
 
 namespace {

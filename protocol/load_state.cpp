@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "city_record.h"
 #include "device_commands.h"
 #include "history_text.h"
 
@@ -22,14 +23,14 @@ std::string messagesDigest(const std::vector<std::string>& messages) {
 }
 
 std::vector<bool> heldSlots(const LoadState& state, const std::vector<std::string>& messagesNow) {
-    const std::size_t count = messagesNow.empty() ? 0 : (messagesNow.size() - 1) / std::size_t(kYearsSent);
+    const std::size_t count = messagesNow.empty() ? 0 : (messagesNow.size() - 1) / std::size_t(kDstYears);
     std::vector<bool> held(count, false);
     if (!state.lastSend) return held;
     const std::vector<std::string>& slots = state.lastSend->slotDigests;
     for (std::size_t i = 0; i < count; ++i) {
         if (i >= slots.size() || slots[i].empty()) continue;
         std::string bytes;
-        for (std::size_t k = 0; k < std::size_t(kYearsSent); ++k) bytes += messagesNow[1 + i * kYearsSent + k];
+        for (std::size_t k = 0; k < std::size_t(kDstYears); ++k) bytes += messagesNow[1 + i * kDstYears + k];
         held[i] = slots[i] == slotDigest(bytes);
     }
     return held;
@@ -73,7 +74,7 @@ std::string LoadState::reason() const {
     }
     case Verdict::NewYear:
         return "The clock was loaded with " + std::to_string(lastSend->firstYear) + " to " +
-               std::to_string(lastSend->firstYear + kYearsSent - 1) + "; it is " + std::to_string(yearNow) + " now.";
+               std::to_string(lastSend->firstYear + kDstYears - 1) + "; it is " + std::to_string(yearNow) + " now.";
     case Verdict::Changed: return "The DST dates, the Display list or a city changed since the last Send.";
     }
     return {};

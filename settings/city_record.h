@@ -13,6 +13,11 @@ namespace quorlane {
 inline constexpr std::string_view kDefaultRule = "00000000000000000";
 inline constexpr std::string_view kDefaultYearEntry = "0101000001010000";
 
+// Each shown city is sent this many years of DST dates, the current year
+// first: the years the DST table shows, a rule writes, a zone city is checked
+// over and the history says a Send loaded.
+inline constexpr int kDstYears = 10;
+
 // The characters of `text` at [pos, pos + width) that exist (possibly none).
 std::string_view fieldText(std::string_view text, std::size_t pos, std::size_t width);
 // The number read from that field: optional blanks, optional sign, leading

@@ -43,7 +43,7 @@ TEST(ClockPreview, ShowsTheZoneTimeAroundEveryChange) {
         // The clock knows the ten stored years only; a day's margin keeps every
         // instant inside them in every zone.
         const SysSeconds from = sys_days{year{kZoneTestYear} / January / 2};
-        const SysSeconds to = sys_days{year{kZoneTestYear + kZoneYears - 1} / December / 31};
+        const SysSeconds to = sys_days{year{kZoneTestYear + kDstYears - 1} / December / 31};
         std::vector<SysSeconds> instants = {from, from + days{200}, to - 1s};
         for (const ZoneTransition& t : zone.zone->transitions(from, to)) {
             instants.push_back(t.at - 1s);

@@ -36,8 +36,8 @@ TEST_P(ZoneAnalysisTest, GivesTheCityRecord) {
     EXPECT_EQ(a.attr().format(), c.attr);
     EXPECT_EQ(a.rule.format(), c.rule);
     EXPECT_EQ(a.ruleFits, c.ruleFits);
-    ASSERT_EQ(a.years.size(), std::size_t(kZoneYears));
-    for (int i = 0; i < kZoneYears; ++i) EXPECT_EQ(a.years[i].year, kZoneTestYear + i);
+    ASSERT_EQ(a.years.size(), std::size_t(kDstYears));
+    for (int i = 0; i < kDstYears; ++i) EXPECT_EQ(a.years[i].year, kZoneTestYear + i);
     EXPECT_EQ(a.years[0].entry.format(), c.entry2026);
     EXPECT_EQ(a.years[c.otherYear - kZoneTestYear].entry.format(), c.otherEntry);
 }

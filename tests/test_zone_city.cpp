@@ -153,7 +153,7 @@ TEST_F(ZoneCityTest, MissingEntriesDifferAndZoneWithoutDstIgnoresThem) {
     Profile profile(dir.path());
     const auto checks = checkZoneCities(profile, kZoneTestYear);
     ASSERT_EQ(checks.size(), 3u);
-    EXPECT_EQ(checks[0].differences.size(), std::size_t(kZoneYears));
+    EXPECT_EQ(checks[0].differences.size(), std::size_t(kDstYears));
     EXPECT_EQ(checks[0].differences[0].stored, "0101000001010000");
     EXPECT_FALSE(checks[1].differs());
     EXPECT_TRUE(checks[2].differs());

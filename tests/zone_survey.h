@@ -92,13 +92,13 @@ inline ZoneVerdict surveyZone(const TimeZoneDatabase& database, const std::strin
     const auto shownOffset = [&](sys_seconds t) {
         const LocalSeconds wall{t.time_since_epoch() + standard};
         const int y = int(year_month_day{floor<days>(wall)}.year());
-        if (attr.dstApplied == 0 || y < startYear || y >= startYear + kZoneYears) return standard;
+        if (attr.dstApplied == 0 || y < startYear || y >= startYear + kDstYears) return standard;
         const YearEntry& entry = a.years[std::size_t(y - startYear)].entry;
         return insideDstPeriod(entry, y, wall, advance, overNewYear) ? standard + minutes{advance} : standard;
     };
     const auto utcOfWall = [&](LocalSeconds wall) { return sys_seconds{wall.time_since_epoch() - standard}; };
     const sys_seconds from = utcOfWall(local_days{year{startYear} / January / 1});
-    const sys_seconds to = utcOfWall(local_days{year{startYear + kZoneYears} / January / 1});
+    const sys_seconds to = utcOfWall(local_days{year{startYear + kDstYears} / January / 1});
 
     std::vector<sys_seconds> instants;
     for (const ZoneTransition& t : zone.zone->transitions(from, to)) instants.push_back(t.at);
@@ -107,7 +107,7 @@ inline ZoneVerdict surveyZone(const TimeZoneDatabase& database, const std::strin
         instants.push_back(utcOfWall(b.start));
         instants.push_back(utcOfWall(b.end));
     }
-    for (int y = startYear; y < startYear + kZoneYears; ++y)
+    for (int y = startYear; y < startYear + kDstYears; ++y)
         for (unsigned m = 1; m <= 12; ++m)
             for (unsigned d : {1u, 16u}) instants.push_back(sys_days{year{y} / month{m} / day{d}} + 12h);
     for (const sys_seconds t : instants) {

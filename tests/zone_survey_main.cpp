@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     }
     std::printf("# %s, %d to %d: %d names; %d right at every instant; %d wrong in years the notes name; "
                 "%d wrong in years they do not name; %d refused\n",
-                database.root().c_str(), startYear, startYear + kZoneYears - 1,
+                database.root().c_str(), startYear, startYear + kDstYears - 1,
                 right + refused + wrongNamed + wrongUnnamed, right, wrongNamed, wrongUnnamed, refused);
     return wrongUnnamed + refused == 0 ? 0 : 1;
 }

@@ -56,7 +56,7 @@ std::string dateText(local_seconds wall) {
 // side, since wall-clock years begin at different instants in different zones).
 std::vector<Change> dstChanges(const TzifZone& zone, int startYear, std::vector<std::string>& notes) {
     std::vector<Change> changes;
-    for (const ZoneTransition& t : zone.transitions(utcMidnight(startYear) - days{2}, utcMidnight(startYear + kZoneYears) + days{2})) {
+    for (const ZoneTransition& t : zone.transitions(utcMidnight(startYear) - days{2}, utcMidnight(startYear + kDstYears) + days{2})) {
         const int before = t.before.utcOffset, after = t.after.utcOffset;
         if (before == after) continue;  // only the abbreviation or the DST flag changed
         const local_seconds wall{t.at.time_since_epoch() + seconds{before}};
@@ -84,7 +84,7 @@ void setHalf(YearEntry& entry, bool start, const WallTime& w) {
 std::vector<ZoneYear> yearsFromChanges(const std::vector<Change>& changes, int startYear,
                                        std::vector<std::string>& notes) {
     std::vector<ZoneYear> years;
-    for (int y = startYear; y < startYear + kZoneYears; ++y) {
+    for (int y = startYear; y < startYear + kDstYears; ++y) {
         ZoneYear zy{y, YearEntry{}, false, false};
         int starts = 0, ends = 0;
         for (const Change& c : changes) {
@@ -266,9 +266,9 @@ ZoneAnalysis analyseZone(std::string_view zoneId, int startYear) {
         return a;
     }
     const TzifZone& zone = *loaded.zone;
-    if (const auto end = zone.dataEnd(); end && *end < utcMidnight(startYear + kZoneYears) + days{2}) {
+    if (const auto end = zone.dataEnd(); end && *end < utcMidnight(startYear + kDstYears) + days{2}) {
         a.error = "\"" + a.zoneId + "\" does not cover " + std::to_string(startYear) + " to " +
-                  std::to_string(startYear + kZoneYears - 1) + ": " + loaded.path.string() +
+                  std::to_string(startYear + kDstYears - 1) + ": " + loaded.path.string() +
                   " says nothing of the time after " + dateText(local_seconds{end->time_since_epoch()}) + " UTC.";
         return a;
     }

@@ -14,7 +14,6 @@
 
 namespace quorlane {
 
-inline constexpr int kZoneYears = 10;
 
 // One calendar year's DST period as the zone's transitions give it.
 struct ZoneYear {
@@ -37,7 +36,7 @@ struct ZoneAnalysis {
     // reproduces every one of the ten years. Without DST it is the default rule.
     Rule rule;
     bool ruleFits = false;
-    std::vector<ZoneYear> years;      // kZoneYears entries, startYear first
+    std::vector<ZoneYear> years;      // kDstYears entries, startYear first
     std::vector<std::string> notes;   // what does not fit a city record, for the operator
     // The years in which the clock, given these values, shows another time
     // than the zone at some instant (a note names them).

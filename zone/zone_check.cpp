@@ -52,7 +52,7 @@ std::vector<int> storedYearsShownWrong(const Profile& profile, std::string_view 
     const LoadedZone zone = TimeZoneDatabase::system().load(stored.zone);
     if (!zone.zone || zone.zone->dataEnd()) return misreadDstYears(profile, name, startYear);
     ClockRecord record{Attr::parse(stored.attr), startYear, {}};
-    for (int year = startYear; year < startYear + kZoneYears; ++year) record.entries.push_back(readYearEntry(profile, name, year));
+    for (int year = startYear; year < startYear + kDstYears; ++year) record.entries.push_back(readYearEntry(profile, name, year));
     std::vector<int> years = yearsShownWrong(*zone.zone, record);
     const std::vector<int> missing = missingDstYears(profile, name, startYear);
     std::erase_if(years, [&](int y) { return std::find(missing.begin(), missing.end(), y) != missing.end(); });

@@ -126,7 +126,7 @@ StatusOptions readOptions(const Arguments& arguments) {
     }
     if (const std::string* given = arguments.value("--dst-critical")) {
         const std::optional<long long> d = wholeNumber(*given);
-        if (!d || *d > 366 * kYearsSent) options.problem = "--dst-critical takes a number of days, not '" + *given + "'";
+        if (!d || *d > 366 * kDstYears) options.problem = "--dst-critical takes a number of days, not '" + *given + "'";
         else options.thresholds.dstCriticalDays = int(*d);
     }
     if (arguments.has("--json") && arguments.has("--prometheus") && arguments.value("--prometheus")->empty())
@@ -146,7 +146,7 @@ ClockStatus gather(const std::string& name, const Profile& profile, const std::s
                          env.clock.localYear());
     s.tzdataNow = timeZoneDataVersion();
     if (s.load.lastSend && s.load.lastSend->completeSend() && s.load.lastSend->firstYear != 0) {
-        s.dstLastYear = s.load.lastSend->firstYear + kYearsSent - 1;
+        s.dstLastYear = s.load.lastSend->firstYear + kDstYears - 1;
         const local_days today = floor<days>(env.clock.nowLocal());
         const local_days end{year{s.dstLastYear + 1} / January / 1};
         s.dstDays = int((end - today).count());

@@ -17,7 +17,7 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-QString yearsText(int startYear) { return QStringLiteral("%1 to %2").arg(startYear).arg(startYear + kZoneYears - 1); }
+QString yearsText(int startYear) { return QStringLiteral("%1 to %2").arg(startYear).arg(startYear + kDstYears - 1); }
 
 // The widest the City column starts, in characters: a longer name is cut
 // there (whole in its tooltip), never widening the dialog.
