@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 
+#include "file_snapshot.h"
+
 namespace quorlane {
 
 namespace {
@@ -43,55 +45,37 @@ bool startsAsTzif(const fs::path& path) {
     return in.read(magic, sizeof magic) && std::string_view(magic, sizeof magic) == "TZif";
 }
 
-// What tells one version of a file from another: a zone file replaced by
-// an update of the database (a new file renamed into place, or rewritten)
-// has another inode, size or change time.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    std::int64_t modified = 0;  // nanoseconds
-    std::int64_t changed = 0;
-
-    static FileIdentity of(const struct stat& st) {
-        return {st.st_dev, st.st_ino, st.st_size, std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
-    }
-    bool operator==(const FileIdentity&) const = default;
-};
-
 struct FileRead {
     std::string bytes;
-    FileIdentity identity;
     bool missing = false;
     std::string problem;  // set when nothing was read, unless missing
 };
 
 // Zones parsed once and kept while their files stay as they were: the
 // preview asks for every zone city's zone each second, and a stat() is far
-// cheaper than reading and parsing the file again.
+// cheaper than reading and parsing the file again. A zone file replaced by an
+// update of the database has another stamp (inode, size or times).
 class ParsedZones {
 public:
-    std::shared_ptr<const TzifZone> find(const std::string& path) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    std::shared_ptr<const TzifZone> find(const std::string& path, const FileStamp& stamp) {
+        if (stamp.type != S_IFREG) return nullptr;
         std::lock_guard lock(m_mutex);
         const auto it = m_zones.find(path);
-        if (it == m_zones.end() || !(it->second.identity == FileIdentity::of(st))) return nullptr;
+        if (it == m_zones.end() || !(it->second.stamp == stamp)) return nullptr;
         return it->second.zone;
     }
-    void keep(const std::string& path, const FileIdentity& identity, std::shared_ptr<const TzifZone> zone) {
+    void keep(const std::string& path, const FileStamp& stamp, std::shared_ptr<const TzifZone> zone) {
         std::lock_guard lock(m_mutex);
         // A whole database is a few hundred zones; a folder pointed at by
         // TZDIR in turn by a test must not grow this without end.
         if (m_zones.size() >= kMostZones) m_zones.clear();
-        m_zones[path] = Entry{identity, std::move(zone)};
+        m_zones[path] = Entry{stamp, std::move(zone)};
     }
 
 private:
     static constexpr std::size_t kMostZones = 2048;
     struct Entry {
-        FileIdentity identity;
+        FileStamp stamp;
         std::shared_ptr<const TzifZone> zone;
     };
     std::mutex m_mutex;
@@ -120,7 +104,6 @@ FileRead readZoneFile(const fs::path& path) {
     } else if (!S_ISREG(st.st_mode) || st.st_size > kLargestZoneFile) {
         r.problem = path.string() + " is not compiled time-zone data";
     } else {
-        r.identity = FileIdentity::of(st);
         r.bytes.resize(std::size_t(st.st_size));
         std::size_t done = 0;
         while (done < r.bytes.size()) {
@@ -171,7 +154,11 @@ LoadedZone TimeZoneDatabase::load(std::string_view name) const {
     }
     const fs::path path = m_root / fs::path(std::string(name));
     loaded.path = path;
-    if (std::shared_ptr<const TzifZone> kept = parsedZones().find(path.string())) {
+    // The stamp is taken before the read: a file changed meanwhile has another
+    // stamp at the next call, and is read again then.
+    FileStamp stamp;
+    const bool stamped = stampOf(path, stamp) == 0;
+    if (std::shared_ptr<const TzifZone> kept = stamped ? parsedZones().find(path.string(), stamp) : nullptr) {
         loaded.zone = *kept;
         return loaded;
     }
@@ -194,8 +181,8 @@ LoadedZone TimeZoneDatabase::load(std::string_view name) const {
     }
     // Kept only when the file was read whole: a read cut short by a change
     // underneath is read again next time.
-    if (file.bytes.size() == std::size_t(file.identity.size)) {
-        parsedZones().keep(path.string(), file.identity, std::make_shared<const TzifZone>(*parsed.zone));
+    if (stamped && file.bytes.size() == stamp.size) {
+        parsedZones().keep(path.string(), stamp, std::make_shared<const TzifZone>(*parsed.zone));
     }
     loaded.zone = std::move(parsed.zone);
     return loaded;
