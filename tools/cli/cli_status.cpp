@@ -57,15 +57,6 @@ std::optional<seconds> ageOf(const std::optional<HistoryRecord>& record, sys_sec
     return age < seconds{0} ? seconds{0} : age;  // a record from a clock set back since
 }
 
-// "45 s", "3 min", "5 h", "2 days".
-std::string duration(seconds d) {
-    const long long s = d.count();
-    if (s < 120) return std::to_string(s) + " s";
-    if (s < 2 * 3600) return std::to_string(s / 60) + " min";
-    if (s < 2 * 86400) return std::to_string(s / 3600) + " h";
-    return std::to_string(s / 86400) + " days";
-}
-
 // Time-zone data releases ("2024a", "2025b") sort as text; unknown ones not at all.
 bool newerRelease(const std::string& now, const std::string& then) {
     if (now.empty() || then.empty() || now == "unknown" || then == "unknown") return false;
@@ -93,7 +84,7 @@ void judge(ClockStatus& s, int dstCriticalDays) {
         found(Health::Critical, *s.dstDays <= 0 ? "its DST dates have run out"
                                                 : "its DST dates run out in " + std::to_string(*s.dstDays) + " days");
     if (const std::optional<seconds> age = s.syncAge(); !age) found(Health::Warning, "never synced");
-    else if (*age > s.syncWarning) found(Health::Warning, "no Sync for " + duration(*age));
+    else if (*age > s.syncWarning) found(Health::Warning, "no Sync for " + statusDuration(*age));
     if (s.host.unsynchronised()) found(Health::Warning, "the host clock is not synchronised");
     if (newerRelease(s.tzdataNow, s.tzdataLoaded))
         found(Health::Warning, "newer time-zone data (" + s.tzdataNow + ") than the load (" + s.tzdataLoaded + ")");

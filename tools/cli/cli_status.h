@@ -58,6 +58,9 @@ struct ClockStatus {
 void judge(ClockStatus& status, int dstCriticalDays);
 
 // The three forms of the report (cli_status_report.cpp).
+// An age as the report says it: "45 s", "3 min", "5 h", "2 days".
+std::string statusDuration(std::chrono::seconds d);
+
 // The plugin's lines: "QUORLANE OK - 2 clocks loaded, synced 3 min ago | perfdata", then a line a fact.
 void writePluginReport(std::ostream& out, const std::vector<ClockStatus>& clocks, int dstCriticalDays);
 // One JSON object a clock, a line each.

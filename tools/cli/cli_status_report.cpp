@@ -14,19 +14,21 @@ namespace quorlane {
 
 using namespace std::chrono;
 
+std::string statusDuration(seconds d) {
+    const long long s = d.count();
+    if (s < 120) return std::to_string(s) + " s";
+    if (s < 2 * 3600) return std::to_string(s / 60) + " min";
+    if (s < 2 * 86400) return std::to_string(s / 3600) + " h";
+    return std::to_string(s / 86400) + " days";
+}
+
 namespace {
 
 std::string plural(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string ago(seconds d) {
-    const long long s = d.count();
-    if (s < 120) return std::to_string(s) + " s ago";
-    if (s < 2 * 3600) return std::to_string(s / 60) + " min ago";
-    if (s < 2 * 86400) return std::to_string(s / 3600) + " h ago";
-    return std::to_string(s / 86400) + " days ago";
-}
+std::string ago(seconds d) { return statusDuration(d) + " ago"; }
 
 // A performance datum: 'label'=value[unit];warn;crit;min (U when not known).
 // The thresholds are the plugins' ranges: "N" alerts above N, "N:" below N.
