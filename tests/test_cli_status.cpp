@@ -208,6 +208,15 @@ TEST(Status, UnknownWhenAFileCannotBeRead) {
     const CliRun run = rig.cli({"status"});
     EXPECT_EQ(run.status, 3) << run.out << run.err;
     EXPECT_TRUE(has(firstLine(run.out), "QUORLANE UNKNOWN - Setting: ")) << run.out;
+
+    // The settings file itself gone: still the plugin's UNKNOWN and its
+    // first line, not the command line's usage error.
+    std::filesystem::remove(rig.history);
+    std::filesystem::remove(rig.dir.path());
+    const CliRun gone = rig.cli({"--settings", rig.dir.path().string(), "status"});
+    EXPECT_EQ(gone.status, 3) << gone.out << gone.err;
+    EXPECT_TRUE(has(firstLine(gone.out), "QUORLANE UNKNOWN - Setting: " + rig.dir.path().string() + ": no such file"))
+        << gone.out;
 }
 
 TEST(Status, SeveralClocksInOneReport) {

@@ -45,6 +45,16 @@ int runCliIn(const std::vector<std::string>& args, CliEnv& env, const TerminalTe
     if (!command || command->needsSettingsFile()) {
         std::string problem = choice.problem;
         if (problem.empty() && !options->severalClocks()) problem = settingsProblem(location);
+        // status answers a monitoring system, which wants its UNKNOWN and its
+        // first line for a file it cannot read, as for one of several clocks.
+        if (!problem.empty() && choice.problem.empty() && command && command->name == "status" &&
+            command->severalClocks) {
+            const std::optional<Arguments> arguments = parseArguments(*command, words);
+            if (!arguments) return usageError(env.err, "wrong arguments for '" + name + "'");
+            const std::vector<ClockFile> one{{clockName(location.path), location}};
+            ClocksContext clocks{env, terminal, *options, one};
+            return command->severalClocks(clocks, *arguments);
+        }
         if (!problem.empty()) {
             env.err << "quorlane-cli: " << problem << '\n';
             return kExitUsage;
