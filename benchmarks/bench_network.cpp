@@ -1,15 +1,27 @@
 // Send and Sync through a real ser2net to the clock emulator on a
 // pseudo-terminal, in each of ser2net's modes (telnet with RFC 2217, raw
-// TCP), beside the same on the pseudo-terminal directly:
-//  - Send of n cities: wall time over the fixed-wait floor (the 100 ms status
-//    displays and the CharDelay pauses the link cannot avoid);
+// TCP, and RFC 2217 with ser2net's chardelay off), beside the same on the
+// pseudo-terminal directly. The emulator answers at the line's speed, as a
+// clock on a real line does.
+//  - Send of n cities: wall time over its physical floor: the fixed waits
+//    (the 100 ms status displays and the CharDelay pauses) plus every
+//    message's and every answer's time on the line;
 //  - Sync at random moments: how far from the second it names each time-set
 //    message arrived (the emulator models the line at the speed set on it),
-//    and how many arrived within 5 ms.
+//    the 99th percentile, how many arrived within 1 ms and within 5 ms, and
+//    how many waited a second more after waking late.
 // The machine's load average is printed before and after, since the figures
 // depend on how busy it is.
 //
 //   bench_network [--sends N] [--cities N] [--syncs N] [--seed S]
+//                 [--stress CPUS] [--without-real-time]
+//
+// --stress runs `stress-ng --cpu CPUS` while the syncs are measured.
+// --without-real-time measures Sync as a user without the limits a service
+// unit grants: this program gives up CAP_SYS_NICE and CAP_IPC_LOCK first, so
+// Sync runs at normal priority with its memory unlocked. Run as root, the
+// emulator and ser2net serve the line under SCHED_FIFO either way: they stand
+// for the clock and a server of their own, which the load does not reach.
 
 #include <QCoreApplication>
 
@@ -27,6 +39,13 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+
+#include <linux/capability.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "any_serial_port.h"
@@ -38,6 +57,8 @@
 #include "profile.h"
 #include "progress_view.h"
 #include "ser2net_server.h"
+#include "messages.h"
+#include "line_timing.h"
 #include "waiter.h"
 
 namespace {
@@ -46,7 +67,11 @@ using namespace quorlane;
 using namespace std::chrono;
 using test::Ser2net;
 
-constexpr double kSyncWindowMs = 5.0;
+constexpr int kBaud = 9600;  // the line's speed, as the settings leave it
+constexpr int kLineFifoPriority = 30;  // the emulator and ser2net: above Sync's own 10
+
+// A byte's time on the line at kBaud, 10 bits a byte.
+double byteMs() { return 10.0 * 1000.0 / kBaud; }
 
 // Waits as the program does, adding up the fixed pauses asked for.
 class TallyingWaiter final : public Waiter {
@@ -84,6 +109,58 @@ struct Config {
     int cities = 2;
     int syncs = 20;
     unsigned seed = std::random_device{}();
+    int stressCpus = 0;
+    bool withoutRealTime = false;
+};
+
+// Gives up the capabilities that let root have SCHED_FIFO and locked memory
+// beyond its limits, for the calling thread (the one that runs Sync).
+bool dropRealTimeCapabilities() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    for (int cap : {CAP_SYS_NICE, CAP_IPC_LOCK}) {
+        data[cap / 32].effective &= ~(1u << (cap % 32));
+        data[cap / 32].permitted &= ~(1u << (cap % 32));
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// The calling thread under SCHED_FIFO at `priority` (0: as any thread); what
+// it starts meanwhile inherits it.
+bool setFifo(int priority) {
+    sched_param param{};
+    param.sched_priority = priority;
+    return ::pthread_setschedparam(::pthread_self(), priority > 0 ? SCHED_FIFO : SCHED_OTHER, &param) == 0;
+}
+
+// stress-ng loading `cpus` processors for as long as it lives.
+class Stress {
+public:
+    explicit Stress(int cpus) {
+        if (cpus <= 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::execlp("stress-ng", "stress-ng", "--cpu", std::to_string(cpus).c_str(), "--quiet",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        std::this_thread::sleep_for(milliseconds(500));  // let it spread over the processors
+        if (m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+            m_pid = -1;
+            throw std::runtime_error("stress-ng did not start (scripts/setup.sh installs it)");
+        }
+    }
+    ~Stress() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGTERM);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    Stress(const Stress&) = delete;
+    Stress& operator=(const Stress&) = delete;
+
+private:
+    pid_t m_pid = -1;
 };
 
 std::string loadAverage() {
@@ -109,14 +186,14 @@ double percentile(std::vector<double> values, double p) {
     return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
 }
 
-bool measureSend(const char* label, const std::string& device, const Config& config, const std::filesystem::path& dir) {
+bool measureSend(const char* label, const std::string& device, const PtyDevice& emulator, const Config& config,
+                 const std::filesystem::path& dir) {
     writeSettings(dir / "Setting.ini", device, config.cities);
     Profile profile(dir / "Setting.ini");
     SystemClock clock;
     std::vector<std::string> display;
     for (int i = 1; i <= config.cities; ++i) display.push_back("City" + std::to_string(i));
-    double wallMs = 0, fixedTookMs = 0;
-    long long fixedMs = 0;
+    double wallMs = 0, floorMs = 0, fixedMs = 0, lineMs = 0;
     std::vector<double> ratios;
     for (int run = 0; run < config.sends; ++run) {
         TallyingWaiter waiter;
@@ -127,6 +204,7 @@ bool measureSend(const char* label, const std::string& device, const Config& con
         // Each Send leaves its record, as it does for the operator.
         HistoryFile history(dir / "history.jsonl");
         DeviceContext ctx{profile, clock, comm, waiter, progress, results, history};
+        const std::size_t before = emulator.messages().size();
         const auto start = steady_clock::now();
         const Outcome outcome = sendCities(ctx, display);
         const double took = duration<double, std::milli>(steady_clock::now() - start).count();
@@ -134,16 +212,22 @@ bool measureSend(const char* label, const std::string& device, const Config& con
             std::fprintf(stderr, "bench_network: %s: the Send was not acknowledged\n", label);
             return false;
         }
+        // Every message with its CR LF out, and its answer ("<IDnn>ACK" CR LF) back.
+        const std::vector<std::string> messages = emulator.messages();
+        double bytes = 0;
+        for (std::size_t i = before; i < messages.size(); ++i) bytes += double(messages[i].size() + 2 + 11);
+        const double onLine = bytes * byteMs();
         wallMs += took;
-        fixedMs += waiter.fixedMs;
-        fixedTookMs += waiter.fixedTookMs;
-        ratios.push_back(took / double(waiter.fixedMs));
+        fixedMs += double(waiter.fixedMs);
+        lineMs += onLine;
+        floorMs += double(waiter.fixedMs) + onLine;
+        ratios.push_back(took / (double(waiter.fixedMs) + onLine));
     }
     const double runs = config.sends;
-    std::printf("send %-24s %d cities, %d runs: wall %.0f ms, fixed-wait floor %.0f ms (the pauses took %.0f ms); "
-                "wall/floor mean %.4f, worst %.4f\n",
-                label, config.cities, config.sends, wallMs / runs, double(fixedMs) / runs, fixedTookMs / runs,
-                wallMs / double(fixedMs), *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("send %-34s %d cities, %d runs: wall %.0f ms, physical floor %.0f ms (fixed waits %.0f ms, "
+                "on the line %.0f ms); wall/floor mean %.4f, worst %.4f\n",
+                label, config.cities, config.sends, wallMs / runs, floorMs / runs, fixedMs / runs, lineMs / runs,
+                wallMs / floorMs, *std::max_element(ratios.begin(), ratios.end()));
     std::fflush(stdout);
     return true;
 }
@@ -173,10 +257,12 @@ bool measureSync(const char* label, const std::string& device, const PtyDevice& 
     DeviceContext ctx{profile, clock, comm, waiter, progress, results, history};
     std::uniform_int_distribution<int> pause(0, 999);
     std::vector<double> offsets;
+    int secondMore = 0, realTime = 0, locked = 0;
     for (int i = 0; i < config.syncs; ++i) {
         // A random moment within the second, as a button press or a timer would come.
         std::this_thread::sleep_for(milliseconds(pause(random)));
         const std::size_t before = emulator.arrivals().size();
+        const auto began = system_clock::now();
         if (SyncClock(ctx) != Outcome::Success) return false;
         const auto offset = newestOffsetMs(emulator, before);
         if (!offset) {
@@ -184,13 +270,25 @@ bool measureSync(const char* label, const std::string& device, const PtyDevice& 
             return false;
         }
         offsets.push_back(*offset);
+        // The second named is normally the first one after the call's start.
+        if (const auto named = timeSetSecond(emulator.messages().back()); named && *named - began > milliseconds(1030))
+            ++secondMore;
+        const HistoryRead read = history.read();
+        if (!read.records.empty()) {
+            realTime += read.records.back().realTime.value_or(false);
+            locked += read.records.back().memoryLocked.value_or(false);
+        }
     }
-    const auto within = std::count_if(offsets.begin(), offsets.end(), [](double ms) { return std::fabs(ms) <= kSyncWindowMs; });
-    std::printf("sync %-24s %d syncs: arrived min %+.2f ms, median %+.2f ms, 90th percentile %+.2f ms, max %+.2f ms; "
-                "%ld of %d within %.0f ms (%.0f%%)\n",
+    const auto within = [&](double ms) {
+        return long(std::count_if(offsets.begin(), offsets.end(), [ms](double o) { return std::fabs(o) <= ms; }));
+    };
+    std::vector<double> magnitude;
+    for (double o : offsets) magnitude.push_back(std::fabs(o));
+    std::printf("sync %-34s %d syncs: arrived min %+.2f ms, median %+.2f ms, 99th percentile |%.2f| ms, max %+.2f ms; "
+                "%ld within 1 ms, %ld within 5 ms; %d waited a second more; real-time %d, memory locked %d\n",
                 label, config.syncs, *std::min_element(offsets.begin(), offsets.end()), percentile(offsets, 0.5),
-                percentile(offsets, 0.9), *std::max_element(offsets.begin(), offsets.end()), long(within), config.syncs,
-                kSyncWindowMs, 100.0 * double(within) / config.syncs);
+                percentile(magnitude, 0.99), *std::max_element(offsets.begin(), offsets.end()), within(1.0), within(5.0),
+                secondMore, realTime, locked);
     std::fflush(stdout);
     return true;
 }
@@ -203,20 +301,38 @@ int run(const Config& config) {
                 std::thread::hardware_concurrency());
     bool ok = true;
     {
-        PtyDevice device;
+        EmulatorOptions options;
+        options.paced = true;
+        options.baud = kBaud;
+        options.fifoPriority = ::geteuid() == 0 ? kLineFifoPriority : 0;
+        PtyDevice device(options);
+        if (const std::string refused = device.fifoRefusal(); !refused.empty())
+            std::printf("the emulator serves as any thread (%s): under load its arrivals come late\n", refused.c_str());
+        // ser2net inherits the real-time priority from the thread that starts it.
+        const bool fifo = options.fifoPriority > 0 && setFifo(kLineFifoPriority);
         // The server starts its line wrongly for the clock: over RFC 2217 ours replaces it.
         Ser2net rfc2217({Ser2net::Mode::Rfc2217, device.path(), "1200n82"});
+        Ser2net quick({Ser2net::Mode::Rfc2217, device.path(), "1200n82", "127.0.0.1", false});
         Ser2net raw({Ser2net::Mode::Raw, device.path(), "9600n81"});
+        if (fifo) setFifo(0);
+        if (config.withoutRealTime && !dropRealTimeCapabilities()) {
+            std::fprintf(stderr, "bench_network: could not give up CAP_SYS_NICE and CAP_IPC_LOCK\n");
+            return 1;
+        }
         struct Way {
             const char* label;
             std::string device;
         };
-        for (const Way& way : {Way{"pseudo-terminal", device.path()}, Way{"ser2net rfc2217", rfc2217.url()},
-                               Way{"ser2net raw", raw.url()}})
-            ok = ok && measureSend(way.label, way.device, config, dir);
-        for (const Way& way : {Way{"pseudo-terminal", device.path()}, Way{"ser2net rfc2217", rfc2217.url()},
-                               Way{"ser2net raw", raw.url()}})
-            ok = ok && measureSync(way.label, way.device, device, config, dir, random);
+        const std::vector<Way> ways{{"pseudo-terminal", device.path()},
+                                    {"ser2net rfc2217", rfc2217.url()},
+                                    {"ser2net rfc2217, chardelay off", quick.url()},
+                                    {"ser2net raw", raw.url()}};
+        for (const Way& way : ways) ok = ok && measureSend(way.label, way.device, device, config, dir);
+        {
+            const Stress stress(config.stressCpus);
+            if (config.stressCpus > 0) std::printf("syncs under stress-ng --cpu %d\n", config.stressCpus);
+            for (const Way& way : ways) ok = ok && measureSync(way.label, way.device, device, config, dir, random);
+        }
         if (!device.lineDifferences().empty())
             std::printf("the emulator saw line settings other than asked: %s\n", device.lineDifferences().front().c_str());
     }
@@ -236,8 +352,11 @@ int main(int argc, char** argv) {
         else if (arg == "--cities" && i + 1 < argc) config.cities = std::clamp(std::atoi(argv[++i]), 1, 99);
         else if (arg == "--syncs" && i + 1 < argc) config.syncs = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--seed" && i + 1 < argc) config.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        else if (arg == "--stress" && i + 1 < argc) config.stressCpus = std::max(0, std::atoi(argv[++i]));
+        else if (arg == "--without-real-time") config.withoutRealTime = true;
         else {
-            std::fprintf(stderr, "usage: bench_network [--sends N] [--cities N] [--syncs N] [--seed S]\n");
+            std::fprintf(stderr, "usage: bench_network [--sends N] [--cities N] [--syncs N] [--seed S] [--stress CPUS] "
+                                 "[--without-real-time]\n");
             return 2;
         }
     }

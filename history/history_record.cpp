@@ -95,6 +95,9 @@ std::string toJsonLine(const HistoryRecord& r) {
         o["slots"] = list;
     }
     if (r.timeSet) o["timeSet"] = text(formatUtcSeconds(*r.timeSet));
+    if (r.realTime) o["realTime"] = *r.realTime;
+    if (r.memoryLocked) o["memoryLocked"] = *r.memoryLocked;
+    if (!r.realTimeWhy.empty()) o["realTimeWhy"] = text(r.realTimeWhy);
     o["hostClock"] = text(r.hostClock);
     if (r.hostClockMaxError) o["hostClockMaxErrorUs"] = qint64(r.hostClockMaxError->count());
     o["tzdata"] = text(r.tzdata);
@@ -131,6 +134,9 @@ std::optional<HistoryRecord> fromJsonLine(std::string_view line) {
         if (!set) return std::nullopt;
         r.timeSet = floor<seconds>(*set);
     }
+    if (o["realTime"].isBool()) r.realTime = o["realTime"].toBool();
+    if (o["memoryLocked"].isBool()) r.memoryLocked = o["memoryLocked"].toBool();
+    r.realTimeWhy = utf8(o["realTimeWhy"].toString());
     r.hostClock = utf8(o["hostClock"].toString("unknown"));
     if (o["hostClockMaxErrorUs"].isDouble()) r.hostClockMaxError = microseconds{qint64(o["hostClockMaxErrorUs"].toDouble())};
     r.tzdata = utf8(o["tzdata"].toString("unknown"));

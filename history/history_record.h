@@ -47,6 +47,12 @@ struct HistoryRecord {
     std::vector<std::string> slotDigests;
     int firstYear = 0;    // send: the first of the ten years sent
     std::optional<std::chrono::sys_seconds> timeSet;  // sync: the second the clock was set to
+    // sync: whether its last wait and write ran under real-time scheduling
+    // and with the program's memory locked, and why not when either was not
+    // had (not allowed, and what would allow it). Unset in older records.
+    std::optional<bool> realTime;
+    std::optional<bool> memoryLocked;
+    std::string realTimeWhy;
     std::string hostClock = "unknown";  // "synchronised", "unsynchronised" or "unknown"
     std::optional<std::chrono::microseconds> hostClockMaxError;
     std::string tzdata = "unknown";     // the time-zone data's version

@@ -107,6 +107,9 @@ std::string recordDetails(const HistoryRecord& r) {
     };
     if (r.command == "sync") {
         if (r.timeSet) add("set to " + clockText(*r.timeSet, true));
+        // Older records do not say; a sync that had both is the usual case and goes unsaid.
+        if (r.realTime && !*r.realTime) add("without real-time scheduling");
+        if (r.memoryLocked && !*r.memoryLocked) add("memory not locked");
     } else if (r.outcome == RecordOutcome::Started) {
         std::string count = std::to_string(r.messages) + " messages to send";
         if (r.firstYear != 0)

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "city_list.h"
@@ -16,6 +17,7 @@
 #include "port_name.h"
 #include "profile.h"
 #include "progress_view.h"
+#include "real_time.h"
 #include "send_with_ack.h"
 #include "sync_timing.h"
 #include "waiter.h"
@@ -217,6 +219,13 @@ void sendCity(DeviceContext& ctx, Run& run, const LinkTiming& timing, int base, 
     run.record().slotDigests.push_back(acknowledged == kDstYears ? slotDigest(slotMessages) : std::string());
 }
 
+// What the sync's time-critical span ran with, kept in its record.
+void noteRealTime(HistoryRecord& record, const RealTimeUse& use) {
+    record.realTime = use.fifo;
+    record.memoryLocked = use.locked;
+    record.realTimeWhy = use.why;
+}
+
 }  // namespace
 
 std::string sendRefusal(const Profile& profile, const std::vector<std::string>& display) {
@@ -294,12 +303,20 @@ Outcome SyncClock(DeviceContext& ctx) {
         const LinkTiming timing = LinkTiming::read(ctx.profile);
         std::string offSends;  // each message that did not arrive in time, and by how much
         for (int attempt = 0;; ++attempt) {
-            const SysSeconds second = waitForSendMoment(ctx.clock, ctx.waiter, onLine);
-            if (cancelRequested(ctx)) return cancelled(ctx, run, kSyncCaption);
-            const SysNanos writtenAt = ctx.clock.nowUtcPrecise();
-            const long long writtenMs = ctx.waiter.nowMs();
+            SysSeconds second;
+            SysNanos writtenAt;
+            long long writtenMs = 0;
             AckAttempts sent;
-            run.send(timing, timeSetMessage(second), false, &sent);
+            {
+                // The wait's end and the write are what must not be late.
+                std::optional<RealTimeSpan> span;
+                if (ctx.clock.isHostClock()) noteRealTime(run.record(), span.emplace().use());
+                second = waitForSendMoment(ctx.clock, ctx.waiter, onLine);
+                if (cancelRequested(ctx)) return cancelled(ctx, run, kSyncCaption);
+                writtenAt = ctx.clock.nowUtcPrecise();
+                writtenMs = ctx.waiter.nowMs();
+                run.send(timing, timeSetMessage(second), false, &sent);
+            }
             if (cancelRequested(ctx)) return cancelled(ctx, run, kSyncCaption);
             // The clock is set only by a message that reached it as its second began.
             const SysNanos leftAt = writtenAt + milliseconds(sent.leftAtMs - writtenMs);

@@ -8,7 +8,7 @@ packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-serialport-dev qt6-s
           dpkg-dev file help2man desktop-file-utils util-linux tzdata ser2net lintian systemd
           locales dbus at-spi2-core python3-pyatspi xdotool
           wine wine64 g++-mingw-w64-x86-64 acl libuchardet-dev
-          prometheus)
+          prometheus stress-ng)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

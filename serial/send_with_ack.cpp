@@ -53,9 +53,13 @@ void waitForFirstByte(CMSComm& comm, Waiter& waiter, const LinkTiming& timing) {
     if (waitMs > 0 && !bytesWaiting(comm)) waiter.waitUntil(waitMs, [&] { return bytesWaiting(comm); }, Interrupt::OnCancel);
 }
 
-// Reads until a CharDelay pause brings nothing more. A device that
-// never stops sending is cut off after kMaxCollectMs or kMaxReplyBytes read;
-// whatever it sends later waits in the port.
+// Reads until a CharDelay pause brings nothing more. The pause after a read
+// ends as soon as more bytes are waiting: on a real line an answer comes a
+// byte at a time, and a whole pause after each read would wait once more for
+// an answer that the first pause already saw arrive. The reply is complete
+// when a whole CharDelay passes with nothing new. A device that never stops
+// sending is cut off after kMaxCollectMs or kMaxReplyBytes read; whatever it
+// sends later waits in the port.
 std::size_t collectReply(CMSComm& comm, Waiter& waiter, const LinkTiming& timing, std::string& reply) {
     const int charDelay = timing.charDelayMs;
     const long long start = waiter.nowMs();
@@ -65,7 +69,8 @@ std::size_t collectReply(CMSComm& comm, Waiter& waiter, const LinkTiming& timing
         readBytes += input.size();
         reply += input;
         if (reply.size() > kMaxReplyBytes) reply.erase(0, reply.size() - kMaxReplyBytes);
-        waiter.sleep(charDelay);
+        if (charDelay > 0) waiter.waitUntil(charDelay, [&] { return bytesWaiting(comm); }, Interrupt::OnCancel);
+        else waiter.sleep(0);  // the port still takes in what has come
         if (waiter.cancelRequested() || waiter.nowMs() - start >= kMaxCollectMs || readBytes >= kMaxReplyBytes) break;
     }
     return readBytes;

@@ -295,6 +295,16 @@ public:
         }
         return got;
     }
+    // What is waiting, after up to 50 ms for something to come.
+    std::string readSome()
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0)
+            return {};
+        char buffer[256];
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        return n > 0 ? std::string(buffer, std::size_t(n)) : std::string();
+    }
     bool hungUp() const { return m_hungUp; }
 
 private:
@@ -480,6 +490,45 @@ TEST(PtyDevice, ArrivalIsModelledAtTheSpeedThePortSet)
     EXPECT_EQ(arrival.speed.bitsPerByte, 11);  // start, 8 data, two stop bits
     // The 18 bytes take 165 ms on such a line, however fast the pty was.
     EXPECT_GE(arrival.at - before, milliseconds(165));
+}
+
+TEST(PtyDevice, PacedAnswersComeAtTheLineSpeedAfterTheMessageHasCrossed)
+{
+    using namespace std::chrono;
+    EmulatorOptions o;
+    o.paced = true;
+    o.baud = 1200;
+    PtyDevice device(o);
+    PortSide port(device.path(), B1200);
+    ASSERT_TRUE(port.isOpen());
+    const auto sent = steady_clock::now();
+    ASSERT_TRUE(port.send("<ID01><Z*>\r\n"));  // 12 bytes: 100 ms at 1200 baud
+    // The answer comes a byte at a time, never before its bits could have crossed.
+    std::string got;
+    int reads = 0;
+    const auto giveUp = steady_clock::now() + seconds(5);
+    while (got.size() < 11 && steady_clock::now() < giveUp) {
+        const std::string more = port.readSome();
+        if (more.empty())
+            continue;
+        ++reads;
+        got += more;
+        EXPECT_GE(steady_clock::now() - sent, microseconds(8333 * (12 + long(got.size())))) << got;
+    }
+    EXPECT_EQ(got, "<ID01>ACK\r\n");
+    EXPECT_GT(reads, 1);
+}
+
+TEST(PtyDevice, AFifoPriorityIsHadOrItsRefusalSaid)
+{
+    EmulatorOptions o;
+    o.fifoPriority = 5;
+    const std::string refusal = PtyDevice(o).fifoRefusal();
+    if (::geteuid() == 0)
+        EXPECT_EQ(refusal, "");
+    else
+        EXPECT_NE(refusal.find("SCHED_FIFO at priority 5 was not allowed"), std::string::npos) << refusal;
+    EXPECT_EQ(PtyDevice().fifoRefusal(), "");
 }
 
 }  // namespace

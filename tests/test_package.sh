@@ -101,8 +101,14 @@ for unit in "$system"/*.service; do
               'DeviceAllow=char-ttyACM rw' 'DeviceAllow=char-pts rw' 'RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6'; do
     expect_line "$unit" "$line"
   done
-  # The host clock's state is read with adjtimex: the last word of the filter allows it, nothing blocks it.
-  [ "$(grep '^SystemCallFilter=' "$unit" | tail -1)" = SystemCallFilter=adjtimex ] || fail "$unit: adjtimex is not allowed last"
+  # The host clock's state is read with adjtimex, and Sync asks for real-time
+  # scheduling with sched_setscheduler: the filter's words after its last
+  # blocking one allow both, and the limits let the service have it.
+  allowed=$(grep '^SystemCallFilter=' "$unit" | sed -n '/^SystemCallFilter=~/,$p' | tail -n +2 | tr '\n' ' ')
+  for call in adjtimex sched_setscheduler; do
+    case " $allowed" in *"=$call "* | *" $call "*) ;; *) fail "$unit: $call is not allowed after the last blocking filter" ;; esac
+  done
+  for line in RestrictRealtime=no LimitRTPRIO=10 LimitMEMLOCK=256M; do expect_line "$unit" "$line"; done
   ! grep -q '^ProtectClock=yes' "$unit" || fail "$unit: ProtectClock=yes blocks reading the host clock's state"
 done
 for unit in "$system"/quorlane-upkeep.timer "$system"/quorlane-upkeep@.timer "$user"/quorlane-upkeep.timer; do

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ms_comm.h"
 #include "profile.h"
 #include "serial_fakes.h"
@@ -21,6 +23,8 @@ const std::string kMessage = "<ID01><F2>\r\n";  // 12 bytes, header <ID01>
 const std::string kSent = "write <ID01><F2>\\r\\n";
 const std::string kAck = "read <ID01>ACK\\r\\n";
 const Log kSilentWait = {"wait 490 -> timeout"};
+// The CharDelay pause after the last read, which nothing more ends early.
+const std::string kQuiet = "wait 50 -> timeout";
 
 class SendWithAckTest : public ::testing::Test {
 protected:
@@ -61,14 +65,14 @@ TEST_F(SendWithAckTest, SilentDeviceWithoutRepeatIsOneTransmissionThenFalse) {
 TEST_F(SendWithAckTest, ImmediateEchoIsAcknowledgedAfterOneCharDelay) {
     port.replies = {Reply{0, "<ID01>ACK\r\n"}};
     EXPECT_TRUE(send());
-    EXPECT_EQ(log(), concat({{"discard", kSent, "read <ID01>ACK\\r\\n", "sleep 50"}, kAcknowledged}));
+    EXPECT_EQ(log(), concat({{"discard", kSent, "read <ID01>ACK\\r\\n", kQuiet}, kAcknowledged}));
 }
 
 TEST_F(SendWithAckTest, OutputDrainEndsAsSoonAsTheQueueShrinks) {
     port.drainMs = 120;  // 12 bytes, one every 10 ms
     port.replies = {Reply{125, "<ID01>OK\r\n"}};
     EXPECT_TRUE(send());
-    EXPECT_EQ(log(), concat({{"discard", kSent, "wait 3000 -> 10 x12", "wait 490 -> 5", "read <ID01>OK\\r\\n", "sleep 50"},
+    EXPECT_EQ(log(), concat({{"discard", kSent, "wait 3000 -> 10 x12", "wait 490 -> 5", "read <ID01>OK\\r\\n", kQuiet},
                              kAcknowledged}));
 }
 
@@ -78,9 +82,23 @@ TEST_F(SendWithAckTest, ReplyArrivingInPiecesIsCollectedUntilACharDelayBringsNot
     port.arrive(30, "AC");
     port.arrive(80, "K\r\n");
     EXPECT_TRUE(send());
-    EXPECT_EQ(log(), concat({{"discard", kSent, "wait 490 -> 15", "read <ID01>", "sleep 20", "read AC", "sleep 20"},
+    EXPECT_EQ(log(), concat({{"discard", kSent, "wait 490 -> 15", "read <ID01>", "wait 20 -> 15", "read AC", "wait 20 -> timeout"},
                              kAcknowledged}));
     EXPECT_EQ(port.unread(), "K\r\n");
+}
+
+TEST_F(SendWithAckTest, AnAnswerComingAByteAtATimeEndsOneCharDelayAfterItsLastByte) {
+    // 9600 baud: a byte about every millisecond, as a real line hands them over.
+    const std::string answer = "<ID01>ACK\r\n";
+    for (std::size_t i = 0; i < answer.size(); ++i) port.arrive(static_cast<int>(5 + i), answer.substr(i, 1));
+    EXPECT_TRUE(send());
+    Log expected{"discard", kSent, "wait 490 -> 5"};
+    for (std::size_t i = 0; i < answer.size(); ++i) {
+        const char c = answer[i];
+        expected.push_back("read " + (c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c)));
+        if (i + 1 < answer.size()) expected.push_back("wait 50 -> 1");
+    }
+    EXPECT_EQ(log(), concat({expected, {kQuiet}, kAcknowledged}));
 }
 
 struct RepeatCase {
@@ -144,14 +162,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SendWithAckTest, FirstByteWaitStopsAsSoonAsAByteIsWaiting) {
     port.replies = {Reply{25, "<ID01>ACK\r\n"}};
     EXPECT_TRUE(send());
-    EXPECT_EQ(log(), concat({{"discard", kSent, "wait 490 -> 25", kAck, "sleep 50"}, kAcknowledged}));
+    EXPECT_EQ(log(), concat({{"discard", kSent, "wait 490 -> 25", kAck, kQuiet}, kAcknowledged}));
 }
 
 TEST_F(SendWithAckTest, CharDelayBeyondTheBoundPausesFiveSeconds) {
     useSettings("CharDelay=99999999999999\n");
     port.replies = {Reply{0, "<ID01>ACK\r\n"}};
     EXPECT_TRUE(send());
-    EXPECT_EQ(log(), concat({{"discard", kSent, kAck, "sleep 5000"}, kAcknowledged}));
+    EXPECT_EQ(log(), concat({{"discard", kSent, kAck, "wait 5000 -> timeout"}, kAcknowledged}));
 }
 
 TEST_F(SendWithAckTest, AckSplitAcrossAttemptsIsFoundWithTheKeptBytes) {
@@ -159,9 +177,9 @@ TEST_F(SendWithAckTest, AckSplitAcrossAttemptsIsFoundWithTheKeptBytes) {
     port.replies = {Reply{0, "<ID01>A"}, Reply{0, "CK\r\n"}};
     EXPECT_TRUE(send());
     // Two transmissions, one answer: the other may still come, and is waited for.
-    EXPECT_EQ(log(), concat({{"discard", kSent, "read <ID01>A", "sleep 50"},
+    EXPECT_EQ(log(), concat({{"discard", kSent, "read <ID01>A", kQuiet},
                              unanswered("Repeat"),
-                             {"discard", kSent, "read CK\\r\\n", "sleep 50"},
+                             {"discard", kSent, "read CK\\r\\n", kQuiet},
                              kAcknowledged,
                              {"wait 550 -> timeout"}}));
 }
@@ -200,10 +218,10 @@ TEST_F(SendWithAckTest, AnswersOwedToEarlierAttemptsAreAwaitedAndDropped) {
     port.replies = {Reply{600, "<ID01>ACK\r\n"}, Reply{600, "<ID01>ACK\r\n"}};
     EXPECT_TRUE(send());
     EXPECT_EQ(log(), concat({{"discard", kSent}, kSilentWait, unanswered("Repeat"),
-                             {"discard", kSent, "wait 490 -> 10", kAck, "sleep 50"},
+                             {"discard", kSent, "wait 490 -> 10", kAck, kQuiet},
                              kAcknowledged,
                              // Due 590 ms (the attempts' span) after the first, given Delay on top.
-                             {"wait 990 -> 440", kAck, "sleep 50"}}));
+                             {"wait 990 -> 440", kAck, kQuiet}}));
     events.entries.clear();
     EXPECT_FALSE(sendMessage("<ID01><Y2008>\r\n"));
     EXPECT_EQ(port.transmissions.size(), 4u);
@@ -214,7 +232,7 @@ TEST_F(SendWithAckTest, OwedAnswerThatNeverComesIsAwaitedUntilItsTime) {
     port.replies = {std::nullopt, Reply{0, "<ID01>ACK\r\n"}};
     EXPECT_TRUE(send());
     EXPECT_EQ(log(), concat({{"discard", kSent}, kSilentWait, unanswered("Repeat"),
-                             {"discard", kSent, kAck, "sleep 50"},
+                             {"discard", kSent, kAck, kQuiet},
                              kAcknowledged,
                              {"wait 990 -> timeout"}}));
 }
@@ -224,7 +242,7 @@ TEST_F(SendWithAckTest, AnswersReadWithTheAckAreNotAwaitedAgain) {
     port.replies = {Reply{550, "<ID01>ACK\r\n"}, Reply{0, "<ID01>ACK\r\n"}};
     EXPECT_TRUE(send());
     EXPECT_EQ(log(), concat({{"discard", kSent}, kSilentWait, unanswered("Repeat"),
-                             {"discard", kSent, "read <ID01>ACK\\r\\n<ID01>ACK\\r\\n", "sleep 50"},
+                             {"discard", kSent, "read <ID01>ACK\\r\\n<ID01>ACK\\r\\n", kQuiet},
                              kAcknowledged}));
 }
 
@@ -234,9 +252,9 @@ TEST_F(SendWithAckTest, AnotherDevicesAnswerDoesNotSettleWhatIsOwed) {
     useSettings("Repeat=2\n");
     port.replies = {Reply{0, "<ID02>ACK\r\n"}, Reply{0, "<ID01>ACK\r\n"}};
     EXPECT_TRUE(send());
-    EXPECT_EQ(log(), concat({{"discard", kSent, "read <ID02>ACK\\r\\n", "sleep 50"},
+    EXPECT_EQ(log(), concat({{"discard", kSent, "read <ID02>ACK\\r\\n", kQuiet},
                              unanswered("Repeat"),
-                             {"discard", kSent, kAck, "sleep 50"},
+                             {"discard", kSent, kAck, kQuiet},
                              kAcknowledged,
                              {"wait 550 -> timeout"}}));
 }
@@ -260,15 +278,18 @@ TEST_F(SendWithAckTest, WithoutWaitingRetriesAreNeverUsed) {
 TEST_F(SendWithAckTest, ChatteringDeviceIsCutOffAfterTheCollectBound) {
     port.chatterPerMs = 1;
     EXPECT_FALSE(send());
-    const auto sleeps = events.only("sleep 50");
-    EXPECT_EQ(static_cast<int>(sleeps.size()), kMaxCollectMs / 50);
+    // A byte every millisecond ends each pause at once; reading stops at the time bound.
+    const Log pauses = events.only("wait 50");
+    EXPECT_EQ(static_cast<int>(pauses.size()), kMaxCollectMs);
+    EXPECT_EQ(std::count(pauses.begin(), pauses.end(), "wait 50 -> 1"), kMaxCollectMs);
     EXPECT_EQ(events.only("status"), (Log{"status Timeout", "status "}));
 }
 
 TEST_F(SendWithAckTest, FastChatterIsCutOffAfterTheByteBound) {
     port.chatterPerMs = 100;  // 5000 bytes per CharDelay
     EXPECT_FALSE(send());
-    EXPECT_EQ(events.only("sleep 50").size(), 2u);
+    // 100 bytes a read: reading stops once the byte bound is reached.
+    EXPECT_EQ(events.only("read").size(), (kMaxReplyBytes + 99) / 100);
     EXPECT_FALSE(port.unread().empty());  // the rest waits in the port
 }
 

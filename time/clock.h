@@ -43,6 +43,10 @@ public:
     virtual LocalSeconds toLocal(SysSeconds utc) const = 0;
     // The host clock's synchronisation state; Unknown where it cannot be told.
     virtual HostClockState hostClockState() const { return {}; }
+    // Whether this is the host's own clock, whose moments a wait really meets:
+    // only then is real-time scheduling asked for (real_time.h). A test's
+    // clock is not.
+    virtual bool isHostClock() const { return false; }
 
     LocalSeconds nowLocal() const { return toLocal(nowUtc()); }
     int localYear() const;  // the host's current calendar year (local date)
@@ -55,6 +59,7 @@ public:
     SysNanos nowUtcPrecise() const override;
     LocalSeconds toLocal(SysSeconds utc) const override;
     HostClockState hostClockState() const override;
+    bool isHostClock() const override { return true; }
 };
 
 // The kernel's view of the host clock (adjtimex); Unknown elsewhere or when it fails.

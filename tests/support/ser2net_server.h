@@ -35,6 +35,9 @@ public:
         std::string device;                 // the serial device it serves
         std::string line = "9600n81";       // how it sets the line itself
         std::string address = "127.0.0.1"; // where it listens (an IPv6 address without brackets)
+        // ser2net's own default: it holds what comes from the line for two
+        // characters' time (at least 1 ms) before passing it on.
+        bool chardelay = true;
     };
 
     explicit Ser2net(Config config) : m_config(std::move(config)) {
@@ -134,7 +137,8 @@ private:
         std::ofstream(config) << "connection: &clock\n"
                               << "  accepter: " << (m_config.mode == Mode::Rfc2217 ? "telnet(rfc2217)," : "") << "tcp,"
                               << m_config.address << "," << m_port << "\n"
-                              << "  connector: serialdev," << m_config.device << "," << m_config.line << ",local\n";
+                              << "  connector: serialdev," << m_config.device << "," << m_config.line << ",local\n"
+                              << (m_config.chardelay ? "" : "  options:\n    chardelay: false\n");
         const std::string log = (m_dir / "ser2net.log").string();
         const std::string pidFile = (m_dir / "ser2net.pid").string();
         m_pid = ::fork();

@@ -13,7 +13,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <system_error>
+
+#include <pthread.h>
+#include <sched.h>
 
 namespace quorlane {
 namespace {
@@ -209,7 +213,9 @@ void PtyDevice::answer(DeviceLogic& logic, const std::string& message, const Arr
         m_arrivals.push_back(arrival);
         m_memory = logic.memory();
     }
-    if (!reply.empty() && m_options.delayMs > 0)
+    if (!reply.empty() && m_options.paced && arrival.speed.baud > 0)
+        queuePaced(reply, arrival);
+    else if (!reply.empty() && m_options.delayMs > 0)
         m_late.push_back({Clock::now() + std::chrono::milliseconds(m_options.delayMs), reply});
     else if (!reply.empty())
         writeAll(reply);
@@ -217,6 +223,28 @@ void PtyDevice::answer(DeviceLogic& logic, const std::string& message, const Arr
         m_onMessage(Received{message, reply, arrival, logic.lastTaken()});
     if (logic.shouldClose())
         m_closeWhenAnswered = true;
+}
+
+void PtyDevice::queuePaced(const std::string& reply, const Arrival& arrival)
+{
+    // The model's time is the host's clock; the queue's is the steady clock.
+    const auto arrived = Clock::now() + std::chrono::duration_cast<Clock::duration>(arrival.at - std::chrono::system_clock::now());
+    auto start = arrived + std::chrono::milliseconds(m_options.delayMs);
+    if (!m_late.empty())
+        start = std::max(start, m_late.back().due);  // one line: after what is still going out
+    const std::chrono::nanoseconds perByte(1'000'000'000LL * arrival.speed.bitsPerByte / arrival.speed.baud);
+    // Each byte is handed over when its last bit has crossed.
+    for (std::size_t i = 0; i < reply.size(); ++i)
+        m_late.push_back({start + std::chrono::duration_cast<Clock::duration>(perByte * static_cast<long long>(i + 1)),
+                          reply.substr(i, 1)});
+}
+
+std::string PtyDevice::fifoRefusal() const
+{
+    while (!m_started.load())
+        std::this_thread::yield();
+    std::lock_guard lock(m_mutex);
+    return m_fifoRefusal;
 }
 
 void PtyDevice::receive(DeviceLogic& logic, std::string_view bytes)
@@ -260,6 +288,16 @@ void PtyDevice::sendDueReplies()
 
 void PtyDevice::serve()
 {
+    if (m_options.fifoPriority > 0) {
+        sched_param param{};
+        param.sched_priority = m_options.fifoPriority;
+        if (const int error = ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &param); error != 0) {
+            std::lock_guard lock(m_mutex);
+            m_fifoRefusal = std::string("SCHED_FIFO at priority ") + std::to_string(m_options.fifoPriority) +
+                            " was not allowed: " + std::strerror(error);
+        }
+    }
+    m_started = true;
     DeviceLogic logic(m_options);
     if (logic.shouldClose()) {
         m_stop = true;
@@ -268,13 +306,15 @@ void PtyDevice::serve()
     }
     auto nextChatter = Clock::now();
     while (!m_stop) {
-        int timeout = kPollMs;
-        if (!m_late.empty()) {
-            const auto untilDue = std::chrono::ceil<std::chrono::milliseconds>(m_late.front().due - Clock::now());
-            timeout = std::clamp(static_cast<int>(untilDue.count()), 0, kPollMs);
-        }
+        // To the nanosecond: a paced answer's bytes are due about a millisecond apart.
+        std::chrono::nanoseconds timeout = std::chrono::milliseconds(kPollMs);
+        if (!m_late.empty())
+            timeout = std::clamp<std::chrono::nanoseconds>(m_late.front().due - Clock::now(),
+                                                           std::chrono::nanoseconds::zero(), timeout);
+        const timespec wait{static_cast<time_t>(timeout.count() / 1'000'000'000),
+                            static_cast<long>(timeout.count() % 1'000'000'000)};
         pollfd p{m_master, POLLIN, 0};
-        if (::poll(&p, 1, timeout) > 0 && (p.revents & POLLIN)) {
+        if (::ppoll(&p, 1, &wait, nullptr) > 0 && (p.revents & POLLIN)) {
             char buffer[4096];
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
             if (n > 0 && m_options.echo)

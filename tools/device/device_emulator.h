@@ -38,6 +38,14 @@ struct EmulatorOptions {
     // unanswered.
     std::vector<int> ignore{};
     int baud = 9600;      // the speed the program should set; with 1 stop bit and no handshaking
+    // Answer at the line's speed, as a clock on a real line does: an answer
+    // begins once the message has crossed the modelled line, and each of its
+    // bytes takes its bits at the speed the port set. Unpaced, an answer is
+    // written at once, as a pseudo-terminal allows.
+    bool paced = false;
+    // Serve the line under SCHED_FIFO at this priority (0: as any thread), so
+    // arrivals are still read the moment they come on a loaded machine.
+    int fifoPriority = 0;
 };
 
 enum class MessageKind { ClearMemory, CityYear, TimeSet, Format, Unrecognised };
@@ -122,6 +130,9 @@ public:
     void hangUp();
     // Whether the device side is closed (hangUp, or the close-after count reached).
     bool closed() const { return m_closed.load(); }
+    // Why the serving thread could not have the real-time priority asked for
+    // ("" when it has it, or none was asked). Known once the thread has started.
+    std::string fifoRefusal() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -132,6 +143,8 @@ private:
 
     void serve();
     void answer(DeviceLogic& logic, const std::string& message, const Arrival& arrival);
+    // Queues `reply` to go out at the line's speed once `arrival` has crossed the line.
+    void queuePaced(const std::string& reply, const Arrival& arrival);
     // Splits what was read into messages and answers each, with its arrival.
     void receive(DeviceLogic& logic, std::string_view bytes);
     void sendDueReplies();
@@ -155,6 +168,8 @@ private:
     std::vector<Arrival> m_arrivals;
     LineMemory m_memory;
     std::deque<LateReply> m_late;  // serving thread only
+    std::string m_fifoRefusal;     // under m_mutex
+    std::atomic<bool> m_started{false};
     bool m_closeWhenAnswered = false;
     std::thread m_thread;
 };

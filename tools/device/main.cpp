@@ -52,6 +52,12 @@ constexpr const char* kUsage =
     "  --close-after N  hang up, like a pulled cable, after N messages\n"
     "  --baud N         the speed the program should set (default 9600); any other\n"
     "                   speed, 2 stop bits or handshaking on the line is reported\n"
+    "  --paced          answer at the line's speed, as on a real line: each answer\n"
+    "                   begins once the message has crossed the modelled line, and\n"
+    "                   each of its bytes takes 10 bits at the speed the port set\n"
+    "  --fifo N         serve the line under SCHED_FIFO at priority N (1 to 99), so a\n"
+    "                   loaded machine does not delay what the emulator reports\n"
+    "                   (needs root, CAP_SYS_NICE or an RLIMIT_RTPRIO of N)\n"
     "  --help           show this text\n";
 
 // A non-negative decimal number, or nothing.
@@ -94,6 +100,7 @@ int parseArguments(int argc, char** argv, quorlane::EmulatorOptions& options)
         if (arg == "--garbage") { options.garbage = true; continue; }
         if (arg == "--chatter") { options.chatter = true; continue; }
         if (arg == "--echo") { options.echo = true; continue; }
+        if (arg == "--paced") { options.paced = true; continue; }
         if (arg == "--id") {
             if (i + 1 == argc || !parseIds(argv[i + 1], options.ids)) {
                 std::cerr << "quorlane-device: --id needs device numbers from 0 to 99, each once, separated by "
@@ -108,6 +115,7 @@ int parseArguments(int argc, char** argv, quorlane::EmulatorOptions& options)
                     : arg == "--drop" ? &options.drop
                     : arg == "--close-after" ? &options.closeAfter
                     : arg == "--baud" ? &options.baud
+                    : arg == "--fifo" ? &options.fifoPriority
                     : arg == "--ignore" ? &ignored
                     : nullptr;
         if (!target) {
@@ -115,10 +123,14 @@ int parseArguments(int argc, char** argv, quorlane::EmulatorOptions& options)
             return 2;
         }
         const std::optional<int> value = i + 1 < argc ? parseCount(argv[i + 1]) : std::nullopt;
-        const int least = target == &ignored || target == &options.baud ? 1 : 0;
+        const int least = target == &ignored || target == &options.baud || target == &options.fifoPriority ? 1 : 0;
         if (!value || *value < least) {
             std::cerr << "quorlane-device: " << arg << " needs a number"
                       << (least ? " of one or more" : " of zero or more") << "\n";
+            return 2;
+        }
+        if (target == &options.fifoPriority && *value > 99) {
+            std::cerr << "quorlane-device: --fifo needs a priority from 1 to 99\n";
             return 2;
         }
         *target = *value;
@@ -165,6 +177,8 @@ int main(int argc, char** argv)
         {
             std::lock_guard lock(outputMutex);
             std::cout << device.path() << std::endl;
+            if (const std::string refused = device.fifoRefusal(); !refused.empty())
+                std::cerr << "quorlane-device: " << refused << "; serving as any thread\n";
             if (!options.ids.empty())
                 std::cout << (options.ids.size() == 1 ? "device " : "devices ") << quorlane::deviceNumbers(options.ids)
                           << " on this line" << std::endl;
