@@ -1,6 +1,6 @@
 // Send and Sync through a real ser2net to the clock emulator on a
 // pseudo-terminal, in each of ser2net's modes (telnet with RFC 2217, raw
-// TCP, and RFC 2217 with ser2net's chardelay off), beside the same on the
+// TCP, and RFC 2217 with ser2net's chardelay off and TCP_NODELAY on), beside the same on the
 // pseudo-terminal directly. The emulator answers at the line's speed, as a
 // clock on a real line does.
 //  - Send of n cities: wall time over its physical floor: the fixed waits
@@ -56,6 +56,7 @@
 #include "ms_comm.h"
 #include "profile.h"
 #include "progress_view.h"
+#include "send_with_ack.h"
 #include "ser2net_server.h"
 #include "messages.h"
 #include "line_timing.h"
@@ -72,27 +73,6 @@ constexpr int kLineFifoPriority = 30;  // the emulator and ser2net: above Sync's
 
 // A byte's time on the line at kBaud, 10 bits a byte.
 double byteMs() { return 10.0 * 1000.0 / kBaud; }
-
-// Waits as the program does, adding up the fixed pauses asked for.
-class TallyingWaiter final : public Waiter {
-public:
-    long long fixedMs = 0;
-    double fixedTookMs = 0;  // what the fixed pauses really took
-    void sleep(int ms) override {
-        fixedMs += std::max(ms, 0);
-        const auto start = steady_clock::now();
-        m_inner.sleep(ms);
-        fixedTookMs += duration<double, std::milli>(steady_clock::now() - start).count();
-    }
-    bool waitUntil(int ms, const std::function<bool()>& ready, Interrupt interrupt) override {
-        return m_inner.waitUntil(ms, ready, interrupt);
-    }
-    long long nowMs() override { return m_inner.nowMs(); }
-    void sleepUntil(const Clock& clock, SysNanos deadline) override { m_inner.sleepUntil(clock, deadline); }
-
-private:
-    EventLoopWaiter m_inner;
-};
 
 class Results final : public ResultSink {
 public:
@@ -186,17 +166,26 @@ double percentile(std::vector<double> values, double p) {
     return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
 }
 
+// The servers share one pseudo-terminal: one that has just let go of the line
+// puts its first settings back on it when it closes the device, which must not
+// land in the next one's measurement.
+void settle() { std::this_thread::sleep_for(milliseconds(500)); }
+
 bool measureSend(const char* label, const std::string& device, const PtyDevice& emulator, const Config& config,
                  const std::filesystem::path& dir) {
+    settle();
     writeSettings(dir / "Setting.ini", device, config.cities);
     Profile profile(dir / "Setting.ini");
     SystemClock clock;
     std::vector<std::string> display;
     for (int i = 1; i <= config.cities; ++i) display.push_back("City" + std::to_string(i));
+    // What each acknowledged message cannot do without: its status shown,
+    // and one CharDelay after its answer to see that nothing more comes.
+    const double fixedPerMessage = kStatusShowMs + LinkTiming::read(profile).charDelayMs;
     double wallMs = 0, floorMs = 0, fixedMs = 0, lineMs = 0;
     std::vector<double> ratios;
     for (int run = 0; run < config.sends; ++run) {
-        TallyingWaiter waiter;
+        EventLoopWaiter waiter;
         AnySerialPort port(waiter);
         CMSComm comm(port, profile);
         NullProgressView progress;
@@ -217,14 +206,15 @@ bool measureSend(const char* label, const std::string& device, const PtyDevice& 
         double bytes = 0;
         for (std::size_t i = before; i < messages.size(); ++i) bytes += double(messages[i].size() + 2 + 11);
         const double onLine = bytes * byteMs();
+        const double fixed = fixedPerMessage * double(messages.size() - before);
         wallMs += took;
-        fixedMs += double(waiter.fixedMs);
+        fixedMs += fixed;
         lineMs += onLine;
-        floorMs += double(waiter.fixedMs) + onLine;
-        ratios.push_back(took / (double(waiter.fixedMs) + onLine));
+        floorMs += fixed + onLine;
+        ratios.push_back(took / (fixed + onLine));
     }
     const double runs = config.sends;
-    std::printf("send %-34s %d cities, %d runs: wall %.0f ms, physical floor %.0f ms (fixed waits %.0f ms, "
+    std::printf("send %-42s %d cities, %d runs: wall %.0f ms, physical floor %.0f ms (fixed waits %.0f ms, "
                 "on the line %.0f ms); wall/floor mean %.4f, worst %.4f\n",
                 label, config.cities, config.sends, wallMs / runs, floorMs / runs, fixedMs / runs, lineMs / runs,
                 wallMs / floorMs, *std::max_element(ratios.begin(), ratios.end()));
@@ -245,6 +235,7 @@ std::optional<double> newestOffsetMs(const PtyDevice& device, std::size_t before
 
 bool measureSync(const char* label, const std::string& device, const PtyDevice& emulator, const Config& config,
                  const std::filesystem::path& dir, std::mt19937& random) {
+    settle();
     writeSettings(dir / "Setting.ini", device, 0);
     Profile profile(dir / "Setting.ini");
     SystemClock clock;
@@ -284,7 +275,7 @@ bool measureSync(const char* label, const std::string& device, const PtyDevice& 
     };
     std::vector<double> magnitude;
     for (double o : offsets) magnitude.push_back(std::fabs(o));
-    std::printf("sync %-34s %d syncs: arrived min %+.2f ms, median %+.2f ms, 99th percentile |%.2f| ms, max %+.2f ms; "
+    std::printf("sync %-42s %d syncs: arrived min %+.2f ms, median %+.2f ms, 99th percentile |%.2f| ms, max %+.2f ms; "
                 "%ld within 1 ms, %ld within 5 ms; %d waited a second more; real-time %d, memory locked %d\n",
                 label, config.syncs, *std::min_element(offsets.begin(), offsets.end()), percentile(offsets, 0.5),
                 percentile(magnitude, 0.99), *std::max_element(offsets.begin(), offsets.end()), within(1.0), within(5.0),
@@ -312,7 +303,7 @@ int run(const Config& config) {
         const bool fifo = options.fifoPriority > 0 && setFifo(kLineFifoPriority);
         // The server starts its line wrongly for the clock: over RFC 2217 ours replaces it.
         Ser2net rfc2217({Ser2net::Mode::Rfc2217, device.path(), "1200n82"});
-        Ser2net quick({Ser2net::Mode::Rfc2217, device.path(), "1200n82", "127.0.0.1", false});
+        Ser2net quick({Ser2net::Mode::Rfc2217, device.path(), "1200n82", "127.0.0.1", false, true});
         Ser2net raw({Ser2net::Mode::Raw, device.path(), "9600n81"});
         if (fifo) setFifo(0);
         if (config.withoutRealTime && !dropRealTimeCapabilities()) {
@@ -325,7 +316,7 @@ int run(const Config& config) {
         };
         const std::vector<Way> ways{{"pseudo-terminal", device.path()},
                                     {"ser2net rfc2217", rfc2217.url()},
-                                    {"ser2net rfc2217, chardelay off", quick.url()},
+                                    {"ser2net rfc2217, chardelay off, nodelay", quick.url()},
                                     {"ser2net raw", raw.url()}};
         for (const Way& way : ways) ok = ok && measureSend(way.label, way.device, device, config, dir);
         {

@@ -87,6 +87,21 @@ TEST_F(NetworkSer2netTest, BothModesCarryTheMessageItsAnswerAndTheLineSettings) 
     }
 }
 
+TEST_F(NetworkSer2netTest, AServerWithoutChardelayPassesAPacedAnswerOnByteByByte) {
+    // The configuration the README gives for the quickest Send, against a
+    // clock that answers at the line's speed.
+    EmulatorOptions paced;
+    paced.paced = true;
+    PtyDevice device(paced);
+    Ser2net server({Ser2net::Mode::Rfc2217, device.path(), "9600n81", "127.0.0.1", false, true});
+    open(server.url());
+    EXPECT_TRUE(send());
+    EXPECT_TRUE(send());
+    comm.SetPortOpen(false);
+    EXPECT_EQ(device.messages().size(), 2u);
+    EXPECT_EQ(device.lineDifferences(), std::vector<std::string>{});
+}
+
 TEST_F(NetworkSer2netTest, RawModeLeavesTheLineAsTheServerSetsIt) {
     PtyDevice device;
     Ser2net server({Ser2net::Mode::Raw, device.path(), "4800n81"});

@@ -38,6 +38,9 @@ public:
         // ser2net's own default: it holds what comes from the line for two
         // characters' time (at least 1 ms) before passing it on.
         bool chardelay = true;
+        // TCP_NODELAY on its sockets: without it, what it passes on byte by
+        // byte (chardelay off) waits for the acknowledgement of the byte before.
+        bool nodelay = false;
     };
 
     explicit Ser2net(Config config) : m_config(std::move(config)) {
@@ -135,7 +138,8 @@ private:
     void start(const std::string& program) {
         const auto config = m_dir / "ser2net.yaml";
         std::ofstream(config) << "connection: &clock\n"
-                              << "  accepter: " << (m_config.mode == Mode::Rfc2217 ? "telnet(rfc2217)," : "") << "tcp,"
+                              << "  accepter: " << (m_config.mode == Mode::Rfc2217 ? "telnet(rfc2217)," : "")
+                              << (m_config.nodelay ? "tcp(nodelay)," : "tcp,")
                               << m_config.address << "," << m_port << "\n"
                               << "  connector: serialdev," << m_config.device << "," << m_config.line << ",local\n"
                               << (m_config.chardelay ? "" : "  options:\n    chardelay: false\n");
