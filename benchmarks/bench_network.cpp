@@ -8,8 +8,10 @@
 //    message's and every answer's time on the line;
 //  - Sync at random moments: how far from the second it names each time-set
 //    message arrived (the emulator models the line at the speed set on it),
-//    the 99th percentile, how many arrived within 1 ms and within 5 ms, and
-//    how many waited a second more after waking late.
+//    the 99th percentile, how many arrived within 1 ms and within 5 ms, how
+//    many named a later second than the first after the call, and when the
+//    program had handed each message to the driver or socket against its
+//    moment (its own lateness, apart from the path's).
 // The machine's load average is printed before and after, since the figures
 // depend on how busy it is.
 //
@@ -73,6 +75,29 @@ constexpr int kLineFifoPriority = 30;  // the emulator and ser2net: above Sync's
 
 // A byte's time on the line at kBaud, 10 bits a byte.
 double byteMs() { return 10.0 * 1000.0 / kBaud; }
+
+// The program's port, noting when each write had been handed to the
+// driver or the socket: the sender's own lateness, apart from the path's.
+class TimedPort final : public SerialPort {
+public:
+    explicit TimedPort(Waiter& waiter) : m_port(waiter) {}
+    void open(const std::string& device, const LineSettings& settings) override { m_port.open(device, settings); }
+    void close() override { m_port.close(); }
+    bool isOpen() const override { return m_port.isOpen(); }
+    void discardOutput() override { m_port.discardOutput(); }
+    void discardInput() override { m_port.discardInput(); }
+    void writeAll(std::string_view bytes) override {
+        m_port.writeAll(bytes);
+        wroteAt = system_clock::now();
+    }
+    std::size_t bytesToWrite() override { return m_port.bytesToWrite(); }
+    std::size_t bytesAvailable() override { return m_port.bytesAvailable(); }
+    std::string readAll() override { return m_port.readAll(); }
+    system_clock::time_point wroteAt{};
+
+private:
+    AnySerialPort m_port;
+};
 
 class Results final : public ResultSink {
 public:
@@ -240,14 +265,14 @@ bool measureSync(const char* label, const std::string& device, const PtyDevice& 
     Profile profile(dir / "Setting.ini");
     SystemClock clock;
     EventLoopWaiter waiter;
-    AnySerialPort port(waiter);
+    TimedPort port(waiter);
     CMSComm comm(port, profile);
     NullProgressView progress;
     Results results;
     HistoryFile history(dir / "history.jsonl");
     DeviceContext ctx{profile, clock, comm, waiter, progress, results, history};
     std::uniform_int_distribution<int> pause(0, 999);
-    std::vector<double> offsets;
+    std::vector<double> offsets, written;
     int secondMore = 0, realTime = 0, locked = 0;
     for (int i = 0; i < config.syncs; ++i) {
         // A random moment within the second, as a button press or a timer would come.
@@ -262,8 +287,12 @@ bool measureSync(const char* label, const std::string& device, const PtyDevice& 
         }
         offsets.push_back(*offset);
         // The second named is normally the first one after the call's start.
-        if (const auto named = timeSetSecond(emulator.messages().back()); named && *named - began > milliseconds(1030))
-            ++secondMore;
+        if (const auto named = timeSetSecond(emulator.messages().back())) {
+            if (*named - began > milliseconds(1030)) ++secondMore;
+            // Due when the message's 18 bytes still had their time on the line before the second.
+            written.push_back(duration<double, std::milli>(port.wroteAt - (*named - microseconds(18 * 10'000'000LL / kBaud)))
+                                  .count());
+        }
         const HistoryRead read = history.read();
         if (!read.records.empty()) {
             realTime += read.records.back().realTime.value_or(false);
@@ -276,10 +305,16 @@ bool measureSync(const char* label, const std::string& device, const PtyDevice& 
     std::vector<double> magnitude;
     for (double o : offsets) magnitude.push_back(std::fabs(o));
     std::printf("sync %-42s %d syncs: arrived min %+.2f ms, median %+.2f ms, 99th percentile |%.2f| ms, max %+.2f ms; "
-                "%ld within 1 ms, %ld within 5 ms; %d waited a second more; real-time %d, memory locked %d\n",
+                "%ld within 1 ms, %ld within 5 ms; %d named a second more than 1.03 s after the call (a late "
+                "wake-up, or a slow opening); real-time %d, memory locked %d\n",
                 label, config.syncs, *std::min_element(offsets.begin(), offsets.end()), percentile(offsets, 0.5),
                 percentile(magnitude, 0.99), *std::max_element(offsets.begin(), offsets.end()), within(1.0), within(5.0),
                 secondMore, realTime, locked);
+    if (!written.empty())
+        std::printf("     %-42s handed to the driver or socket after its moment: median %+.3f ms, 99th percentile %+.3f "
+                    "ms, max %+.3f ms\n",
+                    "", percentile(written, 0.5), percentile(written, 0.99),
+                    *std::max_element(written.begin(), written.end()));
     std::fflush(stdout);
     return true;
 }

@@ -59,6 +59,9 @@ void expectSame(const HistoryRecord& a, const HistoryRecord& b) {
     EXPECT_EQ(a.hostClockMaxError, b.hostClockMaxError);
     EXPECT_EQ(a.tzdata, b.tzdata);
     EXPECT_EQ(a.nothingSent, b.nothingSent);
+    EXPECT_EQ(a.realTime, b.realTime);
+    EXPECT_EQ(a.memoryLocked, b.memoryLocked);
+    EXPECT_EQ(a.realTimeWhy, b.realTimeWhy);
 }
 
 }  // namespace
@@ -73,6 +76,9 @@ TEST(HistoryRecord, RoundTripsThroughOneJsonLine) {
     sync.slotDigests.clear();
     sync.timeSet = floor<seconds>(kAt) + 1s;
     sync.hostClockMaxError.reset();
+    sync.realTime = false;
+    sync.memoryLocked = true;
+    sync.realTimeWhy = "real-time scheduling was not allowed (Operation not permitted; RLIMIT_RTPRIO 0)";
     HistoryRecord cancelled = sendRecord(12, 41);
     cancelled.outcome = RecordOutcome::Cancelled;
     cancelled.why = "cancelled at Send \"Zürich\" Year 2029";  // quotes and non-ASCII survive
@@ -330,6 +336,15 @@ TEST(HistoryText, WhatTheOperatorReads) {
     EXPECT_EQ(timeSetText(sync, floor<seconds>(kAt) + 3h), "Time set 20:04:30 UTC");
     EXPECT_EQ(timeSetText(sync, floor<seconds>(kAt) + 4h), "Time set 13 Dec 2026 20:04:30 UTC");  // the next day
     EXPECT_EQ(recordDetails(sync), "set to 20:04:30 UTC; /dev/ttyUSB0, device 1");
+    // What the sync's critical span lacked is said; having both is the usual case.
+    sync.realTime = sync.memoryLocked = true;
+    EXPECT_EQ(recordDetails(sync), "set to 20:04:30 UTC; /dev/ttyUSB0, device 1");
+    sync.realTime = false;
+    EXPECT_EQ(recordDetails(sync), "set to 20:04:30 UTC; without real-time scheduling; /dev/ttyUSB0, device 1");
+    sync.memoryLocked = false;
+    EXPECT_EQ(recordDetails(sync),
+              "set to 20:04:30 UTC; without real-time scheduling; memory not locked; /dev/ttyUSB0, device 1");
+    sync.realTime = sync.memoryLocked = std::nullopt;
     HistoryRecord syncFailed = sync;
     syncFailed.outcome = RecordOutcome::Failed;
     syncFailed.timeSet.reset();

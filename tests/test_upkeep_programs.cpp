@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "cli.h"
@@ -16,7 +17,9 @@
 #include "cli_run.h"
 #include "device_emulator.h"
 #include "history_file.h"
+#include "history_record.h"
 #include "temp_settings.h"
+#include "unprivileged.h"
 
 using namespace quorlane;
 using test::CliRun;
@@ -219,4 +222,24 @@ TEST(UpkeepProgram, TwoProgramsRecordingAtOnceLeaveWholeLines) {
     }
     const std::string bytes = test::readFile(place.history());
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 2 * kRuns);
+}
+
+TEST(SyncProgram, RecordsWhetherItsLastWaitAndWriteRanInRealTime) {
+    PtyDevice device;
+    Place place("[Ports]\nCOM1=" + device.path() + "\n");
+    const CliRun run = place.run({"sync"});
+    ASSERT_EQ(run.status, kExitOk) << run.out << run.err;
+    std::ifstream in(place.history());
+    std::string line, last;
+    while (std::getline(in, line)) last = line;
+    const std::optional<HistoryRecord> record = fromJsonLine(last);
+    ASSERT_TRUE(record) << last;
+    ASSERT_TRUE(record->realTime && record->memoryLocked) << last;
+    EXPECT_EQ(record->realTimeWhy.empty(), *record->realTime && *record->memoryLocked) << last;
+    if (test::runningAsRoot()) {
+        EXPECT_TRUE(*record->realTime) << last;
+#if !defined(__SANITIZE_ADDRESS__)
+        EXPECT_TRUE(*record->memoryLocked) << last;
+#endif
+    }
 }
