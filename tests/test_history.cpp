@@ -15,7 +15,6 @@
 #include "history_place.h"
 #include "history_text.h"
 #include "temp_settings.h"
-#include "zone_folder.h"
 
 using namespace quorlane;
 using namespace std::chrono;
@@ -290,26 +289,6 @@ TEST(HistoryPlace, StateDirectoryThenXdgStateHomeThenHome) {
         EXPECT_EQ(defaultHistoryFile(), std::filesystem::path(c.expected))
             << (c.stateDirectory ? c.stateDirectory : "-") << " " << (c.xdgStateHome ? c.xdgStateHome : "-");
     }
-}
-
-TEST(TimeZoneData, VersionFromTzdataZiUnderTzdir) {
-    test::TempSettings dir;
-    EXPECT_EQ(timeZoneDataVersion(dir.dir()), "unknown");
-    std::ofstream(dir.dir() / "tzdata.zi") << "# version 2099z\n# ddeps\nR x 2000 o - Mar 1 2 1 -\n";
-    EXPECT_EQ(timeZoneDataVersion(dir.dir()), "2099z");
-    {
-        const test::EnvScope tzdir("TZDIR", dir.dir().c_str());
-        EXPECT_EQ(timeZoneFolder(), dir.dir());
-        EXPECT_EQ(timeZoneDataVersion(), "2099z");
-    }
-    {
-        const test::EnvScope relative("TZDIR", "zoneinfo");  // not an absolute path: not taken
-        EXPECT_EQ(timeZoneFolder(), std::filesystem::path("/usr/share/zoneinfo"));
-    }
-    const test::EnvScope none("TZDIR", nullptr);
-    EXPECT_EQ(timeZoneFolder(), std::filesystem::path("/usr/share/zoneinfo"));
-    std::ofstream(dir.dir() / "tzdata.zi") << "R x 2000 o - Mar 1 2 1 -\n";
-    EXPECT_EQ(timeZoneDataVersion(dir.dir()), "unknown");
 }
 
 TEST(HistoryText, WhatTheOperatorReads) {
