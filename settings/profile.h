@@ -39,6 +39,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "atomic_file.h"
@@ -205,5 +206,16 @@ private:
     FileLock m_lock;
     mutable ParseCache m_cache;
 };
+
+// Runs `writes` (a callable that writes to `profile` and returns a
+// WriteResult) as one Change: all its writes are committed together, or none
+// when the lock cannot be had or `writes` fails.
+template <class Writes>
+WriteResult inOneChange(Profile& profile, Writes&& writes) {
+    Profile::Change change(profile);
+    if (!change) return change.result();
+    if (WriteResult written = std::forward<Writes>(writes)(); !written) return written;
+    return change.commit();
+}
 
 }  // namespace quorlane
