@@ -208,8 +208,9 @@ private:
 };
 
 // Runs `writes` (a callable that writes to `profile` and returns a
-// WriteResult) as one Change: all its writes are committed together, or none
-// when the lock cannot be had or `writes` fails.
+// WriteResult) as one Change and commits it: all its writes in one rewrite.
+// A failure of the lock or of `writes` is returned as it is (a failed write
+// fails the whole change, so none of its writes is kept).
 template <class Writes>
 WriteResult inOneChange(Profile& profile, Writes&& writes) {
     Profile::Change change(profile);
