@@ -18,7 +18,7 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // The whole record in words, for the row's tooltip.
 QString rowToolTip(const HistoryRecord& r) {
-    QString text = qs(formatUtcMillis(r.time)) + QStringLiteral(", ") + qs(r.command);
+    QString text = qs(formatUtcMillis(r.time)) + QStringLiteral(", ") + QString::fromLatin1(recordCommandName(r.command));
     if (!r.origin.empty()) text += QStringLiteral(" from the ") + qs(r.origin);
     text += QStringLiteral("\n") + qs(recordDetails(r));
     text += QStringLiteral("\nHost clock %1, time-zone data %2").arg(qs(r.hostClock), qs(r.tzdata));
@@ -99,7 +99,7 @@ void HistoryDlg::showRecords(const std::vector<HistoryRecord>& records, const QS
     int row = 0;
     for (auto it = records.rbegin(); it != records.rend(); ++it, ++row) {
         const QString tip = rowToolTip(*it);
-        const QString cells[] = {qs(formatRecordTimeFull(it->time)), qs(it->command),
+        const QString cells[] = {qs(formatRecordTimeFull(it->time)), QString::fromLatin1(recordCommandName(it->command)),
                                  qs(recordOutcomeText(*it)), qs(recordDetails(*it))};
         for (int column = 0; column < 4; ++column) {
             auto* item = new QTableWidgetItem(cells[column]);

@@ -45,7 +45,7 @@ HistoryRecord sendRecord(int i) {
     HistoryRecord r;
     r.time = SysMillis{sys_days{2026y / December / 13}} + seconds(i);
     r.clock = kClock;
-    r.command = i % 2 ? "sync" : "send";
+    r.command = i % 2 ? RecordCommand::Sync : RecordCommand::Send;
     r.origin = "command line";
     r.outcome = RecordOutcome::Acknowledged;
     r.acknowledged = r.messages = 41;

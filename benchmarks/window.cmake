@@ -1,2 +1,2 @@
 add_executable(bench_city_box bench_city_box.cpp)
-target_link_libraries(bench_city_box PRIVATE quorlane_cityedit benchmark::benchmark)
+target_link_libraries(bench_city_box PRIVATE quorlane_app benchmark::benchmark)

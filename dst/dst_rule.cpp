@@ -55,15 +55,15 @@ std::string evaluateRule(std::string_view ruleText, int year)
 
 WriteResult ApplyDstRule(Profile& profile, const Clock& clock, std::string_view name)
 {
-    Profile::Change change(profile);
-    if (!change) return change.result();
-    const std::string rule = readCity(profile, name).rule;
-    const int firstYear = clock.localYear();
-    for (int year = firstYear; year < firstYear + kDstYears; ++year) {
-        if (WriteResult result = writeYearEntry(profile, name, year, evaluateRule(rule, year)); !result)
-            return result;
-    }
-    return change.commit();
+    return inOneChange(profile, [&] {
+        const std::string rule = readCity(profile, name).rule;
+        const int firstYear = clock.localYear();
+        for (int year = firstYear; year < firstYear + kDstYears; ++year) {
+            if (WriteResult result = writeYearEntry(profile, name, year, evaluateRule(rule, year)); !result)
+                return result;
+        }
+        return WriteResult{};
+    });
 }
 
 }  // namespace quorlane

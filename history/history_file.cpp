@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "file_lock.h"
+#include "file_type.h"
 
 namespace quorlane {
 
@@ -47,17 +48,9 @@ bool endsWithLineBreak(int fd, off_t size) {
 
 // "PATH: it is a character device, not a regular file ...", or empty for a regular file.
 std::string notRegularProblem(const fs::path& path, mode_t mode) {
-    const char* what = nullptr;
-    switch (mode & S_IFMT) {
-    case S_IFREG: return {};
-    case S_IFDIR: what = "a folder"; break;
-    case S_IFCHR: what = "a character device"; break;
-    case S_IFBLK: what = "a block device"; break;
-    case S_IFIFO: what = "a named pipe (FIFO)"; break;
-    case S_IFSOCK: what = "a socket"; break;
-    default: what = "not a regular file"; break;
-    }
-    return path.string() + ": it is " + what +
+    const std::string_view what = fileTypeName(std::uint32_t(mode));
+    if (what.empty()) return {};
+    return path.string() + ": it is " + std::string(what) +
            " (links followed); the history is kept only in a regular file, so nothing was recorded";
 }
 

@@ -2,8 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
-#include <QString>
 
 #include <cstdlib>
 #include <string>
@@ -26,14 +24,9 @@ fs::path absoluteFromEnvironment(const char* name) {
 
 fs::path perUserStateFolder() {
     if (fs::path state = absoluteFromEnvironment("XDG_STATE_HOME"); !state.empty()) return state / "quorlane";
-#ifdef _WIN32
-    const QString local = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return fs::path(local.toStdWString()) / "quorlane";
-#else
     fs::path home = absoluteFromEnvironment("HOME");
     if (home.empty()) home = QFile::encodeName(QDir::homePath()).toStdString();
     return home / ".local" / "state" / "quorlane";
-#endif
 }
 
 fs::path defaultHistoryFile() {

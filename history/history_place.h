@@ -15,8 +15,7 @@ namespace quorlane {
 std::filesystem::path defaultHistoryFile();
 
 // This user's state folder: $XDG_STATE_HOME/quorlane, normally
-// ~/.local/state/quorlane (a relative XDG_STATE_HOME is ignored); the
-// platform's local data folder on Windows.
+// ~/.local/state/quorlane (a relative XDG_STATE_HOME is ignored).
 std::filesystem::path perUserStateFolder();
 
 }  // namespace quorlane

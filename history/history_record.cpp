@@ -18,6 +18,41 @@ namespace {
 
 constexpr RecordOutcome kOutcomes[] = {RecordOutcome::Acknowledged, RecordOutcome::Sent, RecordOutcome::Cancelled,
                                        RecordOutcome::Failed, RecordOutcome::Started};
+constexpr RecordCommand kCommands[] = {RecordCommand::Send, RecordCommand::Sync, RecordCommand::Format,
+                                       RecordCommand::Upkeep};
+
+// The value of `all` whose name is `text`, or nothing.
+template <class Enum, std::size_t N>
+std::optional<Enum> byName(const std::string& text, const Enum (&all)[N], const char* (*name)(Enum)) {
+    for (Enum value : all)
+        if (text == name(value)) return value;
+    return std::nullopt;
+}
+
+// The keys of a record's JSON line, for the writer and the reader alike.
+namespace field {
+constexpr QLatin1StringView kTime("time");
+constexpr QLatin1StringView kSettings("settings");
+constexpr QLatin1StringView kPort("port");
+constexpr QLatin1StringView kDevice("device");
+constexpr QLatin1StringView kCommand("command");
+constexpr QLatin1StringView kOrigin("origin");
+constexpr QLatin1StringView kOutcome("outcome");
+constexpr QLatin1StringView kWhy("why");
+constexpr QLatin1StringView kAcknowledged("acknowledged");
+constexpr QLatin1StringView kMessages("messages");
+constexpr QLatin1StringView kDigest("digest");
+constexpr QLatin1StringView kFirstYear("firstYear");
+constexpr QLatin1StringView kSlots("slots");
+constexpr QLatin1StringView kTimeSet("timeSet");
+constexpr QLatin1StringView kRealTime("realTime");
+constexpr QLatin1StringView kMemoryLocked("memoryLocked");
+constexpr QLatin1StringView kRealTimeWhy("realTimeWhy");
+constexpr QLatin1StringView kHostClock("hostClock");
+constexpr QLatin1StringView kHostClockMaxError("hostClockMaxErrorUs");
+constexpr QLatin1StringView kTzdata("tzdata");
+constexpr QLatin1StringView kNothingSent("nothingSent");
+}  // namespace field
 
 QString text(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
@@ -59,6 +94,16 @@ const char* recordOutcomeName(RecordOutcome outcome) {
     return "failed";
 }
 
+const char* recordCommandName(RecordCommand command) {
+    switch (command) {
+    case RecordCommand::Send: return "send";
+    case RecordCommand::Sync: return "sync";
+    case RecordCommand::Format: return "format";
+    case RecordCommand::Upkeep: return "upkeep";
+    }
+    return "send";
+}
+
 std::string formatUtcMillis(SysMillis time) {
     const sys_seconds whole = floor<seconds>(time);
     std::string out = formatUtcSeconds(whole);
@@ -76,71 +121,72 @@ std::string bytesDigest(std::string_view bytes) {
 std::string slotDigest(std::string_view bytes) { return bytesDigest(bytes).substr(7, 16); }
 
 std::string toJsonLine(const HistoryRecord& r) {
+    using namespace field;
     QJsonObject o;
-    o["time"] = text(formatUtcMillis(r.time));
-    o["settings"] = text(r.clock.settings);
-    o["port"] = text(r.clock.port);
-    o["device"] = r.clock.device;
-    o["command"] = text(r.command);
-    o["origin"] = text(r.origin);
-    o["outcome"] = recordOutcomeName(r.outcome);
-    o["why"] = text(r.why);
-    o["acknowledged"] = r.acknowledged;
-    o["messages"] = r.messages;
-    o["digest"] = text(r.digest);
-    if (r.firstYear != 0) o["firstYear"] = r.firstYear;
+    o[kTime] = text(formatUtcMillis(r.time));
+    o[kSettings] = text(r.clock.settings);
+    o[kPort] = text(r.clock.port);
+    o[kDevice] = r.clock.device;
+    o[kCommand] = recordCommandName(r.command);
+    o[kOrigin] = text(r.origin);
+    o[kOutcome] = recordOutcomeName(r.outcome);
+    o[kWhy] = text(r.why);
+    o[kAcknowledged] = r.acknowledged;
+    o[kMessages] = r.messages;
+    o[kDigest] = text(r.digest);
+    if (r.firstYear != 0) o[kFirstYear] = r.firstYear;
     if (!r.slotDigests.empty()) {
         QJsonArray list;
         for (const std::string& slot : r.slotDigests) list.append(text(slot));
-        o["slots"] = list;
+        o[kSlots] = list;
     }
-    if (r.timeSet) o["timeSet"] = text(formatUtcSeconds(*r.timeSet));
-    if (r.realTime) o["realTime"] = *r.realTime;
-    if (r.memoryLocked) o["memoryLocked"] = *r.memoryLocked;
-    if (!r.realTimeWhy.empty()) o["realTimeWhy"] = text(r.realTimeWhy);
-    o["hostClock"] = text(r.hostClock);
-    if (r.hostClockMaxError) o["hostClockMaxErrorUs"] = qint64(r.hostClockMaxError->count());
-    o["tzdata"] = text(r.tzdata);
-    if (r.nothingSent) o["nothingSent"] = true;
+    if (r.timeSet) o[kTimeSet] = text(formatUtcSeconds(*r.timeSet));
+    if (r.realTime) o[kRealTime] = *r.realTime;
+    if (r.memoryLocked) o[kMemoryLocked] = *r.memoryLocked;
+    if (!r.realTimeWhy.empty()) o[kRealTimeWhy] = text(r.realTimeWhy);
+    o[kHostClock] = text(r.hostClock);
+    if (r.hostClockMaxError) o[kHostClockMaxError] = qint64(r.hostClockMaxError->count());
+    o[kTzdata] = text(r.tzdata);
+    if (r.nothingSent) o[kNothingSent] = true;
     return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
 }
 
 std::optional<HistoryRecord> fromJsonLine(std::string_view line) {
+    using namespace field;
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(line.data(), qsizetype(line.size())), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
     const QJsonObject o = doc.object();
     HistoryRecord r;
-    const std::optional<SysMillis> time = parseUtc(utf8(o["time"].toString()));
+    const std::optional<SysMillis> time = parseUtc(utf8(o[kTime].toString()));
     if (!time) return std::nullopt;
     r.time = *time;
-    r.command = utf8(o["command"].toString());
-    if (r.command.empty() || !o["device"].isDouble()) return std::nullopt;
-    const std::string outcome = utf8(o["outcome"].toString());
-    bool known = false;
-    for (RecordOutcome candidate : kOutcomes)
-        if (outcome == recordOutcomeName(candidate)) r.outcome = candidate, known = true;
-    if (!known) return std::nullopt;
-    r.clock = {utf8(o["settings"].toString()), utf8(o["port"].toString()), o["device"].toInt()};
-    r.origin = utf8(o["origin"].toString());
-    r.why = utf8(o["why"].toString());
-    r.acknowledged = o["acknowledged"].toInt();
-    r.messages = o["messages"].toInt();
-    r.digest = utf8(o["digest"].toString());
-    r.firstYear = o["firstYear"].toInt();
-    for (const QJsonValue& slot : o["slots"].toArray()) r.slotDigests.push_back(utf8(slot.toString()));
-    if (o.contains("timeSet")) {
-        const std::optional<SysMillis> set = parseUtc(utf8(o["timeSet"].toString()));
+    const std::optional<RecordCommand> command = byName(utf8(o[kCommand].toString()), kCommands, recordCommandName);
+    if (!command || !o[kDevice].isDouble()) return std::nullopt;
+    r.command = *command;
+    const std::optional<RecordOutcome> outcome = byName(utf8(o[kOutcome].toString()), kOutcomes, recordOutcomeName);
+    if (!outcome) return std::nullopt;
+    r.outcome = *outcome;
+    r.clock = {utf8(o[kSettings].toString()), utf8(o[kPort].toString()), o[kDevice].toInt()};
+    r.origin = utf8(o[kOrigin].toString());
+    r.why = utf8(o[kWhy].toString());
+    r.acknowledged = o[kAcknowledged].toInt();
+    r.messages = o[kMessages].toInt();
+    r.digest = utf8(o[kDigest].toString());
+    r.firstYear = o[kFirstYear].toInt();
+    for (const QJsonValue& slot : o[kSlots].toArray()) r.slotDigests.push_back(utf8(slot.toString()));
+    if (o.contains(kTimeSet)) {
+        const std::optional<SysMillis> set = parseUtc(utf8(o[kTimeSet].toString()));
         if (!set) return std::nullopt;
         r.timeSet = floor<seconds>(*set);
     }
-    if (o["realTime"].isBool()) r.realTime = o["realTime"].toBool();
-    if (o["memoryLocked"].isBool()) r.memoryLocked = o["memoryLocked"].toBool();
-    r.realTimeWhy = utf8(o["realTimeWhy"].toString());
-    r.hostClock = utf8(o["hostClock"].toString("unknown"));
-    if (o["hostClockMaxErrorUs"].isDouble()) r.hostClockMaxError = microseconds{qint64(o["hostClockMaxErrorUs"].toDouble())};
-    r.tzdata = utf8(o["tzdata"].toString("unknown"));
-    r.nothingSent = o["nothingSent"].toBool(false);
+    if (o[kRealTime].isBool()) r.realTime = o[kRealTime].toBool();
+    if (o[kMemoryLocked].isBool()) r.memoryLocked = o[kMemoryLocked].toBool();
+    r.realTimeWhy = utf8(o[kRealTimeWhy].toString());
+    r.hostClock = utf8(o[kHostClock].toString("unknown"));
+    if (o[kHostClockMaxError].isDouble()) r.hostClockMaxError = microseconds{qint64(o[kHostClockMaxError].toDouble())};
+    r.tzdata = utf8(o[kTzdata].toString("unknown"));
+    r.nothingSent = o[kNothingSent].toBool(false);
     return r;
 }
 

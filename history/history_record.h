@@ -24,6 +24,12 @@ enum class RecordOutcome {
 // "acknowledged", "sent", "cancelled", "failed", "started".
 const char* recordOutcomeName(RecordOutcome outcome);
 
+// The device command a record is about.
+enum class RecordCommand { Send, Sync, Format, Upkeep };
+
+// "send", "sync", "format", "upkeep": as the history file and its readers spell it.
+const char* recordCommandName(RecordCommand command);
+
 // Which clock a record is about: the settings file, the port and the device number.
 struct ClockKey {
     std::string settings;  // absolute, links followed, as UTF-8 text
@@ -35,7 +41,7 @@ struct ClockKey {
 struct HistoryRecord {
     SysMillis time{};   // when the command ended, UTC
     ClockKey clock;
-    std::string command;  // "send", "sync", "format" or "upkeep"
+    RecordCommand command = RecordCommand::Send;
     std::string origin;   // "window", "window timer", "command line"
     RecordOutcome outcome = RecordOutcome::Failed;
     std::string why;      // what failed and why; for upkeep, what it did
@@ -63,7 +69,7 @@ struct HistoryRecord {
 
     // A Send that loaded the clock whole.
     bool completeSend() const {
-        return command == "send" && outcome == RecordOutcome::Acknowledged && acknowledged == messages;
+        return command == RecordCommand::Send && outcome == RecordOutcome::Acknowledged && acknowledged == messages;
     }
 };
 

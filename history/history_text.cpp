@@ -66,7 +66,7 @@ std::vector<HistoryRecord> withoutEndedStarts(std::vector<HistoryRecord> records
     std::vector<bool> keep(records.size(), true);
     for (std::size_t i = records.size(); i-- > 0;) {
         const HistoryRecord& r = records[i];
-        if (r.command != "send") continue;
+        if (r.command != RecordCommand::Send) continue;
         const auto found = std::find(ended.begin(), ended.end(), r.clock);
         if (r.outcome != RecordOutcome::Started) {
             if (found == ended.end()) ended.push_back(r.clock);
@@ -105,7 +105,7 @@ std::string recordDetails(const HistoryRecord& r) {
         if (!text.empty()) text = withoutFullStop(std::move(text)) + "; ";
         text += part;
     };
-    if (r.command == "sync") {
+    if (r.command == RecordCommand::Sync) {
         if (r.timeSet) add("set to " + clockText(*r.timeSet, true));
         // Older records do not say; a sync that had both is the usual case and goes unsaid.
         if (r.realTime && !*r.realTime) add("without real-time scheduling");
@@ -118,7 +118,7 @@ std::string recordDetails(const HistoryRecord& r) {
         add("started, and no end was recorded: stopped part-way (killed, crashed or the power failed)");
     } else if (r.messages > 0) {
         std::string count = countText(r);
-        if (r.command == "send" && r.firstYear != 0)
+        if (r.command == RecordCommand::Send && r.firstYear != 0)
             count += ", " + std::to_string(r.firstYear) + " to " + std::to_string(r.firstYear + kDstYears - 1);
         add(count);
     }

@@ -99,7 +99,7 @@ void showInfo(DeviceContext& ctx, const char* text, std::string detail = {}) {
 // for its history record.
 class Run {
 public:
-    Run(DeviceContext& ctx, const char* command, std::size_t messages) : m_ctx(ctx) {
+    Run(DeviceContext& ctx, RecordCommand command, std::size_t messages) : m_ctx(ctx) {
         m_record.command = command;
         m_record.messages = static_cast<int>(messages);
     }
@@ -252,7 +252,7 @@ std::vector<std::string> sendMessages(const Profile& profile, const Clock& clock
 }
 
 Outcome sendCities(DeviceContext& ctx, const std::vector<std::string>& display) {
-    Run run(ctx, "send", 1 + std::size_t(kDstYears) * display.size());
+    Run run(ctx, RecordCommand::Send, 1 + std::size_t(kDstYears) * display.size());
     // The slot and the device number have two digits on the wire: anything
     // larger would load the device with garbage, so nothing is sent.
     if (std::string refusal = sendRefusal(ctx.profile, display); !refusal.empty()) {
@@ -290,7 +290,7 @@ Outcome sendCities(DeviceContext& ctx, const std::vector<std::string>& display) 
 }
 
 Outcome SyncClock(DeviceContext& ctx) {
-    Run run(ctx, "sync", 1);
+    Run run(ctx, RecordCommand::Sync, 1);
     ctx.progress.showCentred();
     try {
         if (cancelRequested(ctx)) return cancelled(ctx, run, kSyncCaption);
@@ -344,7 +344,7 @@ Outcome SyncClock(DeviceContext& ctx) {
 
 Outcome sendFormatIfChanged(DeviceContext& ctx, int format) {
     if (readDisplayFormat(ctx.profile) == format) return Outcome::Unchanged;
-    Run run(ctx, "format", 1);
+    Run run(ctx, RecordCommand::Format, 1);
     const DeviceSettings device = DeviceSettings::read(ctx.profile);
     if (!device.idInRange()) {
         run.finish(RecordOutcome::Failed, idRefusal(device.id));

@@ -41,12 +41,12 @@ LoadState loadStateOf(const std::vector<HistoryRecord>& records, const ClockKey&
     LoadState state;
     state.yearNow = yearNow;
     for (auto it = records.rbegin(); it != records.rend() && !(state.lastSend && state.lastSync); ++it) {
-        if (!state.lastSync && it->command == "sync" && sameSettingsAndPort(it->clock, clock)) {
+        if (!state.lastSync && it->command == RecordCommand::Sync && sameSettingsAndPort(it->clock, clock)) {
             if (it->outcome == RecordOutcome::Sent) state.lastSync = *it;
             else if (!state.lastSyncFailed) state.lastSyncFailed = *it;
         }
         // A command that never reached the line tells nothing of what the clock holds.
-        if (!state.lastSend && it->command == "send" && it->clock == clock && !it->nothingSent) state.lastSend = *it;
+        if (!state.lastSend && it->command == RecordCommand::Send && it->clock == clock && !it->nothingSent) state.lastSend = *it;
     }
     if (!state.lastSend) state.verdict = LoadState::Verdict::NeverLoaded;
     else if (!state.lastSend->completeSend()) state.verdict = LoadState::Verdict::LastIncomplete;

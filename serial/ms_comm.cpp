@@ -18,12 +18,8 @@ int clampedCount(std::size_t count) {
 std::string portDeviceName(const Profile& profile, int com) {
     std::string mapped = readPortDevice(profile, com);
     if (!mapped.empty()) return mapped;
-#ifdef _WIN32
-    return portDeviceKey(com);
-#else
     // There is no ttyS-1: a port number below 1 names no device.
     return com >= 1 ? "/dev/ttyS" + std::to_string(com - 1) : std::string{};
-#endif
 }
 
 CMSComm::CMSComm(SerialPort& port, const Profile& profile) : m_port(port), m_profile(&profile) {}

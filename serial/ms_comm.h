@@ -12,7 +12,7 @@ namespace quorlane {
 class Profile;
 
 // The device a port number names: [Ports] COMn when present (a device or a
-// network address, as written), else COMn on Windows and /dev/ttyS(n-1) elsewhere.
+// network address, as written), else /dev/ttyS(n-1).
 std::string portDeviceName(const Profile& profile, int com);
 
 class CMSComm {

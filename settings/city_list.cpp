@@ -84,31 +84,24 @@ std::string findCity(const Profile& profile, std::string_view name) {
 // Each change reads the list and writes it back under one lock, so a name
 // another program adds meanwhile is not lost.
 WriteResult appendCityName(Profile& profile, std::string_view name) {
-    Profile::Change change(profile);
-    if (!change) return change.result();
-    if (WriteResult result = profile.WriteProfileString(key::kCityNames.section, key::kCityNames.name,
-                                                        appendCommaList(cityList(profile), name));
-        !result)
-        return result;
-    return change.commit();
+    return inOneChange(profile, [&] {
+        return profile.WriteProfileString(key::kCityNames.section, key::kCityNames.name,
+                                          appendCommaList(cityList(profile), name));
+    });
 }
 
 WriteResult removeCityName(Profile& profile, std::string_view name) {
-    Profile::Change change(profile);
-    if (!change) return change.result();
-    if (WriteResult result = profile.WriteProfileString(key::kCityNames.section, key::kCityNames.name,
-                                                        removeFromNameList(cityList(profile), name));
-        !result)
-        return result;
-    return change.commit();
+    return inOneChange(profile, [&] {
+        return profile.WriteProfileString(key::kCityNames.section, key::kCityNames.name,
+                                          removeFromNameList(cityList(profile), name));
+    });
 }
 
 WriteResult writeCityRecord(Profile& profile, std::string_view name, const Attr& attr, const Rule& rule) {
-    Profile::Change change(profile);
-    if (!change) return change.result();
-    if (WriteResult result = writeCityAttr(profile, name, attr); !result) return result;
-    if (WriteResult result = profile.WriteProfileString(name, key::kRule.name, rule.format()); !result) return result;
-    return change.commit();
+    return inOneChange(profile, [&] {
+        if (WriteResult result = writeCityAttr(profile, name, attr); !result) return result;
+        return profile.WriteProfileString(name, key::kRule.name, rule.format());
+    });
 }
 
 }  // namespace quorlane

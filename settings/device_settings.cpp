@@ -46,14 +46,14 @@ OptionSettings OptionSettings::read(const Profile& profile) {
 }
 
 WriteResult OptionSettings::write(Profile& profile) const {
-    Profile::Change change(profile);
-    if (!change) return change.result();
-    const std::pair<const SettingKey*, int> values[] = {
-        {&key::kAutoSync, autoSync}, {&key::kPeriod, period}, {&key::kCom, com}, {&key::kBaud, baud}, {&key::kId, id}};
-    for (const auto& [key, value] : values) {
-        if (WriteResult result = writeInt(profile, *key, value); !result) return result;
-    }
-    return change.commit();
+    return inOneChange(profile, [&] {
+        const std::pair<const SettingKey*, int> values[] = {
+            {&key::kAutoSync, autoSync}, {&key::kPeriod, period}, {&key::kCom, com}, {&key::kBaud, baud}, {&key::kId, id}};
+        for (const auto& [key, value] : values) {
+            if (WriteResult result = writeInt(profile, *key, value); !result) return result;
+        }
+        return WriteResult{};
+    });
 }
 
 AutoSyncSettings AutoSyncSettings::read(const Profile& profile) {

@@ -66,25 +66,19 @@ void applyDisplayKeyToStored(std::vector<std::string>& stored, int position, Dis
 }
 
 WriteResult rewriteStoredDisplay(Profile& profile, int position, DisplayKey key) {
-    Profile::Change change(profile);
-    if (!change) return change.result();
-    std::vector<std::string> stored = readCommaList(profile.GetProfileString(key::kDisplay.section, key::kDisplay.name));
-    applyDisplayKeyToStored(stored, position, key);
-    if (WriteResult result = profile.WriteProfileString(key::kDisplay.section, key::kDisplay.name, joinCommaList(stored));
-        !result)
-        return result;
-    return change.commit();
+    return inOneChange(profile, [&] {
+        std::vector<std::string> stored =
+            readCommaList(profile.GetProfileString(key::kDisplay.section, key::kDisplay.name));
+        applyDisplayKeyToStored(stored, position, key);
+        return profile.WriteProfileString(key::kDisplay.section, key::kDisplay.name, joinCommaList(stored));
+    });
 }
 
 WriteResult appendToStoredDisplay(Profile& profile, const std::string& name) {
-    Profile::Change change(profile);
-    if (!change) return change.result();
-    const std::string value = profile.GetProfileString(key::kDisplay.section, key::kDisplay.name);
-    if (WriteResult result =
-            profile.WriteProfileString(key::kDisplay.section, key::kDisplay.name, appendCommaList(value, name));
-        !result)
-        return result;
-    return change.commit();
+    return inOneChange(profile, [&] {
+        const std::string value = profile.GetProfileString(key::kDisplay.section, key::kDisplay.name);
+        return profile.WriteProfileString(key::kDisplay.section, key::kDisplay.name, appendCommaList(value, name));
+    });
 }
 
 }  // namespace quorlane

@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "file_snapshot.h"
+#include "file_type.h"
 #include "text_codec.h"
 
 namespace quorlane {
@@ -109,10 +109,8 @@ struct Untold {
 std::string notALockFile(const fs::path& lock) {
     struct stat st {};
     if (::stat(lock.c_str(), &st) != 0) return {};
-    std::string why = notAFileProblem(std::uint32_t(st.st_mode & S_IFMT));
-    const std::string tail = ", not a settings file";
-    if (why.ends_with(tail)) why.replace(why.size() - tail.size(), tail.size(), ", not a lock file");
-    return why;
+    const std::string_view what = fileTypeName(std::uint32_t(st.st_mode));
+    return what.empty() ? std::string() : "it is " + std::string(what) + ", not a lock file";
 }
 
 bool sameFile(const fs::path& path, const Untold& untold) {

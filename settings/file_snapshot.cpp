@@ -12,6 +12,8 @@
 #include <cstring>
 #include <optional>
 
+#include "file_type.h"
+
 namespace quorlane {
 
 namespace fs = std::filesystem;
@@ -31,17 +33,8 @@ int stampOf(const fs::path& path, FileStamp& stamp) {
 }
 
 std::string notAFileProblem(std::uint32_t type) {
-    const char* what = nullptr;
-    switch (type) {
-    case S_IFREG: return {};
-    case S_IFDIR: what = "a folder"; break;
-    case S_IFCHR: what = "a character device"; break;
-    case S_IFBLK: what = "a block device"; break;
-    case S_IFIFO: what = "a named pipe (FIFO)"; break;
-    case S_IFSOCK: what = "a socket"; break;
-    default: what = "not a regular file"; break;
-    }
-    return std::string("it is ") + what + ", not a settings file";
+    const std::string_view what = fileTypeName(type);
+    return what.empty() ? std::string() : "it is " + std::string(what) + ", not a settings file";
 }
 
 namespace {

@@ -13,11 +13,7 @@ bool isBreak(char c) { return c == '\r' || c == '\n'; }
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-#ifdef _WIN32
-constexpr std::string_view kNewFileBreak = "\r\n";
-#else
 constexpr std::string_view kNewFileBreak = "\n";
-#endif
 
 std::size_t skipBlanks(std::string_view text, std::size_t from, std::size_t to) {
     while (from < to && isBlank(text[from])) ++from;

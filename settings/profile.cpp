@@ -194,10 +194,7 @@ WriteResult Profile::write(std::string_view section, std::string_view key, std::
         if (std::optional<std::string> problem = refusal(section, key, value))
             return {m_path.string() + ": " + *problem};
         // A lone write is a change of its own.
-        Change change(*this);
-        if (!change) return change.result();
-        if (WriteResult staged = stage(section, key, value); !staged) return staged;
-        return change.commit();
+        return inOneChange(*this, [&] { return stage(section, key, value); });
     }
     if (!m_changeFailure.ok()) return m_changeFailure;
     if (std::optional<std::string> problem = refusal(section, key, value))

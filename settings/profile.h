@@ -39,6 +39,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "atomic_file.h"
@@ -205,5 +206,17 @@ private:
     FileLock m_lock;
     mutable ParseCache m_cache;
 };
+
+// Runs `writes` (a callable that writes to `profile` and returns a
+// WriteResult) as one Change and commits it: all its writes in one rewrite.
+// A failure of the lock or of `writes` is returned as it is (a failed write
+// fails the whole change, so none of its writes is kept).
+template <class Writes>
+WriteResult inOneChange(Profile& profile, Writes&& writes) {
+    Profile::Change change(profile);
+    if (!change) return change.result();
+    if (WriteResult written = std::forward<Writes>(writes)(); !written) return written;
+    return change.commit();
+}
 
 }  // namespace quorlane

@@ -1,18 +1,15 @@
 #include "settings_location.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifndef _WIN32
-#include <pwd.h>
-#endif
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -55,11 +52,7 @@ WriteResult createFolderFor(const fs::path& file) {
 }  // namespace
 
 fs::path toFilesystemPath(const QString& path) {
-#ifdef _WIN32
-    return fs::path(path.toStdWString());
-#else
     return fs::path(QFile::encodeName(path).toStdString());
-#endif
 }
 
 SettingsPlaces SettingsPlaces::ofThisProgram() {
@@ -69,10 +62,6 @@ SettingsPlaces SettingsPlaces::ofThisProgram() {
 fs::path perUserSettingsFile() {
     // The generic folder, not the application's own: the window and the
     // command line are two programs sharing one file.
-#ifdef _WIN32
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return toFilesystemPath(QDir(base).filePath(QStringLiteral("quorlane/Setting.ini")));
-#else
     // Taken as bytes, not through Qt, so a folder named in any encoding serves.
     // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say.
     const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -84,7 +73,6 @@ fs::path perUserSettingsFile() {
     }
     if (!home) return {};
     return fs::path(home) / ".config" / "quorlane" / "Setting.ini";
-#endif
 }
 
 static std::string noHomeProblem() {

@@ -41,8 +41,8 @@ struct SettingsLocation {
 
 SettingsLocation chooseSettingsFile(const std::optional<std::filesystem::path>& named, const SettingsPlaces& places);
 
-// $XDG_CONFIG_HOME/quorlane/Setting.ini, normally ~/.config/quorlane/Setting.ini
-// (the platform's own configuration folder on Windows). XDG_CONFIG_HOME that
+// $XDG_CONFIG_HOME/quorlane/Setting.ini, normally ~/.config/quorlane/Setting.ini.
+// XDG_CONFIG_HOME that
 // is not a whole path is ignored; without HOME the user's home folder from the
 // system's user list serves. Empty when there is no home folder at all.
 std::filesystem::path perUserSettingsFile();

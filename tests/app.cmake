@@ -1,6 +1,7 @@
-# The main window, its Display list and the sync timer.
+# The main window, its Display list, the sync timer and the recent-files list.
 quorlane_gtest(test_display_list quorlane_settings)
 quorlane_qtest(test_sync_timer quorlane_app)
+quorlane_gtest(test_recent_files quorlane_app)
 quorlane_qtest(test_main_dlg quorlane_test_main_dlg_rig)
 quorlane_qtest(test_main_dlg_shared_file quorlane_test_main_dlg_rig)
 quorlane_qtest(test_preview_panel quorlane_test_main_dlg_rig)

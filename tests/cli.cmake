@@ -16,6 +16,7 @@ target_compile_definitions(test_cli_ports PRIVATE QUORLANE_CLI_PATH="$<TARGET_FI
 add_dependencies(test_cli_ports quorlane-cli)
 
 quorlane_gtest(test_cli_table quorlane_cli_core)
+quorlane_gtest(test_line_stream quorlane_cli_core)
 
 # Several clocks: the real program against emulated clocks on pseudo-terminals.
 quorlane_gtest(test_cli_clocks quorlane_cli_core quorlane_device_core)

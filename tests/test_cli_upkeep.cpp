@@ -210,12 +210,12 @@ TEST(Upkeep, LeavesItsOwnRecordBesideTheSendAndSync) {
     ASSERT_EQ(rig.cli({"upkeep"}).status, kExitOk);
     const HistoryRead read = HistoryFile(rig.history()).read();
     ASSERT_EQ(read.records.size(), 4u);
-    EXPECT_EQ(read.records[0].command, "send");
+    EXPECT_EQ(read.records[0].command, RecordCommand::Send);
     EXPECT_EQ(read.records[0].outcome, RecordOutcome::Started);
-    EXPECT_EQ(read.records[1].command, "send");
-    EXPECT_EQ(read.records[2].command, "sync");
+    EXPECT_EQ(read.records[1].command, RecordCommand::Send);
+    EXPECT_EQ(read.records[2].command, RecordCommand::Sync);
     const HistoryRecord& upkeep = read.records[3];
-    EXPECT_EQ(upkeep.command, "upkeep");
+    EXPECT_EQ(upkeep.command, RecordCommand::Upkeep);
     EXPECT_EQ(upkeep.origin, "command line");
     EXPECT_EQ(upkeep.outcome, RecordOutcome::Acknowledged);
     EXPECT_EQ(upkeep.acknowledged, 11);

@@ -513,11 +513,11 @@ const HistoryRecord& onlyRecord(const Rig& rig) {
     }
     const HistoryRecord& end = records.back();
     EXPECT_NE(end.outcome, RecordOutcome::Started);
-    const bool started = end.command == "send" && !end.nothingSent;
+    const bool started = end.command == RecordCommand::Send && !end.nothingSent;
     EXPECT_EQ(records.size(), started ? 2u : 1u);
     if (started && records.size() == 2) {
         const HistoryRecord& start = records.front();
-        EXPECT_EQ(start.command, "send");
+        EXPECT_EQ(start.command, RecordCommand::Send);
         EXPECT_EQ(start.outcome, RecordOutcome::Started);
         EXPECT_EQ(start.clock, end.clock);
         EXPECT_EQ(start.messages, end.messages);
@@ -536,7 +536,7 @@ TEST(History, AWholeSendRecordsWhatItLoaded) {
     rig.ctx.origin = kFromWindow;
     ASSERT_EQ(sendCities(rig.ctx, rig.display()), Outcome::Success);
     const HistoryRecord& r = onlyRecord(rig);
-    EXPECT_EQ(r.command, "send");
+    EXPECT_EQ(r.command, RecordCommand::Send);
     EXPECT_EQ(r.outcome, RecordOutcome::Acknowledged);
     EXPECT_EQ(r.why, "");
     EXPECT_EQ(r.acknowledged, 21);
@@ -642,7 +642,7 @@ TEST(History, SyncRecordsTheSecondItSet) {
     rig.clock.setHostClockState({HostClockState::Sync::Synchronised, 8ms});
     ASSERT_EQ(SyncClock(rig.ctx), Outcome::Success);
     const HistoryRecord& r = onlyRecord(rig);
-    EXPECT_EQ(r.command, "sync");
+    EXPECT_EQ(r.command, RecordCommand::Sync);
     EXPECT_EQ(r.outcome, RecordOutcome::Sent);
     EXPECT_EQ(r.timeSet, kNow + 1s);
     EXPECT_EQ(r.messages, 1);
@@ -662,7 +662,7 @@ TEST(History, SyncRecordsTheSecondItSet) {
 TEST(History, FormatChangesAreRecordedAndAnUnchangedFormatIsNot) {
     Rig acked("[Send]\nID=7\n");
     sendFormatIfChanged(acked.ctx, 1);
-    EXPECT_EQ(onlyRecord(acked).command, "format");
+    EXPECT_EQ(onlyRecord(acked).command, RecordCommand::Format);
     EXPECT_EQ(onlyRecord(acked).outcome, RecordOutcome::Acknowledged);
     EXPECT_EQ(onlyRecord(acked).acknowledged, 1);
     EXPECT_EQ(onlyRecord(acked).clock.device, 7);

@@ -15,7 +15,6 @@
 #include "history_place.h"
 #include "history_text.h"
 #include "temp_settings.h"
-#include "zone_folder.h"
 
 using namespace quorlane;
 using namespace std::chrono;
@@ -28,7 +27,7 @@ HistoryRecord sendRecord(int acknowledged = 41, int messages = 41) {
     HistoryRecord r;
     r.time = kAt;
     r.clock = {"/etc/quorlane/studio.ini", "/dev/ttyUSB0", 1};
-    r.command = "send";
+    r.command = RecordCommand::Send;
     r.origin = "command line";
     r.outcome = acknowledged == messages ? RecordOutcome::Acknowledged : RecordOutcome::Failed;
     r.acknowledged = acknowledged;
@@ -68,7 +67,7 @@ void expectSame(const HistoryRecord& a, const HistoryRecord& b) {
 
 TEST(HistoryRecord, RoundTripsThroughOneJsonLine) {
     HistoryRecord sync = sendRecord();
-    sync.command = "sync";
+    sync.command = RecordCommand::Sync;
     sync.outcome = RecordOutcome::Sent;
     sync.messages = 1;
     sync.acknowledged = 0;
@@ -93,6 +92,44 @@ TEST(HistoryRecord, RoundTripsThroughOneJsonLine) {
     EXPECT_NE(toJsonLine(sendRecord()).find("\"time\":\"2026-12-13T20:04:30.125Z\""), std::string::npos);
 }
 
+// Lines as the history file has always held them read back to the same
+// record and are written again to the same text, for every command.
+TEST(HistoryRecord, FileTextStaysAsItWas) {
+    const std::string lines[] = {
+        R"({"acknowledged":41,"command":"send","device":1,"digest":"sha256:00ff","firstYear":2026,)"
+        R"("hostClock":"synchronised","hostClockMaxErrorUs":12000,"messages":41,"origin":"command line",)"
+        R"("outcome":"acknowledged","port":"/dev/ttyUSB0","settings":"/etc/quorlane/studio.ini",)"
+        R"("slots":["0123456789abcdef",""],"time":"2026-12-13T20:04:30.125Z","tzdata":"2025b","why":""})",
+        R"({"acknowledged":0,"command":"sync","device":0,"digest":"","hostClock":"unknown","messages":1,)"
+        R"("nothingSent":true,"origin":"window timer","outcome":"failed","port":"/dev/ttyS0","settings":"/a.ini",)"
+        R"("time":"2026-12-13T20:04:30.000Z","timeSet":"2026-12-13T20:04:31Z","tzdata":"unknown","why":"busy"})",
+        R"({"acknowledged":1,"command":"format","device":0,"digest":"","hostClock":"unknown","messages":1,)"
+        R"("origin":"window","outcome":"acknowledged","port":"/dev/ttyS0","settings":"/a.ini",)"
+        R"("time":"2026-12-13T20:04:30.000Z","tzdata":"unknown","why":""})",
+        R"({"acknowledged":0,"command":"upkeep","device":0,"digest":"","hostClock":"unknown","messages":0,)"
+        R"("origin":"command line","outcome":"cancelled","port":"/dev/ttyS0","settings":"/a.ini",)"
+        R"("time":"2026-12-13T20:04:30.000Z","tzdata":"unknown","why":""})",
+    };
+    const RecordCommand commands[] = {RecordCommand::Send, RecordCommand::Sync, RecordCommand::Format,
+                                      RecordCommand::Upkeep};
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
+        const std::optional<HistoryRecord> r = fromJsonLine(lines[i]);
+        ASSERT_TRUE(r) << lines[i];
+        EXPECT_EQ(r->command, commands[i]) << lines[i];
+        EXPECT_EQ(toJsonLine(*r), lines[i]);
+    }
+    const HistoryRecord send = *fromJsonLine(lines[0]);
+    EXPECT_EQ(send.time, kAt);
+    EXPECT_EQ(send.clock, (ClockKey{"/etc/quorlane/studio.ini", "/dev/ttyUSB0", 1}));
+    EXPECT_TRUE(send.completeSend());
+    EXPECT_EQ(send.slotDigests, (std::vector<std::string>{"0123456789abcdef", ""}));
+    EXPECT_EQ(send.hostClockMaxError, 12ms);
+    const HistoryRecord sync = *fromJsonLine(lines[1]);
+    EXPECT_EQ(sync.timeSet, floor<seconds>(kAt) + 1s);
+    EXPECT_TRUE(sync.nothingSent);
+    EXPECT_EQ(sync.why, "busy");
+}
+
 TEST(HistoryRecord, LinesThatAreNotRecordsAreRefused) {
     const std::string whole = toJsonLine(sendRecord());
     const std::string cases[] = {
@@ -104,6 +141,7 @@ TEST(HistoryRecord, LinesThatAreNotRecordsAreRefused) {
         R"({"time":"13 Dec 2026","command":"send","device":1,"outcome":"sent"})",
         R"({"time":"2026-02-30T20:04:30Z","command":"send","device":1,"outcome":"sent"})",
         R"({"time":"2026-12-13T20:04:30Z","command":"","device":1,"outcome":"sent"})",
+        R"({"time":"2026-12-13T20:04:30Z","command":"erase","device":1,"outcome":"sent"})",  // no such command
         R"({"time":"2026-12-13T20:04:30Z","command":"sync","outcome":"sent"})",
     };
     for (const std::string& line : cases) EXPECT_FALSE(fromJsonLine(line)) << line;
@@ -298,26 +336,6 @@ TEST(HistoryPlace, StateDirectoryThenXdgStateHomeThenHome) {
     }
 }
 
-TEST(TimeZoneData, VersionFromTzdataZiUnderTzdir) {
-    test::TempSettings dir;
-    EXPECT_EQ(timeZoneDataVersion(dir.dir()), "unknown");
-    std::ofstream(dir.dir() / "tzdata.zi") << "# version 2099z\n# ddeps\nR x 2000 o - Mar 1 2 1 -\n";
-    EXPECT_EQ(timeZoneDataVersion(dir.dir()), "2099z");
-    {
-        const test::EnvScope tzdir("TZDIR", dir.dir().c_str());
-        EXPECT_EQ(timeZoneFolder(), dir.dir());
-        EXPECT_EQ(timeZoneDataVersion(), "2099z");
-    }
-    {
-        const test::EnvScope relative("TZDIR", "zoneinfo");  // not an absolute path: not taken
-        EXPECT_EQ(timeZoneFolder(), std::filesystem::path("/usr/share/zoneinfo"));
-    }
-    const test::EnvScope none("TZDIR", nullptr);
-    EXPECT_EQ(timeZoneFolder(), std::filesystem::path("/usr/share/zoneinfo"));
-    std::ofstream(dir.dir() / "tzdata.zi") << "R x 2000 o - Mar 1 2 1 -\n";
-    EXPECT_EQ(timeZoneDataVersion(dir.dir()), "unknown");
-}
-
 TEST(HistoryText, WhatTheOperatorReads) {
     HistoryRecord send = sendRecord();
     EXPECT_EQ(formatRecordTime(send.time), "13 Dec 2026 20:04 UTC");
@@ -331,7 +349,7 @@ TEST(HistoryText, WhatTheOperatorReads) {
     EXPECT_EQ(recordDetails(failed), "38 of 41 acknowledged, 2026 to 2035; 3 not acknowledged, the first: Send Paris "
                                      "Year 2029; /dev/ttyUSB0, device 1; host clock not synchronised");
     HistoryRecord sync = sendRecord();
-    sync.command = "sync";
+    sync.command = RecordCommand::Sync;
     sync.timeSet = floor<seconds>(kAt);
     EXPECT_EQ(timeSetText(sync, floor<seconds>(kAt) + 3h), "Time set 20:04:30 UTC");
     EXPECT_EQ(timeSetText(sync, floor<seconds>(kAt) + 4h), "Time set 13 Dec 2026 20:04:30 UTC");  // the next day
@@ -381,7 +399,7 @@ TEST(HistoryText, StartsOfSendsThatEndedAreNotListed) {
         return r;
     };
     HistoryRecord sync = sendRecord();
-    sync.command = "sync";
+    sync.command = RecordCommand::Sync;
     sync.outcome = RecordOutcome::Sent;
     const std::vector<HistoryRecord> records{
         at(RecordOutcome::Started, 1, 0),       // ended by 3
@@ -393,6 +411,6 @@ TEST(HistoryText, StartsOfSendsThatEndedAreNotListed) {
         at(RecordOutcome::Failed, 2, 6),
     };
     std::vector<int> listed;
-    for (const HistoryRecord& r : withoutEndedStarts(records)) listed.push_back(r.command == "sync" ? -1 : r.acknowledged);
+    for (const HistoryRecord& r : withoutEndedStarts(records)) listed.push_back(r.command == RecordCommand::Sync ? -1 : r.acknowledged);
     EXPECT_EQ(listed, (std::vector<int>{1, -1, 3, 4, 6}));
 }

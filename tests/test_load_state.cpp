@@ -16,7 +16,9 @@ const ClockKey kStudio{"/etc/quorlane/studio.ini", "/dev/ttyUSB0", 1};
 const std::vector<std::string> kNow{"<ID01><Z*>\r\n", "<ID01><Z01>26,+,0100,*, ,0100,03290200,10250300\r\n"};
 const std::vector<std::string> kOther{"<ID01><Z*>\r\n", "<ID01><Z01>26,+,0100,*, ,0100,03280200,10250300\r\n"};
 
-HistoryRecord record(const char* command, RecordOutcome outcome, const std::vector<std::string>& sent,
+using C = RecordCommand;
+
+HistoryRecord record(RecordCommand command, RecordOutcome outcome, const std::vector<std::string>& sent,
                      ClockKey clock = kStudio, int firstYear = 2026) {
     HistoryRecord r;
     r.time = sys_days{2026y / December / 13} + 20h;
@@ -31,7 +33,7 @@ HistoryRecord record(const char* command, RecordOutcome outcome, const std::vect
 }
 
 // A Send or Sync that ended before any byte reached the line.
-HistoryRecord nothingSent(const char* command) {
+HistoryRecord nothingSent(RecordCommand command) {
     HistoryRecord r = record(command, RecordOutcome::Failed, {});
     r.why = "/dev/ttyUSB0: the port is busy";
     r.nothingSent = true;
@@ -42,7 +44,7 @@ HistoryRecord nothingSent(const char* command) {
 
 TEST(LoadState, TheLastSendToThisClockDecides) {
     using V = LoadState::Verdict;
-    const HistoryRecord loaded = record("send", RecordOutcome::Acknowledged, kNow);
+    const HistoryRecord loaded = record(C::Send, RecordOutcome::Acknowledged, kNow);
     ClockKey otherDevice = kStudio;
     otherDevice.device = 2;
     ClockKey otherPort = kStudio;
@@ -58,29 +60,29 @@ TEST(LoadState, TheLastSendToThisClockDecides) {
         {"nothing recorded", {}, V::NeverLoaded},
         {"loaded whole with today's messages", {loaded}, V::Matches},
         {"a Sync or an upkeep after it changes nothing",
-         {loaded, record("sync", RecordOutcome::Sent, {"<T...>\r\n"}), record("upkeep", RecordOutcome::Failed, {})},
+         {loaded, record(C::Sync, RecordOutcome::Sent, {"<T...>\r\n"}), record(C::Upkeep, RecordOutcome::Failed, {})},
          V::Matches},
         {"only other clocks were loaded",
-         {record("send", RecordOutcome::Acknowledged, kNow, otherDevice),
-          record("send", RecordOutcome::Acknowledged, kNow, otherPort),
-          record("send", RecordOutcome::Acknowledged, kNow, otherFile)},
+         {record(C::Send, RecordOutcome::Acknowledged, kNow, otherDevice),
+          record(C::Send, RecordOutcome::Acknowledged, kNow, otherPort),
+          record(C::Send, RecordOutcome::Acknowledged, kNow, otherFile)},
          V::NeverLoaded},
         {"another clock's failed Send does not count",
-         {loaded, record("send", RecordOutcome::Failed, kNow, otherDevice)},
+         {loaded, record(C::Send, RecordOutcome::Failed, kNow, otherDevice)},
          V::Matches},
-        {"the last Send was cancelled", {loaded, record("send", RecordOutcome::Cancelled, kNow)}, V::LastIncomplete},
-        {"the last Send failed", {loaded, record("send", RecordOutcome::Failed, kNow)}, V::LastIncomplete},
-        {"a failed Send mended by a whole one", {record("send", RecordOutcome::Failed, kNow), loaded}, V::Matches},
-        {"dates changed since", {record("send", RecordOutcome::Acknowledged, kOther)}, V::Changed},
-        {"loaded last year", {record("send", RecordOutcome::Acknowledged, kOther, kStudio, 2025)}, V::NewYear},
-        {"the last Send started and left no end", {loaded, record("send", RecordOutcome::Started, kNow)},
+        {"the last Send was cancelled", {loaded, record(C::Send, RecordOutcome::Cancelled, kNow)}, V::LastIncomplete},
+        {"the last Send failed", {loaded, record(C::Send, RecordOutcome::Failed, kNow)}, V::LastIncomplete},
+        {"a failed Send mended by a whole one", {record(C::Send, RecordOutcome::Failed, kNow), loaded}, V::Matches},
+        {"dates changed since", {record(C::Send, RecordOutcome::Acknowledged, kOther)}, V::Changed},
+        {"loaded last year", {record(C::Send, RecordOutcome::Acknowledged, kOther, kStudio, 2025)}, V::NewYear},
+        {"the last Send started and left no end", {loaded, record(C::Send, RecordOutcome::Started, kNow)},
          V::LastIncomplete},
-        {"a start followed by its whole end", {record("send", RecordOutcome::Started, kNow), loaded}, V::Matches},
-        {"a Send refused before any byte left", {loaded, nothingSent("send")}, V::Matches},
+        {"a start followed by its whole end", {record(C::Send, RecordOutcome::Started, kNow), loaded}, V::Matches},
+        {"a Send refused before any byte left", {loaded, nothingSent(C::Send)}, V::Matches},
         {"a refused Send does not mend a cut one",
-         {loaded, record("send", RecordOutcome::Started, kNow), nothingSent("send")},
+         {loaded, record(C::Send, RecordOutcome::Started, kNow), nothingSent(C::Send)},
          V::LastIncomplete},
-        {"only refused Sends", {nothingSent("send")}, V::NeverLoaded},
+        {"only refused Sends", {nothingSent(C::Send)}, V::NeverLoaded},
     };
     for (const Case& c : cases) {
         const LoadState state = loadStateOf(c.records, kStudio, kNow, 2026);
@@ -92,25 +94,25 @@ TEST(LoadState, TheLastSendToThisClockDecides) {
 }
 
 TEST(LoadState, AcknowledgedButShortOfItsMessagesIsNotWhole) {
-    HistoryRecord partial = record("send", RecordOutcome::Acknowledged, kNow);
+    HistoryRecord partial = record(C::Send, RecordOutcome::Acknowledged, kNow);
     partial.acknowledged = 1;
     EXPECT_EQ(loadStateOf({partial}, kStudio, kNow, 2026).verdict, LoadState::Verdict::LastIncomplete);
 }
 
 TEST(LoadState, ReasonsSayWhatHappened) {
-    HistoryRecord cancelled = record("send", RecordOutcome::Cancelled, kNow);
+    HistoryRecord cancelled = record(C::Send, RecordOutcome::Cancelled, kNow);
     cancelled.acknowledged = 12;
     cancelled.messages = 41;
     const LoadState afterCancel = loadStateOf({cancelled}, kStudio, kNow, 2026);
     EXPECT_EQ(afterCancel.reason(), "The last Send (13 Dec 2026 20:00 UTC) was cancelled; 12 of 41 messages were acknowledged.");
     EXPECT_EQ(afterCancel.shortReason(), "the last Send was cancelled");
 
-    HistoryRecord failed = record("send", RecordOutcome::Failed, kNow);
+    HistoryRecord failed = record(C::Send, RecordOutcome::Failed, kNow);
     failed.why = "/dev/ttyUSB0: no such device";
     EXPECT_EQ(loadStateOf({failed}, kStudio, kNow, 2026).reason(),
               "The last Send (13 Dec 2026 20:00 UTC) failed: /dev/ttyUSB0: no such device; 1 of 2 messages were acknowledged.");
 
-    HistoryRecord started = record("send", RecordOutcome::Started, kNow);
+    HistoryRecord started = record(C::Send, RecordOutcome::Started, kNow);
     const LoadState unfinished = loadStateOf({started}, kStudio, kNow, 2026);
     EXPECT_EQ(unfinished.reason(),
               "The last Send (started 13 Dec 2026 20:00 UTC) did not finish: it was stopped part-way (killed, "
@@ -125,19 +127,19 @@ TEST(LoadState, ReasonsSayWhatHappened) {
               "room for 99. Remove some and send again; 1 of 2 messages were acknowledged.");
 
     const LoadState newYear =
-        loadStateOf({record("send", RecordOutcome::Acknowledged, kOther, kStudio, 2026)}, kStudio, kNow, 2027);
+        loadStateOf({record(C::Send, RecordOutcome::Acknowledged, kOther, kStudio, 2026)}, kStudio, kNow, 2027);
     EXPECT_EQ(newYear.reason(), "The clock was loaded with 2026 to 2035; it is 2027 now.");
     EXPECT_EQ(newYear.shortReason(), "a new year");
     EXPECT_EQ(loadStateOf({}, kStudio, kNow, 2026).shortReason(), "never loaded from here");
 }
 
 TEST(LoadState, TheLastSyncOfThisSettingsFileAndPort) {
-    HistoryRecord first = record("sync", RecordOutcome::Sent, {"<T1>\r\n"});
+    HistoryRecord first = record(C::Sync, RecordOutcome::Sent, {"<T1>\r\n"});
     first.timeSet = sys_seconds{sys_days{2026y / December / 13}} + 20h + 4min + 30s;
-    HistoryRecord failed = record("sync", RecordOutcome::Failed, {});
+    HistoryRecord failed = record(C::Sync, RecordOutcome::Failed, {});
     ClockKey otherPort = kStudio;
     otherPort.port = "/dev/ttyUSB1";
-    const HistoryRecord elsewhere = record("sync", RecordOutcome::Sent, {"<T2>\r\n"}, otherPort);
+    const HistoryRecord elsewhere = record(C::Sync, RecordOutcome::Sent, {"<T2>\r\n"}, otherPort);
     const sys_seconds now = *first.timeSet + 1h;
     const LoadState state = loadStateOf({first, elsewhere}, kStudio, kNow, 2026);
     ASSERT_TRUE(state.lastSync);
@@ -146,7 +148,7 @@ TEST(LoadState, TheLastSyncOfThisSettingsFileAndPort) {
     EXPECT_FALSE(state.lastSend);
     EXPECT_EQ(state.syncText(now), "Time set 20:04:30 UTC");
     // A Sync that failed since is said beside it, whether or not a byte left.
-    for (const HistoryRecord& later : {failed, nothingSent("sync")}) {
+    for (const HistoryRecord& later : {failed, nothingSent(C::Sync)}) {
         const LoadState afterFailure = loadStateOf({first, later, elsewhere}, kStudio, kNow, 2026);
         ASSERT_TRUE(afterFailure.lastSyncFailed);
         EXPECT_EQ(afterFailure.syncText(now), "Time set 20:04:30 UTC; Last Sync 13 Dec 2026 20:00 UTC failed");
@@ -191,7 +193,7 @@ TEST(LoadState, WhichSlotsTheClockHolds) {
         {"nothing sent", {}, {false, false}},
     };
     for (const Case& c : cases) {
-        HistoryRecord send = record("send", RecordOutcome::Failed, now);
+        HistoryRecord send = record(C::Send, RecordOutcome::Failed, now);
         send.slotDigests = c.digests;
         EXPECT_EQ(heldSlots(loadStateOf({send}, kStudio, now, 2026), now), c.held) << c.what;
     }
@@ -200,7 +202,7 @@ TEST(LoadState, WhichSlotsTheClockHolds) {
 }
 
 TEST(LoadState, WhatTheWindowShows) {
-    const HistoryRecord loaded = record("send", RecordOutcome::Acknowledged, kNow);
+    const HistoryRecord loaded = record(C::Send, RecordOutcome::Acknowledged, kNow);
     EXPECT_EQ(loadStateOf({loaded}, kStudio, kNow, 2026).text(), "Loaded 13 Dec 2026 20:00 UTC, 2 of 2 acknowledged");
     EXPECT_EQ(loadStateOf({}, kStudio, kNow, 2026).text(), "No Send to this clock is recorded here. Send to load the clock.");
     EXPECT_EQ(loadStateOf({loaded}, kStudio, kOther, 2026).text(),

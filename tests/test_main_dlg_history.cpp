@@ -186,7 +186,7 @@ private slots:
         w.dlg->OnTimer(1);
         QCOMPARE(w.history.records.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(w.history.records[0].origin), QString("window timer"));
-        QCOMPARE(QString::fromStdString(w.history.records[0].command), QString("sync"));
+        QCOMPARE(w.history.records[0].command, RecordCommand::Sync);
     }
 
     void aHistoryThatCannotBeWrittenIsSaidUnderThePreviewNotInABox() {
@@ -253,7 +253,7 @@ private slots:
             selected = table->item(table->currentRow(), 1)->text() + QString::number(table->currentRow());
 
             HistoryRecord elsewhere = w.history.records.back();
-            elsewhere.command = "upkeep";
+            elsewhere.command = RecordCommand::Upkeep;
             elsewhere.origin = "command line";
             if (!w.history.append(elsewhere)) return false;
             // It looks again each second.

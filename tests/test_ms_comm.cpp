@@ -52,7 +52,6 @@ TEST(PortErrorTest, TextNamesTheDeviceAndTheReason) {
     EXPECT_EQ(error.reason(), "the device is busy");
 }
 
-#ifndef _WIN32
 TEST(PortDeviceNameTest, PortsSectionNamesTheDeviceElseTtySOfNMinusOne) {
     test::TempSettings settings("[ports]\ncom2=/dev/serial/by-id/usb-FTDI_FT232R-if00-port0\nCOM4=\n");
     const Profile profile(settings.path());
@@ -62,7 +61,6 @@ TEST(PortDeviceNameTest, PortsSectionNamesTheDeviceElseTtySOfNMinusOne) {
     EXPECT_EQ(portDeviceName(profile, 12), "/dev/ttyS11");
     EXPECT_EQ(portDeviceName(profile, 0), "");
 }
-#endif
 
 class CMSCommTest : public ::testing::Test {
 protected:

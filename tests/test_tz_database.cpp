@@ -8,8 +8,11 @@
 #include <fstream>
 
 #include "compiled_zones.h"
+#include "env_scope.h"
+#include "temp_settings.h"
 #include "tz_database.h"
 #include "unprivileged.h"
+#include "zone_folder.h"
 
 using namespace quorlane;
 namespace fs = std::filesystem;
@@ -148,4 +151,24 @@ TEST(TzDatabase, ZoneChangedUnderneathIsReadAgain) {
 
     fs::remove(north);
     EXPECT_FALSE(db.database().load("Test/North").zone);
+}
+
+TEST(TimeZoneData, VersionFromTzdataZiUnderTzdir) {
+    test::TempSettings dir;
+    EXPECT_EQ(timeZoneDataVersion(dir.dir()), "unknown");
+    std::ofstream(dir.dir() / "tzdata.zi") << "# version 2099z\n# ddeps\nR x 2000 o - Mar 1 2 1 -\n";
+    EXPECT_EQ(timeZoneDataVersion(dir.dir()), "2099z");
+    {
+        const test::EnvScope tzdir("TZDIR", dir.dir().c_str());
+        EXPECT_EQ(timeZoneFolder(), dir.dir());
+        EXPECT_EQ(timeZoneDataVersion(), "2099z");
+    }
+    {
+        const test::EnvScope relative("TZDIR", "zoneinfo");  // not an absolute path: not taken
+        EXPECT_EQ(timeZoneFolder(), std::filesystem::path("/usr/share/zoneinfo"));
+    }
+    const test::EnvScope none("TZDIR", nullptr);
+    EXPECT_EQ(timeZoneFolder(), std::filesystem::path("/usr/share/zoneinfo"));
+    std::ofstream(dir.dir() / "tzdata.zi") << "R x 2000 o - Mar 1 2 1 -\n";
+    EXPECT_EQ(timeZoneDataVersion(dir.dir()), "unknown");
 }

@@ -126,7 +126,7 @@ TEST(UpkeepProgram, SendsWhenTheZonesRuleChangesAndOnlySyncsOtherwise) {
     EXPECT_EQ(history.skipped, 0);
     std::vector<std::string> sends;
     for (const HistoryRecord& r : history.records)
-        if (r.command == "send" && r.outcome != RecordOutcome::Started) sends.push_back(r.tzdata);
+        if (r.command == RecordCommand::Send && r.outcome != RecordOutcome::Started) sends.push_back(r.tzdata);
     EXPECT_EQ(sends, (std::vector<std::string>{"2099b", "2099c"}));
     EXPECT_EQ(device.lineDifferences(), std::vector<std::string>{});
 }
@@ -215,7 +215,7 @@ TEST(UpkeepProgram, TwoProgramsRecordingAtOnceLeaveWholeLines) {
     EXPECT_EQ(read.skipped, 0);
     EXPECT_EQ(read.records.size(), std::size_t(2 * kRuns));
     for (const HistoryRecord& r : read.records) {
-        EXPECT_EQ(r.command, "sync");
+        EXPECT_EQ(r.command, RecordCommand::Sync);
         EXPECT_EQ(r.outcome, RecordOutcome::Failed);
         EXPECT_TRUE(r.nothingSent);
         EXPECT_EQ(r.clock.port, "/dev/quorlane-no-such-port");

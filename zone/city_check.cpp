@@ -130,14 +130,13 @@ WriteResult takeCityCheck(Profile& profile, const CityCheck& c) {
     switch (c.fill) {
     case FillSource::Zone:
         return takeZoneDates(profile, *c.zone);
-    case FillSource::Rule: {
-        Profile::Change change(profile);
-        if (!change) return change.result();
-        for (int year : c.missingYears) {
-            if (WriteResult r = writeYearEntry(profile, c.city, year, evaluateRule(c.rule, year)); !r) return r;
-        }
-        return change.commit();
-    }
+    case FillSource::Rule:
+        return inOneChange(profile, [&] {
+            for (int year : c.missingYears) {
+                if (WriteResult r = writeYearEntry(profile, c.city, year, evaluateRule(c.rule, year)); !r) return r;
+            }
+            return WriteResult{};
+        });
     case FillSource::None:
         break;
     }

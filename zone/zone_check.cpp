@@ -37,13 +37,12 @@ std::vector<ZoneCityCheck> checkZoneCities(const Profile& profile, int startYear
 
 WriteResult takeZoneDates(Profile& profile, const ZoneCityCheck& check) {
     if (!check.zone.ok()) return WriteResult{check.city + ": " + check.zone.error};
-    Profile::Change change(profile);
-    if (!change) return change.result();
-    if (check.attrDiffers) {
-        if (WriteResult r = writeCityAttr(profile, check.city, check.zone.attr()); !r) return r;
-    }
-    if (WriteResult r = writeZoneYears(profile, check.city, check.zone); !r) return r;
-    return change.commit();
+    return inOneChange(profile, [&] {
+        if (check.attrDiffers) {
+            if (WriteResult r = writeCityAttr(profile, check.city, check.zone.attr()); !r) return r;
+        }
+        return writeZoneYears(profile, check.city, check.zone);
+    });
 }
 
 std::vector<int> storedYearsShownWrong(const Profile& profile, std::string_view name, int startYear) {

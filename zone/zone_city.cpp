@@ -14,13 +14,12 @@ WriteResult writeZoneYears(Profile& profile, std::string_view name, const ZoneAn
 }
 
 WriteResult writeZoneEntries(Profile& profile, const Clock& clock, std::string_view name, const ZoneAnalysis& zone) {
-    Profile::Change change(profile);
-    if (!change) return change.result();
-    const bool fromRule = (!zone.dstApplies || zone.ruleFits) && zone.startYear == clock.localYear();
-    WriteResult r = fromRule ? ApplyDstRule(profile, clock, name) : writeZoneYears(profile, name, zone);
-    if (!r) return r;
-    if (r = writeCityZone(profile, name, zone.zoneId); !r) return r;
-    return change.commit();
+    return inOneChange(profile, [&] {
+        const bool fromRule = (!zone.dstApplies || zone.ruleFits) && zone.startYear == clock.localYear();
+        WriteResult r = fromRule ? ApplyDstRule(profile, clock, name) : writeZoneYears(profile, name, zone);
+        if (!r) return r;
+        return writeCityZone(profile, name, zone.zoneId);
+    });
 }
 
 WriteResult followZone(Profile& profile, const Clock& clock, std::string_view name, std::string_view zoneId) {
@@ -41,24 +40,18 @@ ZoneCityOutcome writeCityFromZone(Profile& profile, const Clock& clock, std::str
         return outcome;
     }
     // Whether the city exists and what is written decide together, under one lock.
-    Profile::Change change(profile);
-    if (!change) {
-        outcome.result = change.result();
-        return outcome;
-    }
-    outcome.name = findCity(profile, name);
-    if (outcome.name.empty()) {
-        if (auto problem = cityNameProblem(name); problem || (problem = profile.cannotHold(name))) {
-            outcome.result.error = *problem;
-            return outcome;
+    outcome.result = inOneChange(profile, [&] {
+        outcome.name = findCity(profile, name);
+        if (outcome.name.empty()) {
+            if (auto problem = cityNameProblem(name); problem || (problem = profile.cannotHold(name)))
+                return WriteResult{*problem};
+            outcome.name = std::string(name);
+            outcome.created = true;
+            if (WriteResult r = appendCityName(profile, outcome.name); !r) return r;
         }
-        outcome.name = std::string(name);
-        outcome.created = true;
-        if (outcome.result = appendCityName(profile, outcome.name); !outcome.result) return outcome;
-    }
-    if (outcome.result = writeCityRecord(profile, outcome.name, zone.attr(), zone.rule); !outcome.result) return outcome;
-    if (outcome.result = writeZoneEntries(profile, clock, outcome.name, zone); !outcome.result) return outcome;
-    outcome.result = change.commit();
+        if (WriteResult r = writeCityRecord(profile, outcome.name, zone.attr(), zone.rule); !r) return r;
+        return writeZoneEntries(profile, clock, outcome.name, zone);
+    });
     return outcome;
 }
 

@@ -1,6 +1,5 @@
 #include "progress_dlg.h"
 
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -8,24 +7,11 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "dialog_units.h"
+
 namespace quorlane {
 
 namespace {
-
-// Converts the window's layout, drawn in dialog units (a quarter of the average
-// character width, an eighth of the line height), to pixels for the current font.
-class DialogUnits {
-public:
-    explicit DialogUnits(const QFontMetrics& metrics)
-        : m_x(metrics.averageCharWidth()), m_y(metrics.height()) {}
-    QRect rect(int x, int y, int width, int height) const {
-        return {x * m_x / 4, y * m_y / 8, width * m_x / 4, height * m_y / 8};
-    }
-
-private:
-    int m_x;
-    int m_y;
-};
 
 QLabel* centredLabel(QWidget* parent, const QString& text, const QRect& geometry) {
     auto* label = new QLabel(text, parent);
@@ -44,7 +30,7 @@ CProgressDlg::CProgressDlg(QWidget* mainWindow)
     // It has no caption to read; a screen reader is told what it is.
     setWindowTitle(QStringLiteral("Progress"));
     setAccessibleName(QStringLiteral("Progress"));
-    const DialogUnits units(fontMetrics());
+    const DialogUnits units(font());
     setFixedSize(units.rect(0, 0, 227, 23).size());
 
     auto* frame = new QFrame(this);  // the dialog frame of a window without a caption

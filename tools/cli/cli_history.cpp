@@ -33,7 +33,7 @@ std::optional<std::size_t> countOf(const Arguments& arguments) {
 void printLine(std::ostream& out, const HistoryRecord& r, bool withSettings) {
     out << formatRecordTimeFull(r.time) << '\t';
     if (withSettings) out << r.clock.settings << '\t';
-    out << r.command << '\t' << recordOutcomeText(r) << '\t' << recordDetails(r) << '\n';
+    out << recordCommandName(r.command) << '\t' << recordOutcomeText(r) << '\t' << recordDetails(r) << '\n';
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ int Upkeep::finish() {
     else m_context.env.err << "quorlane-cli: " << line << '\n';
 
     HistoryRecord record;
-    record.command = "upkeep";
+    record.command = RecordCommand::Upkeep;
     const bool allDone = exitSeverity(m_status) <= exitSeverity(kExitAttention);
     record.outcome = endsTheRun(m_status) ? RecordOutcome::Cancelled
                      : allDone            ? RecordOutcome::Acknowledged

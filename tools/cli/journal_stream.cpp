@@ -5,7 +5,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <streambuf>
 
 namespace quorlane {
 
@@ -42,48 +41,12 @@ const char* journalPriorityPrefix(const std::string& line) {
     return named == std::string::npos ? "" : priorityAt(line, named + 2);
 }
 
-// Collects each line whole, so its priority can be told from its start.
-class JournalStream::Buffer : public std::streambuf {
-public:
-    explicit Buffer(std::ostream& target) : m_target(target) {}
-    ~Buffer() override {
-        if (!m_line.empty()) m_target << journalPriorityPrefix(m_line) << m_line;
-        m_target.flush();
-    }
-
-protected:
-    int_type overflow(int_type c) override {
-        if (c == traits_type::eof()) return traits_type::not_eof(c);
-        const char ch = char(c);
-        xsputn(&ch, 1);
-        return c;
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        for (std::streamsize i = 0; i < n; ++i) {
-            m_line += s[i];
-            if (s[i] == '\n') {
-                m_target << journalPriorityPrefix(m_line) << m_line;
-                m_line.clear();
-            }
-        }
-        return n;
-    }
-    // A line not ended yet stays until it is: its priority goes in front of it.
-    int sync() override {
-        m_target.flush();
-        return 0;
-    }
-
-private:
-    std::ostream& m_target;
-    std::string m_line;
-};
-
+// A line goes on whole, so its priority can be told from its start.
 JournalStream::JournalStream(std::ostream& target)
-    : std::ostream(nullptr), m_buffer(std::make_unique<Buffer>(target)) {
-    rdbuf(m_buffer.get());
-}
-
-JournalStream::~JournalStream() { flush(); }
+    : LineStream(target, {[](std::string_view text, bool) {
+                              const std::string line(text);
+                              return journalPriorityPrefix(line) + line;
+                          },
+                          OpenLine::Whole, false}) {}
 
 }  // namespace quorlane

@@ -5,9 +5,9 @@
 // ("quorlane-cli: ...") <3>, so `journalctl -p warning` finds them. Other
 // lines (progress, notes) keep the stream's own priority.
 
-#include <memory>
-#include <ostream>
 #include <string>
+
+#include "line_stream.h"
 
 namespace quorlane {
 
@@ -19,14 +19,9 @@ bool stderrIsJournal();
 
 // An output stream that writes to `target` with the journal's priority
 // prefix in front of each warning and error line.
-class JournalStream : public std::ostream {
+class JournalStream : public LineStream {
 public:
     explicit JournalStream(std::ostream& target);
-    ~JournalStream() override;
-
-private:
-    class Buffer;
-    std::unique_ptr<Buffer> m_buffer;
 };
 
 // "<3>" for an error line, "<4>" for a warning line, "" for any other; also

@@ -3,23 +3,19 @@
 // clock's name ("studio: "), so the lines of a run can be told apart, also
 // where standard output and standard error meet in one log.
 
-#include <memory>
-#include <ostream>
 #include <string>
+
+#include "line_stream.h"
 
 namespace quorlane {
 
-class PrefixStream : public std::ostream {
+class PrefixStream : public LineStream {
 public:
     // Each line written goes to `target` with `prefix` in front, as soon as it
-    // ends (the target is flushed then, so the two streams keep their order).
+    // is written (the target is flushed at each line's end, so the two streams
+    // keep their order). A last line left open is ended, so the next clock's
+    // first line starts a line.
     PrefixStream(std::ostream& target, std::string prefix);
-    // A last line left open is ended, so the next clock's first line starts a line.
-    ~PrefixStream() override;
-
-private:
-    class Buffer;
-    std::unique_ptr<Buffer> m_buffer;
 };
 
 }  // namespace quorlane

@@ -95,45 +95,10 @@ std::string TerminalText::toTerminal(std::string_view text) const {
     return out;
 }
 
-// Collects what is written up to each line end or flush and converts it as a
-// whole, so a character split over two writes is converted once.
-class TerminalStream::Buffer : public std::streambuf {
-public:
-    Buffer(std::ostream& target, const TerminalText& text) : m_target(target), m_text(text) {}
-    ~Buffer() override { sync(); }
-
-protected:
-    int_type overflow(int_type c) override {
-        if (c == traits_type::eof()) return traits_type::not_eof(c);
-        m_pending += char(c);
-        if (c == '\n') sync();
-        return c;
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        m_pending.append(s, std::size_t(n));
-        if (m_pending.find('\n') != std::string::npos) sync();
-        return n;
-    }
-    int sync() override {
-        if (!m_pending.empty()) {
-            m_target << m_text.toTerminal(m_pending);
-            m_pending.clear();
-        }
-        m_target.flush();
-        return 0;
-    }
-
-private:
-    std::ostream& m_target;
-    const TerminalText& m_text;
-    std::string m_pending;
-};
-
+// Converted a line at a time (and what is pending at a flush), so a
+// character split over two writes is converted once.
 TerminalStream::TerminalStream(std::ostream& target, const TerminalText& text)
-    : std::ostream(nullptr), m_buffer(std::make_unique<Buffer>(target, text)) {
-    rdbuf(m_buffer.get());
-}
-
-TerminalStream::~TerminalStream() { flush(); }
+    : LineStream(target, {[&text](std::string_view piece, bool) { return text.toTerminal(piece); },
+                          OpenLine::AtFlush, false}) {}
 
 }  // namespace quorlane

@@ -4,12 +4,11 @@
 // city names typed there are read in it. UTF-8 terminals, and the plain C
 // locale, pass bytes through.
 
-#include <memory>
 #include <optional>
-#include <ostream>
-#include <streambuf>
 #include <string>
 #include <string_view>
+
+#include "line_stream.h"
 
 struct UConverter;
 
@@ -35,14 +34,9 @@ private:
 };
 
 // An output stream that writes UTF-8 text to `target` in the terminal's encoding.
-class TerminalStream : public std::ostream {
+class TerminalStream : public LineStream {
 public:
     TerminalStream(std::ostream& target, const TerminalText& text);
-    ~TerminalStream() override;
-
-private:
-    class Buffer;
-    std::unique_ptr<Buffer> m_buffer;
 };
 
 }  // namespace quorlane

@@ -1,9 +1,11 @@
 #pragma once
-// Dialog units of a font, so the main window's controls keep the proportions
-// of the original layout whatever font the desktop uses.
+// Dialog units of a font (a quarter of the average letter width, an eighth of
+// the line height), so windows laid out in them keep the proportions of the
+// original layout whatever font the desktop uses.
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QRect>
 #include <QString>
 #include <QtGlobal>
 
@@ -20,6 +22,7 @@ struct DialogUnits {
     }
     int w(int units) const { return qRound(units * x); }
     int h(int units) const { return qRound(units * y); }
+    QRect rect(int left, int top, int width, int height) const { return {w(left), h(top), w(width), h(height)}; }
 };
 
 }  // namespace quorlane
