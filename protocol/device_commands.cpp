@@ -312,10 +312,13 @@ Outcome SyncClock(DeviceContext& ctx) {
                 std::optional<RealTimeSpan> span;
                 if (ctx.clock.isHostClock()) noteRealTime(run.record(), span.emplace().use());
                 second = waitForSendMoment(ctx.clock, ctx.waiter, onLine);
-                if (cancelRequested(ctx)) return cancelled(ctx, run, kSyncCaption);
-                writtenAt = ctx.clock.nowUtcPrecise();
-                writtenMs = ctx.waiter.nowMs();
-                run.send(timing, timeSetMessage(second), false, &sent);
+                // A cancel is answered below, once the span has given back
+                // what it had: its box may stay up for as long as the operator likes.
+                if (!cancelRequested(ctx)) {
+                    writtenAt = ctx.clock.nowUtcPrecise();
+                    writtenMs = ctx.waiter.nowMs();
+                    run.send(timing, timeSetMessage(second), false, &sent);
+                }
             }
             if (cancelRequested(ctx)) return cancelled(ctx, run, kSyncCaption);
             // The clock is set only by a message that reached it as its second began.
