@@ -117,9 +117,13 @@ bool isWrittenHeader(std::string_view line, const std::vector<Written>& keys) {
 
 // The file's text, as a program reads it: UTF-16 as UTF-8, other bytes line
 // by line in `codec`.
-std::vector<std::string> textLines(const std::string& bytes, const quorlane::TextCodec& codec) {
-    if (bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0)) {
-        const std::optional<std::string> text = quorlane::utf16ToUtf8(bytes, bytes[0] == '\xFE');
+// A UTF-16 file, marked or told by its NUL bytes (`codePage`, as the profile
+// read it), is compared as its text; any other through `codec`.
+std::vector<std::string> textLines(const std::string& bytes, const quorlane::TextCodec& codec, int codePage) {
+    const bool marked = bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0);
+    if (marked || codePage == quorlane::kUtf16LeCodePage || codePage == quorlane::kUtf16BeCodePage) {
+        const bool bigEndian = marked ? bytes[0] == '\xFE' : codePage == quorlane::kUtf16BeCodePage;
+        const std::optional<std::string> text = quorlane::utf16ToUtf8(bytes, bigEndian);
         if (!text) fail("a UTF-16 file that was read is no longer UTF-16");
         return linesOf(*text);
     }
@@ -133,8 +137,8 @@ std::vector<std::string> textLines(const std::string& bytes, const quorlane::Tex
 // section made for one, or the blank line before such a section. The file
 // may also have been told its code page ([File] CodePage).
 void checkOnlyKeysChanged(const std::string& before, const std::string& after, std::vector<Written> keys,
-                          const quorlane::TextCodec& codec) {
-    const std::vector<std::string> a = textLines(before, codec), b = textLines(after, codec);
+                          const quorlane::TextCodec& codec, int codePage) {
+    const std::vector<std::string> a = textLines(before, codec, codePage), b = textLines(after, codec, codePage);
     keys.push_back({"File", "CodePage"});
     std::size_t i = 0, j = 0, removed = 0, keyLines = 0, headers = 0, blanks = 0;
     while (i < a.size() || j < b.size()) {
@@ -236,6 +240,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fresh.encoding().codePage != profile.encoding().codePage && profile.encoding().sure())
         fail("a new profile reads the file in another code page");
     if (!readsBack(fresh)) fail("the written value does not read back (new profile)");
-    checkOnlyKeysChanged(before, after, keys, *codec);
+    checkOnlyKeysChanged(before, after, keys, *codec, profile.encoding().codePage);
     return 0;
 }
