@@ -58,6 +58,7 @@
 #include "ms_comm.h"
 #include "profile.h"
 #include "progress_view.h"
+#include "real_time.h"
 #include "send_with_ack.h"
 #include "ser2net_server.h"
 #include "messages.h"
@@ -131,12 +132,10 @@ bool dropRealTimeCapabilities() {
     return ::syscall(SYS_capset, &header, data) == 0;
 }
 
-// The calling thread under SCHED_FIFO at `priority` (0: as any thread); what
-// it starts meanwhile inherits it.
-bool setFifo(int priority) {
+// The calling thread back to ordinary scheduling.
+void setOrdinary() {
     sched_param param{};
-    param.sched_priority = priority;
-    return ::pthread_setschedparam(::pthread_self(), priority > 0 ? SCHED_FIFO : SCHED_OTHER, &param) == 0;
+    ::pthread_setschedparam(::pthread_self(), SCHED_OTHER, &param);
 }
 
 // stress-ng loading `cpus` processors for as long as it lives.
@@ -335,12 +334,12 @@ int run(const Config& config) {
         if (const std::string refused = device.fifoRefusal(); !refused.empty())
             std::printf("the emulator serves as any thread (%s): under load its arrivals come late\n", refused.c_str());
         // ser2net inherits the real-time priority from the thread that starts it.
-        const bool fifo = options.fifoPriority > 0 && setFifo(kLineFifoPriority);
+        const bool fifo = options.fifoPriority > 0 && setThreadFifo(kLineFifoPriority).empty();
         // The server starts its line wrongly for the clock: over RFC 2217 ours replaces it.
         Ser2net rfc2217({Ser2net::Mode::Rfc2217, device.path(), "1200n82"});
         Ser2net quick({Ser2net::Mode::Rfc2217, device.path(), "1200n82", "127.0.0.1", false, true});
         Ser2net raw({Ser2net::Mode::Raw, device.path(), "9600n81"});
-        if (fifo) setFifo(0);
+        if (fifo) setOrdinary();
         if (config.withoutRealTime && !dropRealTimeCapabilities()) {
             std::fprintf(stderr, "bench_network: could not give up CAP_SYS_NICE and CAP_IPC_LOCK\n");
             return 1;

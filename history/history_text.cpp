@@ -12,7 +12,6 @@ using namespace std::chrono;
 
 namespace {
 
-
 std::string dayText(sys_days day) {
     const year_month_day date{day};
     char text[24];

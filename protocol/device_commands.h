@@ -23,7 +23,6 @@ inline constexpr const char* kSyncFinished = "Sync Clock Finished!";
 inline constexpr const char* kSettingSuccess = "Quorlane Setting Success!";
 inline constexpr const char* kCancelled = "Cancelled";
 
-
 enum class Outcome {
     Success,          // every message acknowledged (or sent, for Sync)
     NotAcknowledged,  // the device did not acknowledge

@@ -45,6 +45,13 @@ constexpr bool kSanitized = false;
 
 }  // namespace
 
+std::string setThreadFifo(int priority) {
+    sched_param param{};
+    param.sched_priority = priority;
+    const int error = ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &param);
+    return error == 0 ? std::string() : std::strerror(error);
+}
+
 RealTimeSpan::RealTimeSpan() {
     sched_param param{};
     if (::pthread_getschedparam(::pthread_self(), &m_policy, &param) == 0) {
@@ -57,12 +64,11 @@ RealTimeSpan::RealTimeSpan() {
             ::getrlimit(RLIMIT_RTPRIO, &limit);
             if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur > 0)
                 priority = std::min<int>(priority, static_cast<int>(limit.rlim_cur));
-            sched_param fifo{};
-            fifo.sched_priority = std::max(priority, ::sched_get_priority_min(SCHED_FIFO));
-            if (const int error = ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &fifo); error == 0) {
+            if (const std::string refused = setThreadFifo(std::max(priority, ::sched_get_priority_min(SCHED_FIFO)));
+                refused.empty()) {
                 m_use.fifo = m_restorePolicy = true;
             } else {
-                addWhy(m_use.why, std::string("real-time scheduling was not allowed (") + std::strerror(error) +
+                addWhy(m_use.why, "real-time scheduling was not allowed (" + refused +
                                       "; RLIMIT_RTPRIO " + limitText(limit.rlim_cur) +
                                       "; a unit's LimitRTPRIO= or CAP_SYS_NICE grants it)");
             }

@@ -26,6 +26,10 @@ struct RealTimeUse {
 // (LimitRTPRIO=) is taken as the most allowed.
 inline constexpr int kSyncFifoPriority = 10;
 
+// Puts the calling thread under SCHED_FIFO at `priority`: "" when it runs
+// so, else why not ("Operation not permitted").
+std::string setThreadFifo(int priority);
+
 // Asks for SCHED_FIFO on the calling thread and locks the program's memory
 // for as long as it lives; gives back what it changed when it ends. The
 // thread's earlier policy is kept when it already ran under SCHED_FIFO or

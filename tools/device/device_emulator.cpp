@@ -3,6 +3,7 @@
 
 #include "device_emulator.h"
 #include "line_check.h"
+#include "real_time.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,11 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <system_error>
-
-#include <pthread.h>
-#include <sched.h>
 
 namespace quorlane {
 namespace {
@@ -289,12 +286,10 @@ void PtyDevice::sendDueReplies()
 void PtyDevice::serve()
 {
     if (m_options.fifoPriority > 0) {
-        sched_param param{};
-        param.sched_priority = m_options.fifoPriority;
-        if (const int error = ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &param); error != 0) {
+        if (const std::string refused = setThreadFifo(m_options.fifoPriority); !refused.empty()) {
             std::lock_guard lock(m_mutex);
-            m_fifoRefusal = std::string("SCHED_FIFO at priority ") + std::to_string(m_options.fifoPriority) +
-                            " was not allowed: " + std::strerror(error);
+            m_fifoRefusal = "SCHED_FIFO at priority " + std::to_string(m_options.fifoPriority) +
+                            " was not allowed: " + refused;
         }
     }
     m_started = true;
