@@ -117,33 +117,24 @@ void CMainDlg::OnOption() { runDeviceCommand(TickAfter::RunIfTimerOn, [this] { r
 
 void CMainDlg::runOptionDialog() {
     COptionDlg dlg(m_prompter, *m_profile, this, m_listPorts);
-    const OptionSettings inFile = OptionSettings::read(*m_profile);
-    dlg.m_nFormat = inFile.format;
-    dlg.m_bAutoSync = inFile.autoSync;
-    dlg.m_nPeriod = SyncTimer::intervalForPeriod(inFile.period) / kMsPerMinute;
-    dlg.m_nCom = static_cast<std::uint32_t>(inFile.com);
-    dlg.m_nBaud = static_cast<std::uint32_t>(inFile.baud);
-    dlg.m_nID = static_cast<std::uint32_t>(inFile.id);
+    OptionSettings inFile = OptionSettings::read(*m_profile);
+    inFile.period = static_cast<int>(SyncTimer::intervalForPeriod(inFile.period) / kMsPerMinute);
+    dlg.setSettings(inFile);
     if (!m_prompter.runDialog(dlg)) return;
 
     m_syncTimer.stop();
     // Stop at the first failed write: one box, and no format sent from
     // settings that were only partly stored. All go in under one lock.
     FileChange change(*this);
-    OptionSettings chosen;
-    chosen.autoSync = dlg.m_bAutoSync;
-    chosen.period = static_cast<int>(dlg.m_nPeriod);
-    chosen.com = static_cast<int>(dlg.m_nCom);
-    chosen.baud = static_cast<int>(dlg.m_nBaud);
-    chosen.id = static_cast<int>(dlg.m_nID);
+    const OptionSettings chosen = dlg.settings();
     const bool stored = bool(change) && checkWrite(chosen.write(*m_profile)) &&
                         (!dlg.portChanged() || checkWrite(writePortDevice(*m_profile, chosen.com, dlg.m_strPort))) &&
                         change.commit();
     change.release();  // not held while the device is talked to
-    if (dlg.m_bAutoSync != 0) m_syncTimer.start(dlg.m_nPeriod * kMsPerMinute);
+    if (chosen.autoSync != 0) m_syncTimer.start(static_cast<std::uint32_t>(chosen.period) * kMsPerMinute);
     if (!stored) return;
 
-    withDevice(kFromWindow, [&dlg](DeviceContext& ctx) { sendFormatIfChanged(ctx, dlg.m_nFormat); });
+    withDevice(kFromWindow, [&chosen](DeviceContext& ctx) { sendFormatIfChanged(ctx, chosen.format); });
 }
 
 void CMainDlg::useHistory(HistoryLog& history) {

@@ -19,7 +19,7 @@ qint64 SyncTimer::bootTimeUs() {
 }
 
 std::uint32_t SyncTimer::intervalForPeriod(int minutes) {
-    return static_cast<std::uint32_t>(std::clamp(minutes, 0, kMaxPeriodMinutes)) * 60000u;
+    return static_cast<std::uint32_t>(std::clamp(minutes, key::kPeriod.min, key::kPeriod.max)) * 60000u;
 }
 
 SyncTimer::SyncTimer(QObject* parent) : QObject(parent) {

@@ -192,6 +192,26 @@ bool COptionDlg::updateFields() {
     return true;
 }
 
+void COptionDlg::setSettings(const OptionSettings& settings) {
+    m_nFormat = settings.format;
+    m_bAutoSync = settings.autoSync;
+    m_nPeriod = static_cast<std::uint32_t>(settings.period);
+    m_nCom = static_cast<std::uint32_t>(settings.com);
+    m_nBaud = static_cast<std::uint32_t>(settings.baud);
+    m_nID = static_cast<std::uint32_t>(settings.id);
+}
+
+OptionSettings COptionDlg::settings() const {
+    OptionSettings chosen;
+    chosen.format = m_nFormat;
+    chosen.autoSync = m_bAutoSync;
+    chosen.period = static_cast<int>(m_nPeriod);
+    chosen.com = static_cast<int>(m_nCom);
+    chosen.baud = static_cast<int>(m_nBaud);
+    chosen.id = static_cast<int>(m_nID);
+    return chosen;
+}
+
 bool COptionDlg::portChanged() const {
     return !m_strPort.empty() && m_strPort != portDeviceName(m_profile, static_cast<int>(m_nCom));
 }

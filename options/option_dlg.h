@@ -49,6 +49,10 @@ public:
     // the device the number names now.
     std::string m_strPort;
 
+    // All the fields from settings, before the dialog opens; and those OK chose.
+    void setSettings(const OptionSettings& settings);
+    OptionSettings settings() const;
+
     // Whether OK is to store m_strPort as [Ports] COM<m_nCom>: it differs from
     // what that number names now.
     bool portChanged() const;

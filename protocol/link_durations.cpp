@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "city_record.h"
+#include "key_help.h"
 #include "messages.h"
 #include "port.h"
 #include "send_with_ack.h"
@@ -57,9 +58,10 @@ std::string formatDuration(long long ms) {
 
 std::string linkTimingNote(const LinkTiming& timing, int baud, std::size_t cities) {
     const std::string shown = cities == 1 ? "the 1 shown city" : "the " + std::to_string(cities) + " shown cities";
-    return "Link timing is set in Setting.ini, section [Send], not here:\n"
-           "Repeat 0 to 255 retries, Delay 0 to 60000 ms, CharDelay 0 to 5000 ms;\n"
-           "values outside are taken at the nearest bound. Now: Repeat " + std::to_string(timing.repeat) +
+    std::string bounds;
+    for (const SettingKey* key : kLinkTimingKeys) bounds += (bounds.empty() ? "" : ", ") + boundsInUnits(*key);
+    return "Link timing is set in Setting.ini, section [" + std::string(key::kRepeat.section) + "], not here:\n" +
+           bounds + ";\nvalues outside are taken at the nearest bound. Now: Repeat " + std::to_string(timing.repeat) +
            ", Delay " + std::to_string(timing.delayMs) + " ms, CharDelay " + std::to_string(timing.charDelayMs) +
            " ms.\nA message takes at most " + formatDuration(longestMessageMs(timing, kCityYearLength, baud)) +
            ", a Send of " + shown + " at most " + formatDuration(longestSendMs(timing, cities, baud)) + ".";
@@ -67,12 +69,11 @@ std::string linkTimingNote(const LinkTiming& timing, int baud, std::size_t citie
 
 std::string sendTimingHelp() {
     const LinkTiming defaults;
-    const LinkTiming bounds{kMaxRepeat, kMaxDelayMs, kMaxCharDelayMs};
-    return "  Each message waits for the clock's acknowledgement as [Send] in the settings file says:\n"
-           "    Repeat     retries after the first transmission, 0 to 255 (default 0; a negative\n"
-           "               value counts as 0, above 255 only the low 8 bits count: 256 is 0, 257 is 1)\n"
-           "    Delay      ms to wait for the first reply byte, 0 to 60000 (default 500)\n"
-           "    CharDelay  ms to pause after each read of the reply, 0 to 5000 (default 50)\n"
+    const LinkTiming bounds{key::kRepeat.max, key::kDelay.max, key::kCharDelay.max};
+    std::string keys;
+    for (const SettingKey* key : kLinkTimingKeys) keys += keyHelpEntry(*key, 4, 11, 90);
+    return "  Each message waits for the clock's acknowledgement as [" + std::string(key::kRepeat.section) +
+           "] in the settings file says:\n" + keys +
            "  Values outside these bounds are taken at the nearest bound. A message takes at\n"
            "  most (Repeat + 1) x (its time on the line + Delay + CharDelay + 2.1 s), and after\n"
            "  an acknowledged retry up to as long again for the answers still owed to the\n"

@@ -144,14 +144,14 @@ bool findAckOf(std::string& reply, std::string_view message, bool& echoed) {
     return false;
 }
 
-int firstByteWaitMs(int delayMs) { return std::max(0, (boundedDelayMs(delayMs) / 10 - 1) * 10); }
+int firstByteWaitMs(int delayMs) { return std::max(0, (key::kDelay.held(delayMs) / 10 - 1) * 10); }
 
 std::string unansweredReason(const LinkTiming& timing, const AckAttempts& attempts) {
     std::string reason =
         attempts.echoed    ? "the line echoes: the message itself came back, not its acknowledgement (a loopback "
                              "plug, or a server or adapter that echoes what it is sent?)"
         : attempts.replied ? "an answer that was not its acknowledgement"
-                           : "no answer within " + std::to_string(boundedDelayMs(timing.delayMs)) + " ms";
+                           : "no answer within " + std::to_string(key::kDelay.held(timing.delayMs)) + " ms";
     if (attempts.sent > 1) reason += ", " + std::to_string(attempts.sent) + " tries";
     return reason;
 }

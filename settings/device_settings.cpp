@@ -1,47 +1,37 @@
 #include "device_settings.h"
 
-#include <algorithm>
-
 namespace quorlane {
 
-namespace {
-
-int readInt(const Profile& profile, const SettingKey& key, int def) {
-    return profile.GetProfileInt(key.section, key.name, def);
+int readKey(const Profile& profile, const SettingKey& key, Reader reader) {
+    const int fallback = reader == Reader::Device ? key.deviceDefault : key.dialogDefault;
+    return key.held(profile.GetProfileInt(key.section, key.name, fallback));
 }
 
-WriteResult writeInt(Profile& profile, const SettingKey& key, int value) {
+WriteResult writeKey(Profile& profile, const SettingKey& key, int value) {
     return profile.WriteProfileInt(key.section, key.name, value);
 }
 
-}  // namespace
-
 DeviceSettings DeviceSettings::read(const Profile& profile) {
     DeviceSettings s;
-    s.com = readInt(profile, key::kCom, key::kCom.deviceDefault);
+    s.com = readKey(profile, key::kCom);
     s.baud = profile.GetProfileString(key::kBaud.section, key::kBaud.name, std::to_string(key::kBaud.deviceDefault));
-    s.id = readInt(profile, key::kId, key::kId.deviceDefault);
+    s.id = readKey(profile, key::kId);
     return s;
 }
 
-int boundedRepeat(int value) { return value < 0 ? 0 : value & kMaxRepeat; }
-int boundedDelayMs(int value) { return std::clamp(value, key::kDelay.min, key::kDelay.max); }
-int boundedCharDelayMs(int value) { return std::clamp(value, key::kCharDelay.min, key::kCharDelay.max); }
-
 LinkTiming LinkTiming::read(const Profile& profile) {
-    return {boundedRepeat(readInt(profile, key::kRepeat, key::kRepeat.deviceDefault)),
-            boundedDelayMs(readInt(profile, key::kDelay, key::kDelay.deviceDefault)),
-            boundedCharDelayMs(readInt(profile, key::kCharDelay, key::kCharDelay.deviceDefault))};
+    return {readKey(profile, key::kRepeat), readKey(profile, key::kDelay),
+            readKey(profile, key::kCharDelay)};
 }
 
 OptionSettings OptionSettings::read(const Profile& profile) {
     OptionSettings s;
-    s.format = readInt(profile, key::kFormat, key::kFormat.dialogDefault);
-    s.autoSync = readInt(profile, key::kAutoSync, key::kAutoSync.dialogDefault);
-    s.period = readInt(profile, key::kPeriod, key::kPeriod.dialogDefault);
-    s.com = readInt(profile, key::kCom, key::kCom.dialogDefault);
-    s.baud = readInt(profile, key::kBaud, key::kBaud.dialogDefault);
-    s.id = readInt(profile, key::kId, key::kId.dialogDefault);
+    s.format = readKey(profile, key::kFormat, Reader::Dialog);
+    s.autoSync = readKey(profile, key::kAutoSync, Reader::Dialog);
+    s.period = readKey(profile, key::kPeriod, Reader::Dialog);
+    s.com = readKey(profile, key::kCom, Reader::Dialog);
+    s.baud = readKey(profile, key::kBaud, Reader::Dialog);
+    s.id = readKey(profile, key::kId, Reader::Dialog);
     return s;
 }
 
@@ -50,7 +40,7 @@ WriteResult OptionSettings::write(Profile& profile) const {
         const std::pair<const SettingKey*, int> values[] = {
             {&key::kAutoSync, autoSync}, {&key::kPeriod, period}, {&key::kCom, com}, {&key::kBaud, baud}, {&key::kId, id}};
         for (const auto& [key, value] : values) {
-            if (WriteResult result = writeInt(profile, *key, value); !result) return result;
+            if (WriteResult result = writeKey(profile, *key, value); !result) return result;
         }
         return WriteResult{};
     });
@@ -58,14 +48,14 @@ WriteResult OptionSettings::write(Profile& profile) const {
 
 AutoSyncSettings AutoSyncSettings::read(const Profile& profile) {
     AutoSyncSettings s;
-    s.on = readInt(profile, key::kAutoSync, key::kAutoSync.deviceDefault) != 0;
-    if (s.on) s.periodMinutes = readInt(profile, key::kPeriod, key::kPeriod.deviceDefault);
+    s.on = readKey(profile, key::kAutoSync) != 0;
+    if (s.on) s.periodMinutes = readKey(profile, key::kPeriod);
     return s;
 }
 
-int readDisplayFormat(const Profile& profile) { return readInt(profile, key::kFormat, key::kFormat.deviceDefault); }
+int readDisplayFormat(const Profile& profile) { return readKey(profile, key::kFormat); }
 
-WriteResult writeDisplayFormat(Profile& profile, int format) { return writeInt(profile, key::kFormat, format); }
+WriteResult writeDisplayFormat(Profile& profile, int format) { return writeKey(profile, key::kFormat, format); }
 
 std::string portDeviceKey(int com) { return "COM" + std::to_string(com); }
 
@@ -78,9 +68,9 @@ WriteResult writePortDevice(Profile& profile, int com, std::string_view device) 
 }
 
 int readStoredCodePage(const Profile& profile) {
-    return readInt(profile, key::kCodePage, key::kCodePage.deviceDefault);
+    return readKey(profile, key::kCodePage);
 }
 
-WriteResult writeStoredCodePage(Profile& profile, int codePage) { return writeInt(profile, key::kCodePage, codePage); }
+WriteResult writeStoredCodePage(Profile& profile, int codePage) { return writeKey(profile, key::kCodePage, codePage); }
 
 }  // namespace quorlane

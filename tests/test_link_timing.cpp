@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
 #include <clocale>
 #include <regex>
 
+#include "key_help.h"
 #include "ms_comm.h"
 #include "profile.h"
 #include "send_with_ack.h"
@@ -25,6 +27,10 @@ struct BoundCase {
     int used;
 };
 
+int heldRepeat(int value) { return key::kRepeat.held(value); }
+int heldDelayMs(int value) { return key::kDelay.held(value); }
+int heldCharDelayMs(int value) { return key::kCharDelay.held(value); }
+
 class BoundTable : public ::testing::TestWithParam<BoundCase> {};
 
 TEST_P(BoundTable, ValueAsTheLinkUsesIt) { EXPECT_EQ(GetParam().bound(GetParam().value), GetParam().used); }
@@ -33,16 +39,16 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, BoundTable,
     ::testing::Values(
         // Repeat: negative counts as none, otherwise the low 8 bits.
-        BoundCase{boundedRepeat, -1, 0}, BoundCase{boundedRepeat, -256, 0}, BoundCase{boundedRepeat, 0, 0},
-        BoundCase{boundedRepeat, 5, 5}, BoundCase{boundedRepeat, 255, 255}, BoundCase{boundedRepeat, 256, 0},
-        BoundCase{boundedRepeat, 257, 1}, BoundCase{boundedRepeat, INT_MAX, 255},
+        BoundCase{heldRepeat, -1, 0}, BoundCase{heldRepeat, -256, 0}, BoundCase{heldRepeat, 0, 0},
+        BoundCase{heldRepeat, 5, 5}, BoundCase{heldRepeat, 255, 255}, BoundCase{heldRepeat, 256, 0},
+        BoundCase{heldRepeat, 257, 1}, BoundCase{heldRepeat, INT_MAX, 255},
         // Delay: 0 to a minute.
-        BoundCase{boundedDelayMs, -5, 0}, BoundCase{boundedDelayMs, 0, 0}, BoundCase{boundedDelayMs, 500, 500},
-        BoundCase{boundedDelayMs, 60000, 60000}, BoundCase{boundedDelayMs, 60001, 60000},
-        BoundCase{boundedDelayMs, 655360, 60000}, BoundCase{boundedDelayMs, INT_MAX, 60000},
+        BoundCase{heldDelayMs, -5, 0}, BoundCase{heldDelayMs, 0, 0}, BoundCase{heldDelayMs, 500, 500},
+        BoundCase{heldDelayMs, 60000, 60000}, BoundCase{heldDelayMs, 60001, 60000},
+        BoundCase{heldDelayMs, 655360, 60000}, BoundCase{heldDelayMs, INT_MAX, 60000},
         // CharDelay: 0 to 5 s.
-        BoundCase{boundedCharDelayMs, -1, 0}, BoundCase{boundedCharDelayMs, 5000, 5000},
-        BoundCase{boundedCharDelayMs, 5001, 5000}, BoundCase{boundedCharDelayMs, INT_MAX, 5000},
+        BoundCase{heldCharDelayMs, -1, 0}, BoundCase{heldCharDelayMs, 5000, 5000},
+        BoundCase{heldCharDelayMs, 5001, 5000}, BoundCase{heldCharDelayMs, INT_MAX, 5000},
         // The first-byte wait: Delay in 10 ms steps, one step less.
         BoundCase{firstByteWaitMs, 0, 0}, BoundCase{firstByteWaitMs, 19, 0}, BoundCase{firstByteWaitMs, 20, 10},
         BoundCase{firstByteWaitMs, 500, 490}, BoundCase{firstByteWaitMs, 60000, 59990},
@@ -133,6 +139,27 @@ TEST(LinkTiming, NoteNamesTheKeysBoundsAndTheValuesInForce) {
     EXPECT_NE(note.find("a Send of the 2 shown cities at most " + formatDuration(longestSendMs({1, 60000, 5000}, 2, 9600))),
               std::string::npos)
         << note;
+}
+
+// The keys' bounds and defaults are written once, in their rows: the help of
+// send and the README's table are made from them, so they cannot disagree.
+TEST(LinkTiming, HelpAndReadmeSayWhatTheRowsHold) {
+    const std::string help = sendTimingHelp();
+    EXPECT_NE(help.find("    Repeat     retries after the first transmission, 0 to 255 (default 0; a negative value\n"
+                        "               counts as 0, above 255 only the low 8 bits count: 256 is 0, 257 is 1)\n"
+                        "    Delay      ms to wait for the first reply byte, 0 to 60000 (default 500)\n"
+                        "    CharDelay  ms to pause after each read of the reply, 0 to 5000 (default 50)\n"),
+              std::string::npos)
+        << help;
+
+    std::ifstream readme(QUORLANE_README);
+    ASSERT_TRUE(readme) << QUORLANE_README;
+    std::string line, table;
+    while (std::getline(readme, line) && line != "| key | meaning | bounds | default |") {
+    }
+    for (table = line + "\n"; std::getline(readme, line) && line.starts_with("|");) table += line + "\n";
+    EXPECT_EQ(table, keyTableMarkdown(kLinkTimingKeys))
+        << "README.md's table of the link's keys differs from their rows; the table as the rows give it is above";
 }
 
 }  // namespace

@@ -46,9 +46,15 @@ TEST_P(Detect, FindsTheCodePageTheNamesWereWrittenIn) {
         return;
     }
     EXPECT_NE(std::find(candidates.begin(), candidates.end(), c.codePage), candidates.end()) << ::testing::PrintToString(candidates);
-    if (guess.sure()) EXPECT_EQ(guess.codePage(), c.codePage);
-    if (c.guess == Guess::Sure) EXPECT_TRUE(guess.sure()) << ::testing::PrintToString(candidates);
-    if (c.guess != Guess::Among) EXPECT_EQ(guess.codePage(), c.codePage) << ::testing::PrintToString(candidates);
+    if (guess.sure()) {
+        EXPECT_EQ(guess.codePage(), c.codePage);
+    }
+    if (c.guess == Guess::Sure) {
+        EXPECT_TRUE(guess.sure()) << ::testing::PrintToString(candidates);
+    }
+    if (c.guess != Guess::Among) {
+        EXPECT_EQ(guess.codePage(), c.codePage) << ::testing::PrintToString(candidates);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
