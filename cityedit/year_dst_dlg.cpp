@@ -33,7 +33,7 @@ QDateEdit* makeDatePicker(const QString& name, const QString& spoken) {
     return edit;
 }
 
-QTimeEdit* makeTimePicker(const QString& name, const QString& spoken) {
+QTimeEdit* makeUtcTimePicker(const QString& name, const QString& spoken) {
     auto* edit = new QTimeEdit;
     edit->setAccessibleName(spoken);
     edit->setTimeSpec(Qt::UTC);
@@ -83,9 +83,9 @@ CYearDstDlg::CYearDstDlg(const QString& title, QWidget* parent) : QDialog(parent
     setWindowTitle(QStringLiteral("Dialog"));
     // Each picker named on its own: the group's title alone would name two.
     m_dateStart = makeDatePicker(QStringLiteral("startDate"), QStringLiteral("Start date (normal time)"));
-    m_timeStart = makeTimePicker(QStringLiteral("startTime"), QStringLiteral("Start time (normal time)"));
+    m_timeStart = makeUtcTimePicker(QStringLiteral("startTime"), QStringLiteral("Start time (normal time)"));
     m_dateEnd = makeDatePicker(QStringLiteral("endDate"), QStringLiteral("End date (DST time)"));
-    m_timeEnd = makeTimePicker(QStringLiteral("endTime"), QStringLiteral("End time (DST time)"));
+    m_timeEnd = makeUtcTimePicker(QStringLiteral("endTime"), QStringLiteral("End time (DST time)"));
 
     QDialogButtonBox* buttons = okCancelButtons(this);
 

@@ -26,12 +26,12 @@ std::vector<bool> heldSlots(const LoadState& state, const std::vector<std::strin
     const std::size_t count = messagesNow.empty() ? 0 : (messagesNow.size() - 1) / std::size_t(kDstYears);
     std::vector<bool> held(count, false);
     if (!state.lastSend) return held;
-    const std::vector<std::string>& slots = state.lastSend->slotDigests;
+    const std::vector<std::string>& digests = state.lastSend->slotDigests;
     for (std::size_t i = 0; i < count; ++i) {
-        if (i >= slots.size() || slots[i].empty()) continue;
+        if (i >= digests.size() || digests[i].empty()) continue;
         std::string bytes;
         for (std::size_t k = 0; k < std::size_t(kDstYears); ++k) bytes += messagesNow[1 + i * kDstYears + k];
-        held[i] = slots[i] == slotDigest(bytes);
+        held[i] = digests[i] == slotDigest(bytes);
     }
     return held;
 }

@@ -57,10 +57,10 @@ int clampedDevice(int deviceId)
 std::string deviceHeader(int deviceId)
 {
     const int id = clampedDevice(deviceId);
-    std::string header = "<ID";
-    header += char('0' + id / 10);
-    header += char('0' + id % 10);
-    header += '>';
+    std::string header(layout::kHeaderSize, '>');
+    header.replace(0, layout::kHeaderOpen.size(), layout::kHeaderOpen);
+    header[layout::kDevice.at] = char('0' + id / 10);
+    header[layout::kDevice.at + 1] = char('0' + id % 10);
     return header;
 }
 
@@ -108,28 +108,28 @@ std::string cityYearMessage(int deviceId, int slot, int year, std::string_view a
     // year than it ends; the halves sort as text because they are zero-padded.
     const bool overNewYear = current.view(0, 8) > current.view(8, 8);
 
-    // Written out field by field: Send builds 990 of these for 99 cities.
-    std::string text = deviceHeader(deviceId);
-    text.reserve(49);
-    text += "<Z";
-    appendTwoDigits(text, std::clamp(slot, 0, kMaxSlots));
-    text += '>';
-    appendTwoDigits(text, (year % 100 + 100) % 100);
-    text += ',';
-    text += attr[0];
-    text += ',';
-    text.append(attr.view(1, 4));
-    text += ',';
-    text += dstAppliedFlag(attrText) ? '*' : ' ';
-    text += ',';
-    text += overNewYear ? '*' : ' ';
-    text += ',';
-    text.append(attr.view(6, 4));
-    text += ',';
-    text.append(entry.view(0, 8));
-    text += ',';
-    text += endInStandardTime(year, entry, attr);
-    text += "\r\n";
+    // Each field put where the layout has it, in a text that holds the
+    // commas already: Send builds 990 of these for 99 cities.
+    using namespace layout::city_year;
+    std::string text(kCityYearLength, ',');
+    const auto put = [&text](layout::Field field, std::string_view value) { text.replace(field.at, field.size, value); };
+    const auto putTwoDigits = [&text](layout::Field field, int value) {
+        text[field.at] = char('0' + value / 10 % 10);
+        text[field.at + 1] = char('0' + value % 10);
+    };
+    text.replace(0, layout::kHeaderSize, deviceHeader(deviceId));
+    text.replace(layout::kHeaderSize, kTagOpen.size(), kTagOpen);
+    putTwoDigits(kSlot, std::clamp(slot, 0, kMaxSlots));
+    text[kTagClose] = '>';
+    putTwoDigits(kYear, (year % 100 + 100) % 100);
+    text[kSign.at] = attr[0];
+    put(kOffset, attr.view(1, 4));
+    text[kDstApplied.at] = dstAppliedFlag(attrText) ? '*' : ' ';
+    text[kOverNewYear.at] = overNewYear ? '*' : ' ';
+    put(kAdvance, attr.view(6, 4));
+    put(kStart, entry.view(0, 8));
+    put(kEnd, endInStandardTime(year, entry, attr));
+    text.replace(kSize, 2, "\r\n");
     return text;
 }
 

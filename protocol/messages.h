@@ -7,16 +7,18 @@
 #include <string_view>
 
 #include "device_settings.h"
+#include "message_layout.h"
 
 namespace quorlane {
 
 // The device number and the slot have two digits on the wire.
 inline constexpr int kMaxDeviceId = key::kId.max;
 inline constexpr int kMaxSlots = 99;
-inline constexpr std::size_t kClearMemoryLength = 12;
-inline constexpr std::size_t kCityYearLength = 49;
-inline constexpr std::size_t kTimeSetLength = 18;
-inline constexpr std::size_t kFormatSetLength = 12;
+// Each message's length on the wire, CR LF included.
+inline constexpr std::size_t kClearMemoryLength = layout::kClearMemorySize + 2;
+inline constexpr std::size_t kCityYearLength = layout::city_year::kSize + 2;
+inline constexpr std::size_t kTimeSetLength = layout::time_set::kSize + 2;
+inline constexpr std::size_t kFormatSetLength = layout::format_set::kSize + 2;
 
 // "<IDnn><Z*>\r\n". `deviceId` must lie in 0..99.
 std::string clearMemoryMessage(int deviceId);

@@ -66,10 +66,9 @@ struct LanguageCounts {
 
 #include "code_page_model.inc"
 
-// Bytes a code page has no character for read as U+10FE00 + byte (see
-// TextCodec), or as a private-use character (ICU's tables map a few so).
-constexpr char32_t kEscapeBase = 0x10FE00;
-bool isEscape(char32_t c) { return (c >= kEscapeBase && c <= kEscapeBase + 0xFF) || (c >= 0xE000 && c <= 0xF8FF); }
+// Bytes a code page has no character for read as escapes (see TextCodec), or
+// as a private-use character (ICU's tables map a few so).
+bool readsAsEscape(char32_t c) { return isByteEscape(c) || (c >= 0xE000 && c <= 0xF8FF); }
 
 // The chances a letter the model has not seen gets: in the language's
 // alphabet, in its script, anything else, a byte of no character.
@@ -122,7 +121,7 @@ public:
         char32_t before = 0;
         for (std::size_t i = 0; i <= word.size(); ++i) {
             const char32_t c = i < word.size() ? word[i] : 0;
-            if (isEscape(c)) {
+            if (readsAsEscape(c)) {
                 sum += kLogNoCharacter;
                 before = c;
                 continue;
@@ -235,7 +234,7 @@ std::string utf8Read(std::string_view bytes) {
         U8_NEXT(s, i, length, c);
         if (c < 0) {
             i = begin + 1;
-            c = UChar32(kEscapeBase + s[begin]);
+            c = UChar32(kByteEscapeBase + s[begin]);
         }
         char buffer[4];
         int32_t size = 0;
@@ -265,7 +264,7 @@ double logCase(const std::u32string& word) {
 std::u32string folded(const std::u32string& word) {
     std::u32string out;
     out.reserve(word.size());
-    for (char32_t c : word) out += isEscape(c) ? c : char32_t(u_foldCase(UChar32(c), U_FOLD_CASE_DEFAULT));
+    for (char32_t c : word) out += readsAsEscape(c) ? c : char32_t(u_foldCase(UChar32(c), U_FOLD_CASE_DEFAULT));
     return out;
 }
 
@@ -316,7 +315,7 @@ double logChance(const std::string& text, const std::vector<std::size_t>& native
 
 bool letterWordsHoldEscape(const std::string& text) {
     for (const std::u32string& word : letterWords(text))
-        if (std::any_of(word.begin(), word.end(), isEscape)) return true;
+        if (std::any_of(word.begin(), word.end(), readsAsEscape)) return true;
     return false;
 }
 

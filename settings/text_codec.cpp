@@ -17,18 +17,14 @@ namespace quorlane {
 
 namespace {
 
-// Bytes a code page has no character for are carried as U+10FE00 + byte: a
-// private-use range no Windows code page maps anything to.
-constexpr UChar32 kEscapeBase = 0x10FE00;
-
-bool isEscape(UChar32 c) { return c >= kEscapeBase && c <= kEscapeBase + 0xFF; }
+bool isEscape(UChar32 c) { return c >= 0 && isByteEscape(static_cast<char32_t>(c)); }
 
 void escapeBytes(const void*, UConverterToUnicodeArgs* args, const char* codeUnits, int32_t length,
                  UConverterCallbackReason reason, UErrorCode* error) {
     if (reason > UCNV_IRREGULAR) return;  // reset, close, clone
     *error = U_ZERO_ERROR;
     for (int32_t i = 0; i < length && U_SUCCESS(*error); ++i) {
-        const UChar32 c = kEscapeBase + static_cast<unsigned char>(codeUnits[i]);
+        const UChar32 c = static_cast<UChar32>(kByteEscapeBase) + static_cast<unsigned char>(codeUnits[i]);
         const UChar pair[2] = {U16_LEAD(c), U16_TRAIL(c)};
         ucnv_cbToUWriteUChars(args, pair, 2, 0, error);
     }
@@ -41,7 +37,7 @@ void unescapeBytes(const void* context, UConverterFromUnicodeArgs* args, const U
     if (reason > UCNV_IRREGULAR) return;
     if (isEscape(codePoint)) {
         *error = U_ZERO_ERROR;
-        const char byte = static_cast<char>(codePoint - kEscapeBase);
+        const char byte = static_cast<char>(codePoint - static_cast<UChar32>(kByteEscapeBase));
         ucnv_cbFromUWriteBytes(args, &byte, 1, 0, error);
         return;
     }

@@ -20,6 +20,11 @@ inline constexpr int kUtf8CodePage = 65001;
 inline constexpr int kUtf16LeCodePage = 1200;
 inline constexpr int kUtf16BeCodePage = 1201;
 
+// Bytes a code page has no character for are carried as U+10FE00 + byte: a
+// private-use range no Windows code page maps anything to.
+inline constexpr char32_t kByteEscapeBase = 0x10FE00;
+constexpr bool isByteEscape(char32_t c) { return c >= kByteEscapeBase && c <= kByteEscapeBase + 0xFF; }
+
 class TextCodec {
 public:
     // UTF-8: bytes pass through unchanged, valid or not.

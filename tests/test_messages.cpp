@@ -157,6 +157,22 @@ TEST(CityYearMessage, AnyStoredBytesGiveFortyNinePrintableBytes)
     }
 }
 
+// The layout the emulator reads by finds each field where the builder put it.
+TEST(CityYearMessage, FieldsStandWhereTheLayoutSays)
+{
+    namespace f = layout::city_year;
+    const std::string m = cityYearMessage(7, 12, 2007, "-013010030", kParis2007, kParis2007);
+    const std::pair<layout::Field, std::string_view> fields[] = {
+        {layout::kDevice, "07"}, {f::kSlot, "12"},    {f::kYear, "07"},       {f::kSign, "-"},
+        {f::kOffset, "0130"},    {f::kDstApplied, "*"}, {f::kOverNewYear, " "}, {f::kAdvance, "0030"},
+        {f::kStart, "03250100"}, {f::kEnd, "10280130"}};
+    for (const auto& [field, value] : fields)
+        EXPECT_EQ(field.in(m), value) << "at " << field.at << " in " << m;
+    for (std::size_t comma : f::kCommas)
+        EXPECT_EQ(m[comma], ',') << comma;
+    EXPECT_EQ(m.substr(f::kSize), "\r\n");
+}
+
 TEST(Messages, LengthsOfEveryKind)
 {
     EXPECT_EQ(clearMemoryMessage(0).size(), kClearMemoryLength);

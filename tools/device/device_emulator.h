@@ -52,6 +52,8 @@ enum class MessageKind { ClearMemory, CityYear, TimeSet, Format, Unrecognised };
 // What a message (without its CR LF) is; a message of a kind with a device
 // header has two digits in it.
 MessageKind messageKind(std::string_view message);
+// The number decimal digits spell ("07" is 7); the caller has checked they are digits.
+int digitsValue(std::string_view digits);
 
 // Plain-words description of one message (without its CR LF), e.g.
 // "clear memory (device 01)".

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "device_emulator.h"
+#include "message_layout.h"
 
 namespace quorlane {
 
@@ -12,12 +13,6 @@ std::string twoDigits(int n) {
     char text[8];
     std::snprintf(text, sizeof text, "%.2d", n);
     return text;
-}
-
-int number(std::string_view digits) {
-    int n = 0;
-    for (char c : digits) n = n * 10 + (c - '0');
-    return n;
 }
 
 }  // namespace
@@ -74,7 +69,7 @@ std::string LineMemory::take(std::string_view message) {
         const std::vector<int> numbers = ids();
         return (numbers.size() == 1 ? "device " : "devices ") + deviceNumbers(numbers) + " set the time";
     }
-    const int id = number(message.substr(3, 2));
+    const int id = digitsValue(layout::kDevice.in(message));
     ClockMemory* memory = clockFor(id);
     if (!memory) return "no clock on this line is device " + twoDigits(id) + ": ignored";
     switch (kind) {
@@ -83,12 +78,16 @@ std::string LineMemory::take(std::string_view message) {
         ++memory->clears;
         return "device " + twoDigits(id) + " cleared its memory";
     case MessageKind::CityYear:
-        memory->cityYears[number(message.substr(8, 2))][number(message.substr(11, 2))] = std::string(message.substr(11));
+        memory->cityYears[digitsValue(layout::city_year::kSlot.in(message))]
+                         [digitsValue(layout::city_year::kYear.in(message))] =
+            std::string(message.substr(layout::city_year::kYear.at));
         return holdings(id);
-    case MessageKind::Format:
-        if (message[8] != '1' && message[8] != '2') return "device " + twoDigits(id) + " keeps its format";
-        memory->format = message[8] - '0';
+    case MessageKind::Format: {
+        const char format = message[layout::format_set::kFormat.at];
+        if (format != '1' && format != '2') return "device " + twoDigits(id) + " keeps its format";
+        memory->format = format - '0';
         return "device " + twoDigits(id) + " shows the " + (memory->format == 1 ? "12" : "24") + " hour format";
+    }
     default: return {};
     }
 }

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "device_emulator.h"
+#include "message_layout.h"
+
 namespace quorlane {
 
 using namespace std::chrono;
@@ -26,8 +29,6 @@ int baudOf(speed_t speed) {
         if (k.code == speed) return k.baud;
     return 0;
 }
-
-int twoDigits(std::string_view s, std::size_t pos) { return (s[pos] - '0') * 10 + (s[pos + 1] - '0'); }
 
 }  // namespace
 
@@ -64,11 +65,11 @@ nanoseconds LineModel::span(std::size_t bytes) const {
 }
 
 std::optional<sys_seconds> timeSetSecond(std::string_view m) {
-    if (m.size() != 16 || m.substr(0, 2) != "<T" || m[15] != '>') return std::nullopt;
-    for (std::size_t i = 2; i < 15; ++i)
-        if (m[i] < '0' || m[i] > '9') return std::nullopt;
-    const year_month_day date{year{2000 + twoDigits(m, 2)}, month(unsigned(twoDigits(m, 4))), day(unsigned(twoDigits(m, 6)))};
-    const int h = twoDigits(m, 9), mi = twoDigits(m, 11), s = twoDigits(m, 13);
+    if (messageKind(m) != MessageKind::TimeSet) return std::nullopt;
+    using namespace layout::time_set;
+    const year_month_day date{year{2000 + digitsValue(kYear.in(m))}, month(unsigned(digitsValue(kMonth.in(m)))),
+                              day(unsigned(digitsValue(kDay.in(m))))};
+    const int h = digitsValue(kHour.in(m)), mi = digitsValue(kMinute.in(m)), s = digitsValue(kSecond.in(m));
     if (!date.ok() || h > 23 || mi > 59 || s > 59) return std::nullopt;
     return sys_days{date} + hours{h} + minutes{mi} + seconds{s};
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "device_emulator.h"
+#include "message_layout.h"
 #include "calendar_names.h"
 
 namespace quorlane {
@@ -19,14 +20,6 @@ bool allDigits(std::string_view s)
         if (c < '0' || c > '9')
             return false;
     return true;
-}
-
-int number(std::string_view digits)
-{
-    int n = 0;
-    for (char c : digits)
-        n = n * 10 + (c - '0');
-    return n;
 }
 
 std::string monthName(int month)
@@ -45,63 +38,73 @@ std::string hoursMinutes(std::string_view hhmm)
 // "MMDDHHMM" as "Mar 25 01:00".
 std::string monthDayTime(std::string_view mmddhhmm)
 {
-    return monthName(number(mmddhhmm.substr(0, 2))) + " " + std::string(mmddhhmm.substr(2, 2)) + " " +
+    return monthName(digitsValue(mmddhhmm.substr(0, 2))) + " " + std::string(mmddhhmm.substr(2, 2)) + " " +
            hoursMinutes(mmddhhmm.substr(4, 4));
 }
+
+namespace city_year = layout::city_year;
+namespace time_set = layout::time_set;
+namespace format_set = layout::format_set;
 
 // "<IDnn>" at the start, with two digits.
 bool hasDeviceHeader(std::string_view m)
 {
-    return m.size() >= 6 && m.substr(0, 3) == "<ID" && allDigits(m.substr(3, 2)) && m[5] == '>';
+    return m.size() >= layout::kHeaderSize && m.starts_with(layout::kHeaderOpen) &&
+           allDigits(layout::kDevice.in(m)) && m[layout::kHeaderClose] == '>';
 }
 
 std::string device(std::string_view m)
 {
-    return "device " + std::string(m.substr(3, 2));
+    return "device " + std::string(layout::kDevice.in(m));
 }
 
 bool isCityYear(std::string_view m)
 {
-    if (m.size() != 47 || !hasDeviceHeader(m) || m.substr(6, 2) != "<Z" || m[10] != '>')
+    if (m.size() != city_year::kSize || !hasDeviceHeader(m) ||
+        m.substr(layout::kHeaderSize, city_year::kTagOpen.size()) != city_year::kTagOpen || m[city_year::kTagClose] != '>')
         return false;
-    for (std::size_t comma : {13, 15, 20, 22, 24, 29, 38})
+    for (std::size_t comma : city_year::kCommas)
         if (m[comma] != ',')
             return false;
-    return allDigits(m.substr(8, 2)) && allDigits(m.substr(11, 2)) && (m[14] == '+' || m[14] == '-') &&
-           allDigits(m.substr(16, 4)) && allDigits(m.substr(25, 4)) && allDigits(m.substr(30, 8)) &&
-           allDigits(m.substr(39, 8));
+    for (const layout::Field field : city_year::kDigitFields)
+        if (!allDigits(field.in(m)))
+            return false;
+    const char sign = m[city_year::kSign.at];
+    return sign == '+' || sign == '-';
 }
 
 std::string decodeCityYear(std::string_view m)
 {
-    std::string text = "city year (" + device(m) + "): slot " + std::string(m.substr(8, 2)) + ", year " +
-                       std::string(m.substr(11, 2)) + ", offset " + m[14] + hoursMinutes(m.substr(16, 4));
-    text += m[21] == '*' ? ", DST applied" : ", no DST";
-    text += m[23] == '*' ? ", DST over the turn of the year" : ", DST within the year";
-    text += ", advance " + hoursMinutes(m.substr(25, 4));
-    text += ", start " + monthDayTime(m.substr(30, 8));
-    text += ", end " + monthDayTime(m.substr(39, 8)) + " standard time";
+    using namespace city_year;
+    std::string text = "city year (" + device(m) + "): slot " + std::string(kSlot.in(m)) + ", year " +
+                       std::string(kYear.in(m)) + ", offset " + std::string(kSign.in(m)) + hoursMinutes(kOffset.in(m));
+    text += m[kDstApplied.at] == '*' ? ", DST applied" : ", no DST";
+    text += m[kOverNewYear.at] == '*' ? ", DST over the turn of the year" : ", DST within the year";
+    text += ", advance " + hoursMinutes(kAdvance.in(m));
+    text += ", start " + monthDayTime(kStart.in(m));
+    text += ", end " + monthDayTime(kEnd.in(m)) + " standard time";
     return text;
 }
 
 std::string decodeTimeSet(std::string_view m)
 {
-    const int weekday = m[8] - '0';
+    using namespace time_set;
+    const int weekday = m[kWeekday.at] - '0';
     std::string text = "time set: ";
-    text += weekday >= 0 && weekday <= 6 ? std::string(kWeekdayNames[weekday]) : "weekday " + std::string(1, m[8]);
-    text += " " + std::string(m.substr(6, 2)) + " " + monthName(number(m.substr(4, 2))) + " 20" +
-            std::string(m.substr(2, 2)) + ", " + std::string(m.substr(9, 2)) + ":" + std::string(m.substr(11, 2)) +
-            ":" + std::string(m.substr(13, 2)) + " UTC";
+    text += weekday >= 0 && weekday <= 6 ? std::string(kWeekdayNames[weekday]) : "weekday " + std::string(kWeekday.in(m));
+    text += " " + std::string(kDay.in(m)) + " " + monthName(digitsValue(kMonth.in(m))) + " 20" +
+            std::string(kYear.in(m)) + ", " + std::string(kHour.in(m)) + ":" + std::string(kMinute.in(m)) + ":" +
+            std::string(kSecond.in(m)) + " UTC";
     return text;
 }
 
 std::string decodeFormat(std::string_view m)
 {
     std::string text = "display format (" + device(m) + "): ";
-    switch (m[8]) {
+    switch (m[format_set::kFormat.at]) {
     case '1': return text + "12 hour";
     case '2': return text + "24 hour";
-    default: return text + "unknown format '" + escapeBytes(m.substr(8, 1)) + "'";
+    default: return text + "unknown format '" + escapeBytes(format_set::kFormat.in(m)) + "'";
     }
 }
 
@@ -127,15 +130,25 @@ std::string escapeBytes(std::string_view bytes)
     return out;
 }
 
+int digitsValue(std::string_view digits)
+{
+    int n = 0;
+    for (char c : digits)
+        n = n * 10 + (c - '0');
+    return n;
+}
+
 MessageKind messageKind(std::string_view m)
 {
-    if (m.size() == 10 && hasDeviceHeader(m) && m.substr(6) == "<Z*>")
+    if (m.size() == layout::kClearMemorySize && hasDeviceHeader(m) && m.substr(layout::kHeaderSize) == layout::kClearMemoryTag)
         return MessageKind::ClearMemory;
     if (isCityYear(m))
         return MessageKind::CityYear;
-    if (m.size() == 16 && m.substr(0, 2) == "<T" && allDigits(m.substr(2, 13)) && m[15] == '>')
+    if (m.size() == time_set::kSize && m.starts_with(time_set::kOpen) && allDigits(time_set::kDigits.in(m)) &&
+        m[time_set::kClose] == '>')
         return MessageKind::TimeSet;
-    if (m.size() == 10 && hasDeviceHeader(m) && m.substr(6, 2) == "<H" && m[9] == '>')
+    if (m.size() == format_set::kSize && hasDeviceHeader(m) &&
+        m.substr(layout::kHeaderSize, format_set::kTagOpen.size()) == format_set::kTagOpen && m[format_set::kTagClose] == '>')
         return MessageKind::Format;
     return MessageKind::Unrecognised;
 }
