@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6svg6 libicu-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core
-          clang libclang-rt-14-dev
+          clang libclang-rt-14-dev lld
           dpkg-dev file help2man desktop-file-utils util-linux tzdata ser2net lintian systemd
           locales dbus at-spi2-core python3-pyatspi xdotool
           wine wine64 g++-mingw-w64-x86-64 acl libuchardet-dev
