@@ -15,22 +15,24 @@
 
 namespace quorlane {
 
+// One state of the file as read.
+struct ParsedFile {
+    FileStamp stamp;
+    int error = 0;       // why the file could not be read (0: read, or missing)
+    std::string reason;  // the same as text: "Permission denied", "it is a folder, not a settings file"
+    bool racy = false;   // the stamp alone cannot vouch for the bytes yet
+    IniDocument document;
+    FileEncoding encoding;
+    std::string utf16Bytes;  // the file's bytes when it is UTF-16 (the document holds its text as UTF-8)
+
+    bool readable() const { return error == 0; }
+    // The bytes on disk this state was read from.
+    const std::string& fileBytes() const { return encoding.utf16() ? utf16Bytes : document.bytes(); }
+};
+
 class ParseCache {
 public:
-    // One state of the file as read.
-    struct Entry {
-        FileStamp stamp;
-        int error = 0;       // why the file could not be read (0: read, or missing)
-        std::string reason;  // the same as text: "Permission denied", "it is a folder, not a settings file"
-        bool racy = false;   // the stamp alone cannot vouch for the bytes yet
-        IniDocument document;
-        FileEncoding encoding;
-        std::string utf16Bytes;  // the file's bytes when it is UTF-16 (the document holds its text as UTF-8)
-
-        bool readable() const { return error == 0; }
-        // The bytes on disk this state was read from.
-        const std::string& fileBytes() const { return encoding.utf16() ? utf16Bytes : document.bytes(); }
-    };
+    using Entry = ParsedFile;
 
     // The file at `path` as it is now: read and parsed again only when its
     // stamp changed or could not vouch for the bytes, and the bytes differ.

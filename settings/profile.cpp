@@ -10,31 +10,57 @@
 #include "city_record.h"
 #include "code_page_guess.h"
 #include "device_settings.h"
+#include "encoding_decision.h"
+#include "file_lock.h"
+#include "ini_edits.h"
+#include "parse_cache.h"
 #include "write_checks.h"
 
 namespace quorlane {
 
 namespace fs = std::filesystem;
 
+struct Profile::Parts {
+    explicit Parts(const fs::path& file) : lock(file) {}
+
+    FileLock lock;
+    ParseCache cache;
+    // The change under way: its writes, and each key it sets with its bytes
+    // when the change read the file (none: missing), so a key another program
+    // changed meanwhile without the lock is not overwritten.
+    IniEdits edits;
+    struct Base {
+        std::string section, key;
+        std::optional<std::string> bytes;
+    };
+    std::vector<Base> editBases;
+};
+
 Profile::Profile(fs::path file, FileWriter writer)
-    : m_path(std::move(file)), m_writer(std::move(writer)), m_lock(m_path) {}
+    : m_path(std::move(file)), m_writer(std::move(writer)), m_parts(std::make_unique<Parts>(m_path)) {}
+
+Profile::~Profile() = default;
+
+std::uint64_t Profile::outsideChanges() const { return m_parts->cache.outsideChanges(); }
+
+fs::path Profile::lockPath() const { return FileLock::besideFile(m_path); }
 
 const ParseCache::Entry& Profile::state() const {
-    const ParseCache::Entry* last = m_cache.last();
+    const ParseCache::Entry* last = m_parts->cache.last();
     if (last && !m_rereadDue && (m_viewDepth > 0 || !m_rereadEveryRead)) return *last;
     return rereadNow();
 }
 
 const ParseCache::Entry& Profile::rereadNow() const {
     m_rereadDue = false;
-    return m_cache.reread(m_path, m_namedCodePage);
+    return m_parts->cache.reread(m_path, m_namedCodePage);
 }
 
 void Profile::reread(Reread what) {
     if (what == Reread::Afresh && m_changeDepth > 0) {
         m_forgetAfterChange = true;  // the change's writes build on the state it read
     } else if (what == Reread::Afresh) {
-        m_cache.forget();
+        m_parts->cache.forget();
         m_rereadDue = true;
     } else if (m_viewDepth == 0) {
         m_rereadDue = true;
@@ -132,7 +158,7 @@ std::string Profile::encodingProblem() const {
 
 void Profile::setCodePage(int codePage) {
     m_namedCodePage = codePage;
-    m_cache.forget();  // read again in the code page now named
+    m_parts->cache.forget();  // read again in the code page now named
 }
 
 FileEncoding Profile::encoding() const { return state().encoding; }
@@ -150,7 +176,7 @@ std::optional<std::string> Profile::cannotHold(std::string_view text) const {
 }
 
 const std::string* Profile::pending(std::string_view section, std::string_view key) const {
-    return m_changeDepth > 0 && !m_edits.empty() ? m_edits.find(section, key) : nullptr;
+    return m_changeDepth > 0 && !m_parts->edits.empty() ? m_parts->edits.find(section, key) : nullptr;
 }
 
 std::string Profile::GetProfileString(std::string_view section, std::string_view key, std::string_view def) const {
@@ -185,7 +211,7 @@ WriteResult Profile::withHint(WriteResult result) const {
 
 WriteResult Profile::fail(WriteResult result) {
     if (m_changeDepth > 0 && m_changeFailure.ok()) m_changeFailure = result;
-    m_edits.clear();
+    m_parts->edits.clear();
     return result;
 }
 
@@ -218,16 +244,16 @@ WriteResult Profile::stage(std::string_view section, std::string_view key, std::
     std::optional<std::string> valueBytes = keyBytes ? codec.encode(value, &missing) : std::nullopt;
     if (!valueBytes)
         return fail({m_path.string() + ": the file is in " + codec.name() + ", which has no character \"" + missing + "\""});
-    if (m_edits.empty()) {
+    if (m_parts->edits.empty()) {
         m_editsEncoding = file.encoding;
-        m_editBases.clear();
+        m_parts->editBases.clear();
     }
-    if (!m_edits.find(section, key)) {
+    if (!m_parts->edits.find(section, key)) {
         const std::optional<std::string_view> before = file.document.find(section, key);
-        m_editBases.push_back({std::string(section), std::string(key),
+        m_parts->editBases.push_back({std::string(section), std::string(key),
                                before ? std::optional<std::string>(*before) : std::nullopt});
     }
-    m_edits.set(section, key, std::move(*sectionBytes), std::move(*keyBytes), std::move(*valueBytes));
+    m_parts->edits.set(section, key, std::move(*sectionBytes), std::move(*keyBytes), std::move(*valueBytes));
     return {};
 }
 
@@ -248,10 +274,10 @@ WriteResult Profile::newContent(const ParseCache::Entry& file, DecidedFile& writ
     const FileEncoding& ours = m_editsEncoding;
     // What a program that names no code page reads the new bytes as.
     const auto decide = [&](std::string text) { return decideEncoding(fileBytesOf(std::move(text), ours), 0, nullptr); };
-    written = decide(file.document.withEdits(m_edits));
+    written = decide(file.document.withEdits(m_parts->edits));
     // A write never changes how the next program reads the file: its text
     // must read back as written, in the code page this change read it in.
-    const bool setsCodePage = m_edits.find(key::kCodePage.section, key::kCodePage.name) != nullptr;
+    const bool setsCodePage = m_parts->edits.find(key::kCodePage.section, key::kCodePage.name) != nullptr;
     if (written.error.empty() && setsCodePage) return {};
     const FileEncoding& next = written.encoding;
     // A sure code page stays sure; a guess may stay a guess, but is never stored as if it were sure.
@@ -264,23 +290,23 @@ WriteResult Profile::newContent(const ParseCache::Entry& file, DecidedFile& writ
         return {m_path.string() + ": after this change the file would be read as " + next.describe() +
                 ", with other names, so nothing was written. " + std::string(kNameTheCodePage)};
     }
-    if (written.error.empty() && allAscii(m_edits)) {
+    if (written.error.empty() && allAscii(m_parts->edits)) {
         const FileEncoding before = decideEncoding(file.fileBytes(), 0, nullptr).encoding;
         if (next.codePage == before.codePage && next.candidates == before.candidates)
             return {};  // read as before, by anyone: the bytes written are the same in every code page
     }
     // Name the code page in the file, so the next program reads it as this one did.
     const std::string page = std::to_string(ours.codePage);
-    m_edits.set(key::kCodePage.section, key::kCodePage.name, std::string(key::kCodePage.section),
+    m_parts->edits.set(key::kCodePage.section, key::kCodePage.name, std::string(key::kCodePage.section),
                 std::string(key::kCodePage.name), page);
-    written = decide(file.document.withEdits(m_edits));
+    written = decide(file.document.withEdits(m_parts->edits));
     if (written.error.empty() && written.encoding.codePage == ours.codePage) return {};
     return {m_path.string() + ": after this change the file would no longer be read as " +
             TextCodec::describe(ours.codePage) + ", so nothing was written"};
 }
 
 WriteResult Profile::commit() {
-    if (m_edits.empty()) return {};
+    if (m_parts->edits.empty()) return {};
     // The lock is held, but a program that does not take it may have written meanwhile.
     const ParseCache::Entry& file = rereadNow();
     if (!file.readable()) return fail({m_path.string() + ": " + file.reason});
@@ -290,7 +316,7 @@ WriteResult Profile::commit() {
     // A program that writes without the lock may have changed a key this
     // change sets: its value is not overwritten. (Other keys it changed are
     // kept as it wrote them: the edits are made on the file as it is now.)
-    for (const Base& base : m_editBases) {
+    for (const Parts::Base& base : m_parts->editBases) {
         const std::optional<std::string_view> now = file.document.find(base.section, base.key);
         const bool same = now ? base.bytes && *base.bytes == *now : !base.bytes;
         if (!same)
@@ -300,16 +326,16 @@ WriteResult Profile::commit() {
     DecidedFile written;
     if (WriteResult checked = newContent(file, written); !checked) return fail(checked);
     const std::string& bytes = written.encoding.utf16() ? written.utf16Bytes : written.document.bytes();
-    m_edits.clear();
+    m_parts->edits.clear();
     if (file.stamp.exists && bytes == file.fileBytes()) return {};
     WriteResult result = m_writer(m_path, bytes);
     if (!result) {
-        m_cache.forget();
+        m_parts->cache.forget();
         return fail(result);
     }
     FileEncoding encoding = m_editsEncoding;
     encoding.utf8Text = written.encoding.utf8Text;
-    m_cache.keepWritten(m_path, std::move(written), encoding);
+    m_parts->cache.keepWritten(m_path, std::move(written), encoding);
     return result;
 }
 
@@ -327,9 +353,9 @@ WriteResult Profile::beginChange() {
         if (WriteResult prepared = m_beforeChange(); !prepared) return prepared;
     }
     if (WriteResult readOnly = refuseReadOnly(m_path); !readOnly) return readOnly;
-    if (WriteResult locked = m_lock.acquire(m_lockWait); !locked) return locked;
+    if (WriteResult locked = m_parts->lock.acquire(m_lockWait); !locked) return locked;
     m_changeDepth = 1;
-    m_edits.clear();
+    m_parts->edits.clear();
     m_changeFailure = {};
     return {};
 }
@@ -337,9 +363,9 @@ WriteResult Profile::beginChange() {
 void Profile::endChange() {
     if (m_changeDepth == 0) return;
     if (--m_changeDepth > 0) return;
-    m_edits.clear();
+    m_parts->edits.clear();
     m_changeFailure = {};
-    m_lock.release();
+    m_parts->lock.release();
     if (std::exchange(m_forgetAfterChange, false)) reread(Reread::Afresh);
 }
 
@@ -361,7 +387,7 @@ bool Profile::Change::failed() const { return !m_result || !m_profile.m_changeFa
 
 Profile::Change::~Change() {
     if (!m_result) return;
-    if (m_profile.m_changeDepth == 1 && m_profile.m_changeFailure.ok() && !m_profile.m_edits.empty()) {
+    if (m_profile.m_changeDepth == 1 && m_profile.m_changeFailure.ok() && !m_profile.m_parts->edits.empty()) {
         // Never silent: whoever forgot to commit hears of it here.
         if (const WriteResult committed = commit(); !committed)
             std::fprintf(stderr, "quorlane: the settings could not be saved: %s\n", committed.error.c_str());

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,16 +44,17 @@
 #include <vector>
 
 #include "atomic_file.h"
-#include "encoding_decision.h"
-#include "file_lock.h"
-#include "ini_edits.h"
-#include "parse_cache.h"
+#include "file_encoding.h"
 
 namespace quorlane {
+
+struct DecidedFile;
+struct ParsedFile;
 
 class Profile {
 public:
     explicit Profile(std::filesystem::path file, FileWriter writer = writeFileAtomically);
+    ~Profile();
     Profile(const Profile&) = delete;
     Profile& operator=(const Profile&) = delete;
 
@@ -105,7 +107,7 @@ public:
     void setRereadEveryRead(bool every) { m_rereadEveryRead = every; }
     bool rereadsEveryRead() const { return m_rereadEveryRead; }
     // How often a reread found the file changed by someone else.
-    std::uint64_t outsideChanges() const { return m_cache.outsideChanges(); }
+    std::uint64_t outsideChanges() const;
 
     // One state of the file for a command that reads: the first read in it
     // rereads the file, later reads see what that found. Views nest.
@@ -158,12 +160,12 @@ public:
     // Added, on a line of its own, to every failed write's message (how to use another file, say).
     void setFailureHint(std::string hint) { m_failureHint = std::move(hint); }
     // The lock file beside the settings file.
-    std::filesystem::path lockPath() const { return FileLock::besideFile(m_path); }
+    std::filesystem::path lockPath() const;
 
 private:
     // The state reads use: reread first when one is due.
-    const ParseCache::Entry& state() const;
-    const ParseCache::Entry& rereadNow() const;
+    const ParsedFile& state() const;
+    const ParsedFile& rereadNow() const;
     // A value the change under way has set, or null.
     const std::string* pending(std::string_view section, std::string_view key) const;
     WriteResult beginChange();
@@ -175,7 +177,7 @@ private:
     WriteResult commit();
     // The change's edits applied to `file`, with [File] CodePage set where
     // the file would otherwise be read in another code page next time.
-    WriteResult newContent(const ParseCache::Entry& file, DecidedFile& written);
+    WriteResult newContent(const ParsedFile& file, DecidedFile& written);
     WriteResult fail(WriteResult result);
     WriteResult withHint(WriteResult result) const;
 
@@ -190,21 +192,14 @@ private:
     mutable int m_viewDepth = 0;  // Views and Changes under way
     int m_changeDepth = 0;
     bool m_forgetAfterChange = false;  // reread(Afresh) came during a change
-    // The change under way: its writes, what the file was read as when they
-    // were made, and its failure (which ends it: nothing more is written).
-    IniEdits m_edits;
-    // Each key the change sets, with its bytes when the change read the file
-    // (none: missing): a key another program changed meanwhile without the
-    // lock is not overwritten.
-    struct Base {
-        std::string section, key;
-        std::optional<std::string> bytes;
-    };
-    std::vector<Base> m_editBases;
+    // What the file was read as when the change under way made its writes,
+    // and its failure (which ends it: nothing more is written).
     FileEncoding m_editsEncoding;
     WriteResult m_changeFailure;
-    FileLock m_lock;
-    mutable ParseCache m_cache;
+    // The parse kept between reads, the lock beside the file and the
+    // change's own writes: parts no user of this class needs to see.
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
 };
 
 // Runs `writes` (a callable that writes to `profile` and returns a

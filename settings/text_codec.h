@@ -11,14 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "code_pages.h"
+
 struct UConverter;
 
 namespace quorlane {
 
-inline constexpr int kUtf8CodePage = 65001;
-// The numbers Windows gives UTF-16 text (little- and big-endian).
-inline constexpr int kUtf16LeCodePage = 1200;
-inline constexpr int kUtf16BeCodePage = 1201;
 
 // Bytes a code page has no character for are carried as U+10FE00 + byte: a
 // private-use range no Windows code page maps anything to.
