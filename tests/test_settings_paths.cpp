@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "file_lock.h"
 #include "profile.h"
 #include "settings_location.h"
 #include "temp_settings.h"
