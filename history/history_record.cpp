@@ -120,6 +120,20 @@ std::string bytesDigest(std::string_view bytes) {
 
 std::string slotDigest(std::string_view bytes) { return bytesDigest(bytes).substr(7, 16); }
 
+void keepOutcomeOf(HistoryRecord& summary, const HistoryRecord& command) {
+    switch (command.command) {
+        case RecordCommand::Send:
+            summary.acknowledged = command.acknowledged;
+            summary.messages = command.messages;
+            summary.digest = command.digest;
+            summary.firstYear = command.firstYear;
+            break;
+        case RecordCommand::Sync: summary.timeSet = command.timeSet; break;
+        case RecordCommand::Format:
+        case RecordCommand::Upkeep: break;
+    }
+}
+
 std::string toJsonLine(const HistoryRecord& r) {
     using namespace field;
     QJsonObject o;

@@ -73,6 +73,11 @@ struct HistoryRecord {
     }
 };
 
+// What a record that sums up a run (upkeep's) keeps of a Send or a Sync it
+// ran: a Send's counts, digest and first year; a Sync's second. The fields
+// that say what a command left on the clock are named here once.
+void keepOutcomeOf(HistoryRecord& summary, const HistoryRecord& command);
+
 // The record as one line of JSON (no line break).
 std::string toJsonLine(const HistoryRecord& record);
 // The record a line holds, or nothing when the line is not one (torn, garbled).

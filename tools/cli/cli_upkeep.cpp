@@ -129,13 +129,8 @@ int Upkeep::finish() {
                      : allDone            ? RecordOutcome::Acknowledged
                                           : RecordOutcome::Failed;
     record.why = line.substr(std::string("upkeep: ").size());
-    if (sendRecord) {
-        record.acknowledged = sendRecord->acknowledged;
-        record.messages = sendRecord->messages;
-        record.digest = sendRecord->digest;
-        record.firstYear = sendRecord->firstYear;
-    }
-    if (syncRecord) record.timeSet = syncRecord->timeSet;
+    for (const std::optional<HistoryRecord>& ran : {sendRecord, syncRecord})
+        if (ran) keepOutcomeOf(record, *ran);
     HistoryFile history(m_context.env.historyFile);
     if (WriteResult written = appendRecord(history, m_context.profile, m_context.env.clock, m_context.device,
                                            kFromCommandLine, record);
