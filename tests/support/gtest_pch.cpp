@@ -1,0 +1,1 @@
+// Nothing of its own: the target builds the GoogleTest sources' precompiled header.
