@@ -19,7 +19,9 @@ Wrap wrapOf(const SettingKey& key) {
             std::to_string(key.max + 2)};
 }
 
-std::string wrapped(const std::string& text, int indent, int width) {
+}  // namespace
+
+std::string wrapWords(const std::string& text, int indent, int width) {
     std::string out, line;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -35,8 +37,6 @@ std::string wrapped(const std::string& text, int indent, int width) {
     }
     return out + line;
 }
-
-}  // namespace
 
 std::string boundsText(const SettingKey& key) {
     if (key.hold != Hold::LowBits) return range(key);
@@ -61,7 +61,7 @@ std::string keyHelpEntry(const SettingKey& key, int indent, int nameWidth, int w
     text += ")";
     std::string name(key.name);
     name.resize(std::max<std::size_t>(name.size() + 1, static_cast<std::size_t>(nameWidth)), ' ');
-    return std::string(indent, ' ') + name + wrapped(text, indent + static_cast<int>(name.size()), width) + "\n";
+    return std::string(indent, ' ') + name + wrapWords(text, indent + static_cast<int>(name.size()), width) + "\n";
 }
 
 std::string keyTableMarkdown(std::span<const SettingKey* const> keys) {

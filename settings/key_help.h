@@ -21,6 +21,10 @@ std::string boundsInUnits(const SettingKey& key);
 // under the meaning within `width` columns.
 std::string keyHelpEntry(const SettingKey& key, int indent, int nameWidth, int width);
 
+// `text`'s words (split at blanks) in lines of at most `width` columns, the
+// first taken to start at column `indent` and each next one indented by it.
+std::string wrapWords(const std::string& text, int indent, int width);
+
 // The README's table of `keys`: key, meaning, bounds, default (Markdown).
 std::string keyTableMarkdown(std::span<const SettingKey* const> keys);
 

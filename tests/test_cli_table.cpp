@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 
@@ -49,13 +50,32 @@ TEST(CliTable, EveryCommandHasHelpListedInTableOrder) {
             EXPECT_EQ(command.description.compare(at, 2, "  "), 0) << command.name << ": a line not indented";
 
         const std::string help = cliHelp(command.name);
-        EXPECT_EQ(help, synopsis(command) + "\n" + command.description);
+        EXPECT_EQ(help, synopsis(command) + "\n" + command.help());
         const std::size_t listed = all.find("\n  " + synopsis(command) + "\n");
         ASSERT_NE(listed, std::string::npos) << command.name << " is missing from --help";
         EXPECT_GT(listed, previous) << command.name << " is out of table order in --help";
         previous = listed;
     }
     EXPECT_EQ(cliHelp("no-such-command"), "");
+}
+
+// What the usage says of several commands at once is made from the table:
+// which a signal cancels, and what runs otherwise than on each clock in turn.
+TEST(CliTable, UsageNamesWhatTheTableSaysOfItsCommands) {
+    std::string all = cliHelp("");
+    std::replace(all.begin(), all.end(), '\n', ' ');
+    EXPECT_NE(all.find("130 or 143 send, sync, format or upkeep was cancelled by SIGINT"), std::string::npos) << all;
+    for (const Command& command : commandTable()) {
+        const bool saysCancel = command.help().find("Ctrl-C (SIGINT) or SIGTERM stops it") != std::string::npos;
+        EXPECT_EQ(saysCancel, command.cancellable) << command.name;
+        if (!command.onSeveralClocks.empty()) {
+            EXPECT_NE(all.find(command.onSeveralClocks), std::string::npos) << command.name;
+        }
+        // A command that runs otherwise on several clocks says so in the usage.
+        if (command.severalClocks) {
+            EXPECT_FALSE(command.onSeveralClocks.empty()) << command.name;
+        }
+    }
 }
 
 TEST(CliTable, HelpOfEveryCommandPrintsItsText) {

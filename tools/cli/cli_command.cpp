@@ -16,6 +16,14 @@ const std::string* Arguments::value(const std::string& flag) const {
     return it == flags.end() ? nullptr : &it->second;
 }
 
+std::string Command::help() const {
+    if (!cancellable) return description;
+    return description +
+           "  Ctrl-C (SIGINT) or SIGTERM stops it after the message in flight: the port is\n"
+           "  closed, nothing is stored, \"Cancelled\" is printed and the exit status is 130\n"
+           "  (SIGINT) or 143 (SIGTERM).\n";
+}
+
 const Command* findCommand(const std::string& name) {
     const std::vector<Command>& table = commandTable();
     auto it = std::find_if(table.begin(), table.end(), [&](const Command& c) { return c.name == name; });

@@ -83,6 +83,8 @@ using ClockHandler = int (*)(ClockContext&, const Arguments&);
 using PlainHandler = int (*)(const RunContext&, const Arguments&);
 using ClocksHandler = int (*)(ClocksContext&, const Arguments&);
 
+// A command is one unit: each is defined in a file of its own under commands/
+// (its handler beside it) and named by one row of commandTable().
 struct Command {
     std::string name;
     std::vector<Argument> arguments;
@@ -94,8 +96,16 @@ struct Command {
     // How a run on several clocks runs it: null runs it on each clock in
     // turn. (A command that needs no settings file runs once.)
     ClocksHandler severalClocks = nullptr;
+    // What the usage says it does on several clocks when not each in turn, a
+    // clause with its name ("ports runs once"); empty for each in turn.
+    std::string onSeveralClocks = {};
+    // SIGINT and SIGTERM cancel it after the message in flight (it talks to
+    // the clock): its help says so, and so does the usage's exit status.
+    bool cancellable = false;
 
     bool needsSettingsFile() const { return std::holds_alternative<ClockHandler>(handler); }
+    // Its description, with what cancelling it does when it can be cancelled.
+    std::string help() const;
 };
 
 // Every command, in the order the help lists them.

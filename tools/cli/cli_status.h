@@ -14,10 +14,6 @@
 
 namespace quorlane {
 
-struct Arguments;
-struct ClockContext;
-struct ClocksContext;
-
 // The monitoring plugins' states, which are also the command's exit status.
 enum class Health { Ok = 0, Warning = 1, Critical = 2, Unknown = 3 };
 // "OK", "WARNING", "CRITICAL", "UNKNOWN".
@@ -67,10 +63,5 @@ void writePluginReport(std::ostream& out, const std::vector<ClockStatus>& clocks
 void writeJsonReport(std::ostream& out, const std::vector<ClockStatus>& clocks);
 // Prometheus's text exposition format: HELP and TYPE lines, one sample a clock and measure.
 std::string prometheusReport(const std::vector<ClockStatus>& clocks);
-
-// The command, on one clock and on several.
-int statusCommand(ClockContext& context, const Arguments& arguments);
-int statusClocks(ClocksContext& context, const Arguments& arguments);
-std::string statusHelp();
 
 }  // namespace quorlane

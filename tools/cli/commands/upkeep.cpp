@@ -13,7 +13,6 @@
 #include "cli_checks.h"
 #include "cli_clocks.h"
 #include "cli_command.h"
-#include "cli_commands.h"
 #include "cli_device_run.h"
 #include "clock.h"
 #include "command_history.h"
@@ -151,9 +150,7 @@ LoadState currentLoadState(ClockContext& context) {
                        sendMessages(context.profile, context.env.clock, display), context.env.clock.localYear());
 }
 
-}  // namespace
-
-int upkeepCommand(ClockContext& context, const Arguments& arguments) {
+int runUpkeep(ClockContext& context, const Arguments& arguments) {
     Upkeep upkeep(context);
     upkeep.take();
     if (!hostClockAllows(context, arguments.has("--require-synced"))) {
@@ -166,6 +163,33 @@ int upkeepCommand(ClockContext& context, const Arguments& arguments) {
     if (arguments.has("--no-sync")) upkeep.said("no Sync (--no-sync)");
     else upkeep.sync();
     return upkeep.finish();
+}
+
+}  // namespace
+
+Command upkeepCommand() {
+    return {.name = "upkeep",
+            .arguments = {Argument::flag("--no-sync"), Argument::flag("--require-synced")},
+            .description =
+                "  Keeps the clock right without an operator (what a daily timer runs). In one run:\n"
+                "  1. what 'check --take' does, under the settings file's lock: cities taken from a\n"
+                "     zone take its values, cities that use their rule get their missing years;\n"
+                "  2. Send, when the clock's load is not known to match what Send would transmit\n"
+                "     now: the history holds no acknowledged Send to this clock (settings file, port\n"
+                "     and device number), the last one was cancelled or failed, or its messages\n"
+                "     differ from today's (new dates, a new year, the Display list or a city changed);\n"
+                "  3. Sync, unless --no-sync.\n"
+                "  With --require-synced, a computer clock that is not synchronised (or whose\n"
+                "  state cannot be told) gets nothing sent to the clock, neither Send nor Sync.\n"
+                "  One line sums up what it did: on standard output when all went well, else on\n"
+                "  standard error. Exit status: 0 done; 5 done, but a city needs the operator (DST\n"
+                "  dates that neither a zone nor a rule can fill); 4 --require-synced found this\n"
+                "  computer's clock not synchronised; 2 the settings file could not be changed;\n"
+                "  1 the clock did not acknowledge every message of the Send; 3 the port could not\n"
+                "  be opened or failed; 130 or 143 cancelled. Of several, the worst, in the order\n"
+                "  of 'quorlane-cli --help': the last in this list.\n",
+            .handler = runUpkeep,
+            .cancellable = true};
 }
 
 }  // namespace quorlane

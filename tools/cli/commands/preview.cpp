@@ -1,5 +1,4 @@
-// zone, check and preview: cities from time zones, the check of the DST
-// dates Send transmits, and what the clock shows at a moment.
+// preview [--at TIME]: what the clock shows now, or at a given UTC time.
 
 #include <cstdio>
 #include <optional>
@@ -8,12 +7,9 @@
 #include "cli.h"
 #include "cli_checks.h"
 #include "cli_command.h"
-#include "cli_commands.h"
 #include "clock.h"
 #include "clock_preview.h"
 #include "profile.h"
-#include "zone_analysis.h"
-#include "zone_city.h"
 
 namespace quorlane {
 namespace {
@@ -38,28 +34,7 @@ void printPreview(ClockContext& context, SysSeconds utc) {
     }
 }
 
-}  // namespace
-
-int zoneCommand(ClockContext& context, const Arguments& arguments) {
-    const std::string name = typedName(context, arguments.words[0]);
-    if (name.empty()) return kExitUsage;
-    const ZoneAnalysis analysis = analyseZone(arguments.words[1], context.env.clock.localYear());
-    const ZoneCityOutcome outcome = writeCityFromZone(context.profile, context.env.clock, name, analysis);
-    if (!outcome.result) {
-        context.env.err << "quorlane-cli: " << outcome.result.error << '\n';
-        return kExitUsage;
-    }
-    context.env.out << (outcome.created ? "Created " : "Updated ") << outcome.name << " from " << analysis.zoneId
-                    << ": Attr " << analysis.attr().format() << ", Rule " << analysis.rule.format() << '\n';
-    for (const std::string& note : analysis.notes) context.env.err << analysis.zoneId << ": " << note << '\n';
-    return kExitOk;
-}
-
-int checkCommand(ClockContext& context, const Arguments& arguments) {
-    return runCheck(context.profile, context.env.clock, arguments.has("--take"), context.env.out, context.env.err);
-}
-
-int previewCommand(ClockContext& context, const Arguments& arguments) {
+int showPreview(ClockContext& context, const Arguments& arguments) {
     if (const std::string* at = arguments.value("--at")) {
         // A time given with --at does not depend on the host clock.
         const std::optional<SysSeconds> utc = parseUtcTime(*at);
@@ -71,6 +46,17 @@ int previewCommand(ClockContext& context, const Arguments& arguments) {
     warnHostClock(context.env.clock, context.env.err);
     printPreview(context, now);
     return kExitOk;
+}
+
+}  // namespace
+
+Command previewCommand() {
+    return {.name = "preview",
+            .arguments = {Argument::flagWithValue("--at", "YYYY-MM-DDTHH:MM:SSZ")},
+            .description =
+                "  Shows what the clock displays now (or at the given UTC time) for every shown city:\n"
+                "  slot, name and date and time as YYYY-MM-DD HH:MM, tab-separated, in 24-hour form.\n",
+            .handler = showPreview};
 }
 
 }  // namespace quorlane

@@ -1,4 +1,4 @@
-#include "cli_ports.h"
+// ports: this machine's serial ports and the Com numbers that name each.
 
 #include <functional>
 #include <memory>
@@ -7,7 +7,6 @@
 #include "cli.h"
 #include "cli_clocks.h"
 #include "cli_command.h"
-#include "cli_commands.h"
 #include "cli_options.h"
 #include "clock_list.h"
 #include "prefix_stream.h"
@@ -33,21 +32,18 @@ void printPorts(const std::vector<SerialPortDescription>& ports,
     }
 }
 
-}  // namespace
-
-int listPortsCommand(const Profile& profile, const PortLister& listPorts, std::ostream& out, std::ostream& err) {
-    const std::vector<SerialPortDescription> ports = listPorts();
-    if (ports.empty()) err << "No serial ports found. A device that is not listed can still be named under [Ports] in "
-                           << profile.path().string() << ".\n";
-    printPorts(ports, [&](const SerialPortDescription& port) { return comNames(comNumbersNaming(profile, port)); }, out);
-    return 0;
+int listPorts(ClockContext& context, const Arguments&) {
+    const std::vector<SerialPortDescription> ports = context.env.listPorts();
+    if (ports.empty())
+        context.env.err << "No serial ports found. A device that is not listed can still be named under [Ports] in "
+                        << context.profile.path().string() << ".\n";
+    printPorts(ports, [&](const SerialPortDescription& port) {
+        return comNames(comNumbersNaming(context.profile, port));
+    }, context.env.out);
+    return kExitOk;
 }
 
-int portsCommand(ClockContext& context, const Arguments&) {
-    return listPortsCommand(context.profile, context.env.listPorts, context.env.out, context.env.err);
-}
-
-int portsClocks(ClocksContext& context, const Arguments&) {
+int listPortsOfClocks(ClocksContext& context, const Arguments&) {
     int status = kExitOk;
     std::vector<std::pair<std::string, std::unique_ptr<Profile>>> readable;
     for (const ClockFile& clock : context.clocks) {
@@ -73,6 +69,24 @@ int portsClocks(ClocksContext& context, const Arguments&) {
         return names;
     }, context.env.out);
     return status;
+}
+
+}  // namespace
+
+Command portsCommand() {
+    return {.name = "ports",
+            .arguments = {},
+            .description =
+                "  Lists this machine's serial ports, one per line, tab-separated: the device (its\n"
+                "  stable /dev/serial/by-id name where there is one), the Com numbers that name it\n"
+                "  ([Ports] COMn, or /dev/ttyS(n-1) by default; - for none), description, maker,\n"
+                "  serial number, and why this user may not open it (empty when they may).\n"
+                "  To use a port as Com n, put COMn=DEVICE under [Ports], or pick the port\n"
+                "  in the window's Option. With several clocks the list is given once, the\n"
+                "  second column naming each clock's number: studio:COM1,hall:COM1.\n",
+            .handler = listPorts,
+            .severalClocks = listPortsOfClocks,
+            .onSeveralClocks = "ports runs once"};
 }
 
 }  // namespace quorlane

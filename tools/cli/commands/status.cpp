@@ -194,9 +194,7 @@ int report(CliEnv& env, const std::vector<ClockStatus>& clocks, const Arguments&
     return int(worst);
 }
 
-}  // namespace
-
-int statusCommand(ClockContext& context, const Arguments& arguments) {
+int statusOfClock(ClockContext& context, const Arguments& arguments) {
     const StatusOptions options = readOptions(arguments);
     if (!options.problem.empty()) return refused(context.env, options.problem);
     const HistoryRead history = readHistory(context.env);
@@ -208,7 +206,7 @@ int statusCommand(ClockContext& context, const Arguments& arguments) {
     return report(context.env, {status}, arguments, options);
 }
 
-int statusClocks(ClocksContext& context, const Arguments& arguments) {
+int statusOfClocks(ClocksContext& context, const Arguments& arguments) {
     const StatusOptions options = readOptions(arguments);
     if (!options.problem.empty()) return refused(context.env, options.problem);
     const HistoryRead history = readHistory(context.env);
@@ -232,19 +230,29 @@ int statusClocks(ClocksContext& context, const Arguments& arguments) {
     return report(context.env, clocks, arguments, options);
 }
 
-std::string statusHelp() {
-    return "  Says for each clock whether it holds what Send would transmit now (from the\n"
-           "  history), its last Send and Sync and how long ago, the host clock's state, how\n"
-           "  many days of DST dates it holds ahead and the time-zone data's version; as a\n"
-           "  monitoring plugin: the first line 'QUORLANE OK - ...' with performance data,\n"
-           "  and the exit status 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN. CRITICAL: a clock\n"
-           "  does not hold what Send would transmit now, its last Send did not finish, or\n"
-           "  it holds DST dates for fewer than --dst-critical DAYS (30). WARNING: no Sync\n"
-           "  for --sync-warning MINUTES (twice the timed-sync period, or two days), the\n"
-           "  host clock not synchronised, newer time-zone data than the load. UNKNOWN: a\n"
-           "  settings file or the history cannot be read. --json prints one JSON object a\n"
-           "  clock; --prometheus prints Prometheus's text format, and --prometheus=FILE\n"
-           "  replaces FILE with it whole (for node-exporter's textfile collector).\n";
+}  // namespace
+
+Command statusCommand() {
+    return {.name = "status",
+            .arguments = {Argument::flag("--json"), Argument::flagWithOptionalValue("--prometheus", "FILE"),
+                          Argument::flagWithValue("--sync-warning", "MINUTES"),
+                          Argument::flagWithValue("--dst-critical", "DAYS")},
+            .description =
+                "  Says for each clock whether it holds what Send would transmit now (from the\n"
+                "  history), its last Send and Sync and how long ago, the host clock's state, how\n"
+                "  many days of DST dates it holds ahead and the time-zone data's version; as a\n"
+                "  monitoring plugin: the first line 'QUORLANE OK - ...' with performance data,\n"
+                "  and the exit status 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN. CRITICAL: a clock\n"
+                "  does not hold what Send would transmit now, its last Send did not finish, or\n"
+                "  it holds DST dates for fewer than --dst-critical DAYS (30). WARNING: no Sync\n"
+                "  for --sync-warning MINUTES (twice the timed-sync period, or two days), the\n"
+                "  host clock not synchronised, newer time-zone data than the load. UNKNOWN: a\n"
+                "  settings file or the history cannot be read. --json prints one JSON object a\n"
+                "  clock; --prometheus prints Prometheus's text format, and --prometheus=FILE\n"
+                "  replaces FILE with it whole (for node-exporter's textfile collector).\n",
+            .handler = statusOfClock,
+            .severalClocks = statusOfClocks,
+            .onSeveralClocks = "status reports on all in one"};
 }
 
 }  // namespace quorlane

@@ -1,7 +1,9 @@
-// sync on several clocks. Clocks on one RS-485 line share a port and differ
-// by device number; the time-set message has no device header, so every
-// clock on the line takes it. One message per port sets them all, and the
-// lines of that sync start with the names of every clock it served.
+// sync: sets the clock's time from this computer's clock.
+//
+// On several clocks: clocks on one RS-485 line share a port and differ by
+// device number; the time-set message has no device header, so every clock
+// on the line takes it. One message per port sets them all, and the lines of
+// that sync start with the names of every clock it served.
 
 #include <algorithm>
 #include <optional>
@@ -12,7 +14,8 @@
 #include "cli.h"
 #include "cli_clocks.h"
 #include "cli_command.h"
-#include "cli_commands.h"
+#include "cli_checks.h"
+#include "cli_device_run.h"
 #include "cli_options.h"
 #include "clock_list.h"
 #include "command_history.h"
@@ -26,6 +29,11 @@
 
 namespace quorlane {
 namespace {
+
+int syncClock(ClockContext& context, const Arguments& arguments) {
+    if (!hostClockAllows(context, arguments.has("--require-synced"))) return kExitHostClock;
+    return runOnDevice(context, [](DeviceContext& device) { return SyncClock(device); }, kSyncFinished).exitCode;
+}
 
 struct ClockPort {
     const ClockFile* clock;
@@ -114,8 +122,6 @@ private:
     std::function<void(const HistoryRecord&)> m_saved;
 };
 
-}  // namespace
-
 int syncClocks(ClocksContext& context, const Arguments& arguments) {
     int status = kExitOk;
     std::vector<ClockPort> named;
@@ -131,7 +137,7 @@ int syncClocks(ClocksContext& context, const Arguments& arguments) {
             tellSharedLine(*group, err);
         }
         const SharedRecord shared(*group, context.env);
-        const int ran = runOnSettingsFile(group->clocks.front().clock->location, prefix, syncCommand, arguments,
+        const int ran = runOnSettingsFile(group->clocks.front().clock->location, prefix, syncClock, arguments,
                                           context.options, context.env, context.terminal);
         status = worseStatus(status, ran);
         if (!endsTheRun(ran) || group + 1 == groups.end()) continue;
@@ -141,6 +147,27 @@ int syncClocks(ClocksContext& context, const Arguments& arguments) {
         break;
     }
     return status;
+}
+
+}  // namespace
+
+Command syncCommand() {
+    return {.name = "sync",
+            .arguments = {Argument::flag("--require-synced")},
+            .description =
+                "  Sets the clock's time from this computer's clock (UTC). It waits for the next\n"
+                "  whole second (at most one; one more when this computer was too busy to wake in\n"
+                "  time) and sends the time so that it has arrived as that second begins.\n"
+                "  Warns when this computer's clock is not synchronised (NTP);\n"
+                "  with --require-synced it then sends nothing and exits with status 4, as it\n"
+                "  does when the clock's state cannot be told.\n"
+                "  With several clocks, one message goes to each port: every clock on that line\n"
+                "  takes it (clocks sharing an RS-485 line differ only by device number). Its\n"
+                "  lines start with the names of all the clocks it served.\n",
+            .handler = syncClock,
+            .severalClocks = syncClocks,
+            .onSeveralClocks = "sync sends one time-set message per port, for all the clocks on that line",
+            .cancellable = true};
 }
 
 }  // namespace quorlane

@@ -9,7 +9,6 @@
 #include "cli_options.h"
 #include "clock_list.h"
 #include "cli_command.h"
-#include "cli_commands.h"
 #include "command_history.h"
 #include "history_file.h"
 #include "history_text.h"
@@ -36,9 +35,7 @@ void printLine(std::ostream& out, const HistoryRecord& r, bool withSettings) {
     out << recordCommandName(r.command) << '\t' << recordOutcomeText(r) << '\t' << recordDetails(r) << '\n';
 }
 
-}  // namespace
-
-int historyCommand(ClockContext& context, const Arguments& arguments) {
+int showHistory(ClockContext& context, const Arguments& arguments) {
     const std::optional<std::size_t> count = countOf(arguments);
     if (!count) return usageError(context.env.err, "-n takes a number of records, not '" + *arguments.value("-n") + "'");
     const bool all = arguments.has("--all");
@@ -65,12 +62,32 @@ int historyCommand(ClockContext& context, const Arguments& arguments) {
     return kExitOk;
 }
 
-int historyClocks(ClocksContext& context, const Arguments& arguments) {
+int historyOfClocks(ClocksContext& context, const Arguments& arguments) {
     // Every record of every settings file is one list, shown once.
     if (arguments.has("--all"))
-        return runOnSettingsFile(context.clocks.front().location, "", historyCommand, arguments, context.options,
+        return runOnSettingsFile(context.clocks.front().location, "", showHistory, arguments, context.options,
                                  context.env, context.terminal);
-    return runOnEachClock(context, historyCommand, arguments);
+    return runOnEachClock(context, showHistory, arguments);
+}
+
+}  // namespace
+
+Command historyCommand() {
+    return {.name = "history",
+            .arguments = {Argument::flagWithValue("-n", "N"), Argument::flag("--json"), Argument::flag("--all")},
+            .description =
+                "  Shows what device commands (Send, Sync, format, upkeep; from the window, its\n"
+                "  timer or the command line) did with the settings file in use (--all: with any),\n"
+                "  newest last: the last 20 records, or the last N (-n 0: all). One line each,\n"
+                "  tab-separated: UTC time, the settings file (with --all), command, outcome\n"
+                "  (acknowledged, sent, cancelled, failed) and details: messages acknowledged of\n"
+                "  how many, what failed and why, the port and device number. --json prints the\n"
+                "  records as stored, one JSON object a line. The history is kept in\n"
+                "  $XDG_STATE_HOME/quorlane/history.jsonl (normally ~/.local/state/quorlane/), or\n"
+                "  in $STATE_DIRECTORY/history.jsonl under a systemd service with StateDirectory=.\n",
+            .handler = showHistory,
+            .severalClocks = historyOfClocks,
+            .onSeveralClocks = "history --all runs once"};
 }
 
 }  // namespace quorlane
