@@ -109,16 +109,20 @@ std::string cityYearMessage(int deviceId, int slot, int year, std::string_view a
     const bool overNewYear = current.view(0, 8) > current.view(8, 8);
 
     // Each field put where the layout has it, in a text that holds the
-    // commas already: Send builds 990 of these for 99 cities.
+    // commas already, then made a string once: Send builds 990 of these for
+    // 99 cities.
     using namespace layout::city_year;
-    std::string text(kCityYearLength, ',');
-    const auto put = [&text](layout::Field field, std::string_view value) { text.replace(field.at, field.size, value); };
+    std::array<char, kCityYearLength> text;
+    text.fill(',');
+    const auto put = [&text](layout::Field field, std::string_view value) {
+        std::copy_n(value.begin(), std::min(value.size(), field.size), text.begin() + field.at);
+    };
     const auto putTwoDigits = [&text](layout::Field field, int value) {
         text[field.at] = char('0' + value / 10 % 10);
         text[field.at + 1] = char('0' + value % 10);
     };
-    text.replace(0, layout::kHeaderSize, deviceHeader(deviceId));
-    text.replace(layout::kHeaderSize, kTagOpen.size(), kTagOpen);
+    put({0, layout::kHeaderSize}, deviceHeader(deviceId));
+    put({layout::kHeaderSize, kTagOpen.size()}, kTagOpen);
     putTwoDigits(kSlot, std::clamp(slot, 0, kMaxSlots));
     text[kTagClose] = '>';
     putTwoDigits(kYear, (year % 100 + 100) % 100);
@@ -129,8 +133,8 @@ std::string cityYearMessage(int deviceId, int slot, int year, std::string_view a
     put(kAdvance, attr.view(6, 4));
     put(kStart, entry.view(0, 8));
     put(kEnd, endInStandardTime(year, entry, attr));
-    text.replace(kSize, 2, "\r\n");
-    return text;
+    put({kSize, 2}, "\r\n");
+    return std::string(text.data(), text.size());
 }
 
 std::string dstEndInStandardTime(int year, std::string_view yearEntry, std::string_view attr)

@@ -1,5 +1,6 @@
 #include "city_record.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -95,7 +96,13 @@ YearEntry YearEntry::parse(std::string_view text) {
     YearEntry e;
     int* fields[] = {&e.startMonth, &e.startDay, &e.startHour, &e.startMinute,
                      &e.endMonth,   &e.endDay,   &e.endHour,   &e.endMinute};
-    for (std::size_t i = 0; i < 8; ++i) *fields[i] = fieldNumber(text, i * 2, 2);
+    // The entry as the program writes it, sixteen digits, reads without the
+    // general field reader: every Send and check reads ten of these a city.
+    const bool digits = text.size() >= 16 && std::all_of(text.begin(), text.begin() + 16, [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    for (std::size_t i = 0; i < 8; ++i)
+        *fields[i] = digits ? (text[i * 2] - '0') * 10 + (text[i * 2 + 1] - '0') : fieldNumber(text, i * 2, 2);
     return e;
 }
 

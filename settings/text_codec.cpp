@@ -390,8 +390,14 @@ std::string utf8ToUtf16(std::string_view text, bool bigEndian) {
 }
 
 bool isAscii(std::string_view bytes) {
-    // Eight bytes at a time: a whole settings file is checked at every read of it.
+    // Thirty-two bytes, then eight at a time: a whole settings file is checked
+    // at every read of it.
     std::size_t i = 0;
+    for (; i + 32 <= bytes.size(); i += 32) {
+        std::uint64_t words[4];
+        std::memcpy(words, bytes.data() + i, 32);
+        if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) return false;
+    }
     for (; i + 8 <= bytes.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, bytes.data() + i, 8);
