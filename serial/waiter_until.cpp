@@ -20,17 +20,27 @@ namespace {
 // window does not notice a pause this short.
 constexpr auto kBlockedSpan = milliseconds(20);
 
+// The last of the wait is spent reading the clock rather than asleep: a
+// thread woken from a timer comes back tens to hundreds of microseconds late
+// (timer slack, the wake-up itself), which the time-set message would carry.
+constexpr auto kSpunSpan = microseconds(300);
+
 // Blocks until the host's real-time clock reads `hostDeadline`.
 void blockUntilHostTime(system_clock::time_point hostDeadline) {
 #if defined(__unix__) || defined(__APPLE__)
-    const auto since = hostDeadline.time_since_epoch();
+    const auto since = (hostDeadline - kSpunSpan).time_since_epoch();
     const auto whole = floor<seconds>(since);
-    timespec at{};
-    at.tv_sec = static_cast<time_t>(whole.count());
-    at.tv_nsec = static_cast<long>(duration_cast<nanoseconds>(since - whole).count());
+    timespec wake{};
+    wake.tv_sec = static_cast<time_t>(whole.count());
+    wake.tv_nsec = static_cast<long>(duration_cast<nanoseconds>(since - whole).count());
     // An absolute wait against CLOCK_REALTIME ends when that clock reads the
-    // deadline, whatever slews or signals come meanwhile.
-    while (::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    // time asked, whatever slews or signals come meanwhile.
+    while (::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+    }
+    // A clock stepped back meanwhile cannot hold the thread spinning: the
+    // spin ends after its span on the steady clock whatever the clock reads.
+    const auto spinLimit = steady_clock::now() + kSpunSpan + microseconds(50);
+    while (system_clock::now() < hostDeadline && steady_clock::now() < spinLimit) {
     }
 #else
     std::this_thread::sleep_until(hostDeadline);
