@@ -49,11 +49,10 @@ const char* const kUsageTail =
 // The usage's width: a paragraph made from the table is wrapped within it.
 constexpr int kUsageWidth = 80;
 
-// "a, b and c", or "a, b or c".
-std::string listed(const std::vector<std::string>& names, const char* last) {
+// "a, b or c".
+std::string eitherOf(const std::vector<std::string>& names) {
     std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == names.size() ? std::string(" ") + last + " " : ", ") + names[i];
+    for (std::size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
     return text;
 }
 
@@ -64,11 +63,9 @@ std::string severalClocksText() {
         "Several clocks: one settings file is one clock, named by its file name without .ini. --settings may be "
         "given more than once, and --clocks FOLDER takes every *.ini file in FOLDER, sorted by name. The command then "
         "runs on each clock in turn, and every line it prints starts with the clock's name (\"studio: \").";
-    std::vector<std::string> otherwise;
-    for (const Command& c : commandTable())
-        if (!c.onSeveralClocks.empty()) otherwise.push_back(c.onSeveralClocks);
     std::string exceptions;
-    for (const std::string& clause : otherwise) exceptions += (exceptions.empty() ? "" : "; ") + clause;
+    for (const Command& c : commandTable())
+        if (!c.onSeveralClocks.empty()) exceptions += (exceptions.empty() ? "" : "; ") + c.onSeveralClocks;
     return wrapWords(text, 0, kUsageWidth) + "\n" +
            (exceptions.empty() ? "" : wrapWords(exceptions + ".", 0, kUsageWidth) + "\n");
 }
@@ -82,7 +79,7 @@ std::string exitStatusText() {
         "or input (unknown city, a settings file that cannot be read or written); 3 the port could not be opened or "
         "failed; 4 sync --require-synced (or upkeep --require-synced) found this computer's clock not synchronised (or "
         "could not tell); 5 upkeep did its work, but a city needs the operator; 130 or 143 " +
-        listed(cancellable, "or") +
+        eitherOf(cancellable) +
         " was cancelled by SIGINT (Ctrl-C) or SIGTERM. status exits as a monitoring plugin: 0 OK, 1 WARNING, "
         "2 CRITICAL, 3 UNKNOWN (of several clocks the worst: CRITICAL, UNKNOWN, WARNING). With several clocks (and "
         "for upkeep's steps) any other command's status is the worst of theirs, from worst to least: 130 or 143, 3, 1, "
